@@ -17,16 +17,49 @@ void StopContext::RequestStop()
         group = fChildGroup;
         waker = fWaker;
     }
+    fResumed.notify_all();
     if (group > 0)
         kill(-group, SIGKILL);
     if (waker)
         waker();
 }
 
+void StopContext::Suspend()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    fSuspended.store(true);
+    if (fChildGroup > 0)
+        kill(-fChildGroup, SIGSTOP);
+}
+
+void StopContext::Resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fSuspended.store(false);
+        if (fChildGroup > 0)
+            kill(-fChildGroup, SIGCONT);
+    }
+    fResumed.notify_all();
+}
+
+bool StopContext::IsWaiting() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return fChildGroup > 0 || fWaker != nullptr;
+}
+
+void StopContext::WaitWhileSuspended()
+{
+    std::unique_lock<std::mutex> lock(fLock);
+    fResumed.wait(lock, [this] { return !fSuspended.load() || fStopped.load(); });
+}
+
 void StopContext::Reset()
 {
     std::lock_guard<std::mutex> lock(fLock);
     fStopped.store(false);
+    fSuspended.store(false);
     fChildGroup = 0;
     fWaker = nullptr;
 }
@@ -69,6 +102,10 @@ void StopContext::SetCurrent(StopContext* context) { sCurrent = context; }
 
 void StopContext::Checkpoint()
 {
-    if (sCurrent != nullptr && sCurrent->IsStopRequested())
+    if (sCurrent == nullptr)
+        return;
+    if (sCurrent->IsSuspended())
+        sCurrent->WaitWhileSuspended();
+    if (sCurrent->IsStopRequested())
         throw WorkerStopped();
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <sys/types.h>
@@ -29,6 +30,14 @@ public:
     // Clears the mark before a new run on the same context.
     void Reset();
 
+    // Any thread: holds the worker at its next checkpoint (and stops its child process)
+    // until Resume; a stop request releases a held worker.
+    void Suspend();
+    void Resume();
+    bool IsSuspended() const { return fSuspended.load(); }
+    // Whether the worker is blocked in a registered wait (a child process or an alert).
+    bool IsWaiting() const;
+
     // Worker thread: registers the process group of a child it waits for; when a stop
     // was already requested the group is killed at once.
     void SetChild(pid_t group);
@@ -46,8 +55,13 @@ public:
     static void Checkpoint();
 
 private:
+    // Worker thread: blocks while suspended; returns when resumed or stopped.
+    void WaitWhileSuspended();
+
     std::atomic<bool> fStopped{false};
-    std::mutex fLock;
+    std::atomic<bool> fSuspended{false};
+    mutable std::mutex fLock;
+    std::condition_variable fResumed;
     pid_t fChildGroup = 0;
     std::function<void()> fWaker;
 };

@@ -1,0 +1,165 @@
+#include "InstallConfig.h"
+
+#include "Configuration.h"
+
+#include <cstdarg>
+#include <cstring>
+
+namespace {
+
+// Cuts text to at most maxBytes without splitting a UTF-8 character.
+void CutAtCharacter(std::string* text, size_t maxBytes)
+{
+    if (text->size() <= maxBytes)
+        return;
+    size_t end = maxBytes;
+    while (end > 0 && (uint8((*text)[end]) & 0xC0) == 0x80)
+        end--;
+    text->resize(end);
+}
+
+std::string FormatV(const char* format, va_list args)
+{
+    va_list copy;
+    va_copy(copy, args);
+    int length = vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length <= 0)
+        return std::string();
+    std::string text(size_t(length) + 1, '\0');
+    vsnprintf(text.data(), text.size(), format, args);
+    text.resize(size_t(length));
+    return text;
+}
+
+// Finds the first install item whose file_name ends in leaf; its index or -1.
+int32 FindItem(const BMessage& config, const char* leaf, BMessage* item)
+{
+    BMessage instructions;
+    if (config.FindMessage(config::kInstallInstructions, &instructions) != B_OK)
+        return -1;
+    BMessage candidate;
+    for (int32 index = 0;
+         instructions.FindMessage(config::kInstallFile, index, &candidate) == B_OK; index++) {
+        const char* fileName = nullptr;
+        if (candidate.FindString(config::kFileName, &fileName) != B_OK)
+            continue;
+        if (std::strcmp(config::LeafOf(fileName), leaf) == 0) {
+            if (item != nullptr)
+                *item = candidate;
+            return index;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+InstallConfig::InstallConfig() : BMessage(0) {}
+
+InstallConfig::~InstallConfig()
+{
+    // The worker must be gone before the configuration it reads is destroyed.
+    Kill();
+    CloseLog();
+}
+
+void InstallConfig::UpdateStatus(const char* format, ...)
+{
+    StopContext::Checkpoint();
+    if (!HasMessenger())
+        return;
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatV(format, args);
+    va_end(args);
+    CutAtCharacter(&text, 99);
+    BMessage message(kStatusMessage);
+    message.AddString("message", text.c_str());
+    SendToMessenger(message);
+}
+
+void InstallConfig::Log(const char* format, ...)
+{
+    if (fLogFile == nullptr)
+        return;
+    va_list args;
+    va_start(args, format);
+    vfprintf(fLogFile, format, args);
+    va_end(args);
+    fflush(fLogFile);
+}
+
+void InstallConfig::OpenLog(const char* path)
+{
+    CloseLog();
+    if (!GetBool(config::kOptLog) || path == nullptr)
+        return;
+    fLogFile = fopen(path, "w");
+}
+
+void InstallConfig::CloseLog()
+{
+    if (fLogFile != nullptr) {
+        fclose(fLogFile);
+        fLogFile = nullptr;
+    }
+}
+
+void InstallConfig::PrintToStream() const
+{
+    LibThread::PrintToStream();
+    BMessage instructions;
+    if (FindMessage(config::kInstallInstructions, &instructions) != B_OK)
+        return;
+    BMessage item;
+    for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
+         index++)
+        item.BMessage::PrintToStream();
+}
+
+int32 InstallConfig::GetFileSize(const char* leaf) const
+{
+    BMessage item;
+    if (FindItem(*this, leaf, &item) < 0)
+        return 0;
+    return item.GetInt32(config::kFileSize);
+}
+
+void InstallConfig::MarkInstallFile(const char* leaf, bool install)
+{
+    BMessage item;
+    int32 index = FindItem(*this, leaf, &item);
+    if (index < 0)
+        return;
+    if (item.HasBool(config::kInstallToSystem))
+        item.ReplaceBool(config::kInstallToSystem, install);
+    else
+        item.AddBool(config::kInstallToSystem, install);
+    BMessage instructions;
+    FindMessage(config::kInstallInstructions, &instructions);
+    instructions.ReplaceMessage(config::kInstallFile, index, &item);
+    ReplaceMessage(config::kInstallInstructions, &instructions);
+}
+
+bool InstallConfig::MatchType(const char* type, const char* leaf) const
+{
+    BMessage item;
+    if (FindItem(*this, leaf, &item) < 0)
+        return false;
+    BMessage meta;
+    if (item.FindMessage(config::kInstallMeta, &meta) != B_OK) {
+        fprintf(stderr, "InstallConfig::MatchType: could not find meta data\n");
+        return false;
+    }
+    const char* optional = nullptr;
+    if (meta.FindString(config::kOptional, &optional) != B_OK) {
+        fprintf(stderr, "InstallConfig::MatchType: Could not find option\n");
+        return false;
+    }
+    if (std::strcmp(type, config::kStandardType) == 0)
+        return true;
+    return std::strcmp(optional, config::kFalse) == 0;
+}
+
+void InstallConfig::NoteFailure(const std::string& what) { fFailures.push_back(what); }

@@ -1,0 +1,124 @@
+// InstallConfig: the installation engine. The object is at once the installer
+// configuration (its BMessage base, filled by unflattening the configuration resource)
+// and the worker that installs it (its LibThread base runs Action on the thread
+// "install"). The window owns it by value, fills and marks the configuration and sets
+// the destination before Go, and reads the restart flag only after 'LThC'; the worker
+// is the only one to touch the object in between. The engine asks the user only through
+// the alert and replace-prompt seams of the platform layer.
+#pragma once
+
+#include "EntryRef.h"
+#include "LibThread.h"
+#include "Message.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class BPath;
+class BVolume;
+class LibString;
+
+constexpr uint32 kStatusMessage = FourCC("isud");
+
+// Results of Action, the "status" of 'LThC'.
+enum install_result : int32 {
+    kInstallDone = 0,          // ran to its end, or the requirements check ended it (3)
+    kInstallNoFolder = 1,      // destination or installation folder unusable
+    kInstallNoDiskSpace = 3,   // not enough disk space; choose another destination
+    kInstallIncomplete = 4,    // ran to its end, but some items were not placed
+};
+
+// Results of CheckSystemResources.
+enum requirements_result : int32 {
+    kRequirementsMet = 0,
+    kRequirementsWarned = 1,   // something suggested is missing; the user went on
+    kRequirementsNoSpace = 2,  // not enough disk space; the user has been told
+    kRequirementsAbort = 3,    // required memory missing, or the user chose "Abort"
+};
+
+class InstallConfig : public BMessage, public LibThread {
+public:
+    InstallConfig();
+    ~InstallConfig() override;
+
+    // The install procedure; runs on the worker thread.
+    int32 Action() override;
+
+    // Sends 'isud' with the printf-formatted text (at most 99 bytes, cut at a character
+    // boundary) when a messenger is set. A worker checkpoint.
+    void UpdateStatus(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Appends printf-formatted text to the open log (flushed at once, so a stopped run
+    // leaves its log as far as it got); nothing when no log is open.
+    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Opens (truncating) the log at path when opt_log is true.
+    void OpenLog(const char* path);
+    void CloseLog();
+    bool IsLogOpen() const { return fLogFile != nullptr; }
+
+    // LibThread's state line, then every install item.
+    void PrintToStream() const override;
+
+    // Destination folder: the parent of the installation folder.
+    void SetDestination(const entry_ref& destination) { fDestination = destination; }
+    const entry_ref& Destination() const { return fDestination; }
+    std::string DestinationPath() const { return fDestination.Path(); }
+
+    bool RestartRequested() const { return fRestartRequested; }
+
+    // Install items by leaf name (the first item of that name).
+    int32 GetFileSize(const char* leaf) const;
+    void MarkInstallFile(const char* leaf, bool install);
+    bool MatchType(const char* type, const char* leaf) const;
+
+    // Resolves a destination keyword (custom folder first, then a standard folder) to a
+    // folder path, creating it; false when the keyword names no folder.
+    bool GetNewPath(const char* keyword, BMessage* customFolders, const BVolume& volume,
+                    const char* savedFilesPath, LibString* result);
+    bool DoesDestinationExist() const;
+
+    // Settles a conflict at destFolder with the incoming entry's name by the policy;
+    // true when the caller may place the incoming entry.
+    bool ReplaceControl(const char* destFolder, const BPath& incoming, const char* policy,
+                        bool* askAgain, bool* lastAnswer, const BPath& savedFiles);
+
+    // Writes the "InstallBy" tag on the entry at path (a link as itself), and on
+    // everything inside a folder.
+    void AddDeinstallTag(const char* path, const char* tag);
+    // Places and configures the deinstaller inside the installation folder.
+    void MakeDeinstaller(const char* installFolder);
+    // The deinstall tag of this configuration.
+    std::string DeinstallTag() const;
+
+    int32 CheckSystemResources();
+
+    // The start-up folder section's shell text for the folder.
+    std::string BuildStartupString(const char* folder) const;
+
+    void AutoLaunch();
+
+    // Entries that could not be placed in the last run, in order (empty when all went well).
+    const std::vector<std::string>& Failures() const { return fFailures; }
+
+    // Appends the log's header sections (banner to "Installation Started").
+    void LogHeader(const BVolume& volume, const char* installFolder, const char* savedFiles);
+    // The log's "date time" text for now.
+    static std::string LogDateTime();
+
+private:
+    void NoteFailure(const std::string& what);
+
+    FILE* fLogFile = nullptr;
+    entry_ref fDestination;
+    bool fRestartRequested = false;
+    std::vector<std::string> fFailures;
+    // Entries tagged for the deinstaller during the run, and saved entries with the place
+    // they came from, for the deinstaller's own records.
+    std::vector<std::string> fTagged;
+    std::vector<std::pair<std::string, std::string>> fSaved;
+    std::string fDeinstallerPath;
+};
+
+// Replaces the section of tag in the user's boot script fileName by one holding contents
+// (null: only removes the section).
+void EditScriptFile(const char* fileName, const char* tag, const char* contents);

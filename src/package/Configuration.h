@@ -1,0 +1,126 @@
+// The installer configuration's schema: where it is stored, its keys and their values.
+// Every layer names keys through these constants; the strings are the stored format and
+// must never change. Readers follow the configuration's rule that a missing key reads as
+// false, zero or no text (BMessage::GetBool/GetInt32/GetString).
+#pragma once
+
+#include "SupportDefs.h"
+#include "TypeConstants.h"
+
+namespace config {
+
+// Resources of an installer executable.
+constexpr type_code kConfigResourceType = B_STRING_TYPE;
+constexpr int32 kConfigResourceId = 2002;
+constexpr const char* kConfigResourceName = "VQC:configuration";
+constexpr type_code kArchiveResourceType = B_RAW_TYPE;
+constexpr int32 kDeinstallerResourceId = 2001;
+constexpr const char* kDeinstallerResourceName = "Unvelquor";
+constexpr int32 kHelpResourceId = 2002;
+constexpr const char* kHelpResourceName = "hv:help";
+constexpr int32 kItemResourceBase = 2100;
+
+// Top level.
+constexpr const char* kAppName = "app_name";
+constexpr const char* kVersion = "version";
+constexpr const char* kReleaseDate = "release_date";
+constexpr const char* kCompany = "company";
+constexpr const char* kSupportEmail = "support_email";
+constexpr const char* kInstallFolderName = "install_folder_name";
+constexpr const char* kAboutImage = "about_image";
+constexpr const char* kLicense = "license";
+constexpr const char* kInstallInstructions = "install_instructions";
+constexpr const char* kCustomFolder = "custom_folder";
+constexpr const char* kOptLog = "opt_log";
+constexpr const char* kOptCreateStartup = "opt_create_startup";
+constexpr const char* kOptSaveReplaced = "opt_save_replaced";
+constexpr const char* kOptShowBeosFolders = "opt_show_beos_folders";
+constexpr const char* kOptDefaultFolder = "opt_default_folder";
+constexpr const char* kOptCreatedFolder = "opt_created_folder";
+constexpr const char* kReqDiskSpaceNeeded = "req_disk_space_needed";
+constexpr const char* kReqDiskSpaceRequired = "req_disk_space_required";
+constexpr const char* kReqDiskSpaceAmount = "req_disk_space_amount";
+constexpr const char* kReqBootVolOnly = "req_boot_vol_only";
+constexpr const char* kReqRemovableVolOk = "req_removable_vol_ok";
+constexpr const char* kReqSharedVolOk = "req_shared_vol_ok";
+constexpr const char* kReqRamNeeded = "req_ram_needed";
+constexpr const char* kReqRamRequired = "req_ram_required";
+constexpr const char* kReqRamAmount = "req_ram_amount";
+constexpr const char* kReqSharedLibrary = "req_shared_library";
+constexpr const char* kReqApps = "req_apps";
+constexpr const char* kEditBootscript = "edit_bootscript";
+constexpr const char* kEditBootscriptTag = "edit_bootscript_tag";
+constexpr const char* kEditBootscriptContents = "edit_bootscript_contents";
+constexpr const char* kEditSetupEnv = "edit_setup_env";
+constexpr const char* kEditSetupEnvTag = "edit_setup_env_tag";
+constexpr const char* kEditSetupEnvContents = "edit_setup_env_contents";
+constexpr const char* kCompleteComments = "complete_comments";
+constexpr const char* kCompleteRestart = "complete_restart";
+constexpr const char* kCompleteDisplayFolder = "complete_display_folder";
+constexpr const char* kDeinstallerSize = "VQC:deinstaller_size";
+
+// Inside req_disk_space_amount.
+constexpr const char* kAmountValue = "value";
+constexpr const char* kAmountValueType = "value_type";
+constexpr const char* kAmountValueConversion = "value_conversion";
+// Inside req_shared_library (the flag's key is spelled so in stored configurations).
+constexpr const char* kSharedLibraryRequired = "req_shared_librry_req";
+constexpr const char* kSharedLibraryName = "req_shared_library_name";
+// Inside req_apps.
+constexpr const char* kAppRequired = "req_app_req";
+constexpr const char* kAppEntryName = "req_app_name";
+
+// Inside custom_folder: entries stored under the same name as the container.
+constexpr const char* kCustomFolderEntry = "custom_folder";
+constexpr const char* kCustomFolderName = "custom_folder_name";
+constexpr const char* kCustomRootDir = "custom_root_dir";
+constexpr const char* kCustomSubDir = "custom_sub_dir";
+constexpr const char* kCustomReplaceExisting = "custom_replace_existing";
+
+// Inside install_instructions.
+constexpr const char* kInstallFolder = "install_folder";
+constexpr const char* kInstallFile = "install_file";
+
+// Inside each install_file.
+constexpr const char* kFileName = "file_name";
+constexpr const char* kFileType = "file_type";
+constexpr const char* kFileSize = "file_size";
+constexpr const char* kFileCreation = "file_creation";
+constexpr const char* kFileModified = "file_modified";
+constexpr const char* kFileAccessed = "file_accessed";
+constexpr const char* kFileIcon = "file_icon";
+constexpr const char* kInstallMeta = "install_meta";
+constexpr const char* kInstallToSystem = "install_to_system";
+
+// Inside install_meta: every value is a string.
+constexpr const char* kOptional = "optional";
+constexpr const char* kDestination = "destination";
+constexpr const char* kDestinationExists = "destination_exists";
+constexpr const char* kLink = "link";
+constexpr const char* kLinkExists = "link_exists";
+constexpr const char* kDeinstallable = "deinstallable";
+constexpr const char* kAutoLaunch = "auto_launch";
+constexpr const char* kAutoLaunchReason = "auto_launch_reason";
+constexpr const char* kAppVersion = "app_version";
+
+// Values.
+constexpr const char* kTrue = "True";
+constexpr const char* kFalse = "False";
+constexpr const char* kUserSelected = "User Selected";
+constexpr const char* kNone = "None";
+constexpr const char* kPrompt = "Prompt";
+constexpr const char* kRename = "Rename";
+constexpr const char* kReplace = "Replace";
+constexpr const char* kStandardType = "Standard";
+constexpr const char* kMinimumType = "Minimum";
+constexpr const char* kStartUpFolder = "StartUp";
+
+// Item kinds (file_type).
+constexpr int8 kItemFile = 0;
+constexpr int8 kItemApplication = 1;
+constexpr int8 kItemFolder = 2;
+
+// The leaf name of a file_name path: its last component.
+const char* LeafOf(const char* path);
+
+} // namespace config
