@@ -5,6 +5,8 @@
 #pragma once
 
 #include "EntryRef.h"
+#include "Point.h"
+#include "Rect.h"
 #include "SupportDefs.h"
 #include "TypeConstants.h"
 
@@ -13,28 +15,7 @@
 #include <string>
 #include <vector>
 
-struct BPoint {
-    float x = 0, y = 0;
-    BPoint() = default;
-    BPoint(float px, float py) : x(px), y(py) {}
-    bool operator==(const BPoint& o) const { return x == o.x && y == o.y; }
-};
-
-// Inclusive pixel rectangle, as BeOS drew it: a 32 x 32 icon is (0, 0, 31, 31).
-struct BRect {
-    float left = 0, top = 0, right = -1, bottom = -1;
-    BRect() = default;
-    BRect(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
-    float Width() const { return right - left; }
-    float Height() const { return bottom - top; }
-    int32 IntegerWidth() const;
-    int32 IntegerHeight() const;
-    bool IsValid() const { return left <= right && top <= bottom; }
-    bool Contains(BPoint point) const;
-    void OffsetBy(float dx, float dy);
-    void InsetBy(float dx, float dy);
-    bool operator==(const BRect& o) const;
-};
+// BPoint and BRect are plain inline values of Point.h and Rect.h.
 
 class BMessage {
 public:
