@@ -1,0 +1,58 @@
+// BDirectory: a folder whose entries can be walked and created in. Entries are walked
+// in the order the file system gives them, without "." and "..". Not thread-safe.
+#pragma once
+
+#include "Entry.h"
+#include "Node.h"
+
+#include <dirent.h>
+
+class BFile;
+class BSymLink;
+
+class BDirectory : public BNode
+{
+public:
+    BDirectory() = default;
+    explicit BDirectory(const char* path);
+    explicit BDirectory(const entry_ref* ref);
+    explicit BDirectory(const BEntry* entry);
+    BDirectory(const BDirectory* dir, const char* path);
+    ~BDirectory() override;
+    BDirectory(BDirectory&& other) noexcept;
+    BDirectory& operator=(BDirectory&& other) noexcept;
+
+    // Follows a final symbolic link (a link to a folder opens the folder).
+    status_t SetTo(const char* path);
+    status_t SetTo(const entry_ref* ref);
+    status_t SetTo(const BEntry* entry);
+    status_t SetTo(const BDirectory* dir, const char* path);
+    void Unset() override;
+
+    status_t GetEntry(BEntry* entry) const;
+    bool IsRootDirectory() const;
+    // Finds an entry by a path relative to this folder (or absolute).
+    status_t FindEntry(const char* path, BEntry* entry, bool traverse = false) const;
+    bool Contains(const char* path) const;
+
+    // B_ENTRY_NOT_FOUND after the last entry.
+    status_t GetNextEntry(BEntry* entry, bool traverse = false);
+    status_t GetNextRef(entry_ref* ref);
+    status_t Rewind();
+    int32 CountEntries() const;
+
+    status_t CreateFile(const char* path, BFile* file, bool failIfExists = false);
+    status_t CreateDirectory(const char* path, BDirectory* dir);
+    status_t CreateSymLink(const char* path, const char* linkToPath, BSymLink* link);
+
+    // The path of a name inside this folder.
+    std::string ChildPath(const char* name) const;
+
+private:
+    status_t OpenStream();
+    DIR* fStream = nullptr;
+};
+
+// Creates path and every missing parent with the given mode; B_OK when it exists as a
+// folder afterwards, B_NOT_A_DIRECTORY when something else is in the way.
+status_t create_directory(const char* path, mode_t mode);

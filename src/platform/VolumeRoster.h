@@ -1,0 +1,48 @@
+// BVolumeRoster: the mounted volumes from the mount table ("/proc/self/mountinfo"), in
+// table order with the boot volume (the one holding the home folder) first. Listed are
+// block-device and network mounts, one per device; pseudo file systems never are.
+// The table, the sysfs root (removable devices) and the label folder are process-wide
+// settings that tests may point at files of their own. Thread-safe.
+#pragma once
+
+#include "Volume.h"
+
+#include <string>
+#include <vector>
+
+class BVolumeRoster
+{
+public:
+    BVolumeRoster();
+
+    // Walks the listed volumes; B_BAD_VALUE after the last one.
+    status_t GetNextVolume(BVolume* volume);
+    void Rewind();
+    status_t GetBootVolume(BVolume* volume);
+
+    // Every mount of the table (listed or not), parsed afresh.
+    static std::vector<MountEntry> ReadMountTable();
+    // The listed volumes, boot volume first.
+    static std::vector<MountEntry> ListedVolumes();
+    // The mount holding path (longest mount point that is a prefix); false when none.
+    static bool FindMountFor(const std::string& path, MountEntry* entry);
+    static bool FindDevice(dev_t32 device, MountEntry* entry);
+    static bool BootVolumeEntry(MountEntry* entry);
+
+    // Parses mountinfo text. sysRoot and labelFolder give the removable flags
+    // ("<sysRoot>/dev/block/<major>:<minor>/removable", or its parent's) and the labels
+    // (links named by label in labelFolder pointing at device nodes).
+    static std::vector<MountEntry> ParseMountInfo(const std::string& text,
+                                                  const std::string& sysRoot,
+                                                  const std::string& labelFolder);
+
+    // Process-wide settings; empty restores the default.
+    static void SetMountTablePath(const std::string& path); // "/proc/self/mountinfo"
+    static void SetSysRoot(const std::string& path);        // "/sys"
+    static void SetLabelFolder(const std::string& path);    // "/dev/disk/by-label"
+    static std::string MountTablePath();
+
+private:
+    std::vector<MountEntry> fVolumes;
+    size_t fCursor = 0;
+};
