@@ -17,7 +17,8 @@
 
 // BPoint and BRect are plain inline values of Point.h and Rect.h.
 
-class BMessage {
+class BMessage
+{
 public:
     BMessage();
     explicit BMessage(uint32 what);
@@ -39,7 +40,10 @@ public:
     bool IsEmpty() const;
     status_t MakeEmpty();
     bool HasSameData(const BMessage& other) const; // same fields, types and values, in any order
-    bool operator==(const BMessage& other) const { return what == other.what && HasSameData(other); }
+    bool operator==(const BMessage& other) const
+    {
+        return what == other.what && HasSameData(other);
+    }
 
     // Adders: a name holds one field of one type; adding a value of another type under
     // an existing name is B_BAD_TYPE.
@@ -162,5 +166,16 @@ public:
 
 private:
     struct Field;
+    Field* FindField(const char* name) const;
+    status_t FindItem(const char* name, type_code type, int32 index, const Field** field,
+                      const uint8** data, size_t* size) const;
+    status_t FindFixed(const char* name, type_code type, int32 index, void* out, size_t size) const;
+    status_t AddItem(const char* name, type_code type, const void* data, ssize_t numBytes,
+                     bool isFixedSize);
+    int Depth() const;
+    static status_t PrepareItem(type_code type, const void* data, ssize_t numBytes,
+                                std::vector<uint8>* storage, uint8* depth);
+    static status_t Parse(const uint8* bytes, size_t size, int level, BMessage* out, int* depth);
+
     std::vector<std::unique_ptr<Field>> fFields;
 };
