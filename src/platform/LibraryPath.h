@@ -1,0 +1,20 @@
+// The library search variable LIBRARY_PATH. Its first folder is always the
+// application-relative "%A/lib", which library searches skip; the folders after it are
+// the places the dynamic loader looks, so that a library check finds what the loader
+// would find. Call SeedLibraryPath once at start-up, before other threads run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The folders the dynamic loader searches on the system root (VELQUOR_SYSTEM_ROOT):
+// those named by "<root>/etc/ld.so.conf" and the files it includes, in order, then
+// /lib, /usr/lib, /lib/x86_64-linux-gnu and /usr/lib/x86_64-linux-gnu, each under the
+// root and listed once. Unreadable or missing configuration files add nothing.
+std::vector<std::string> LoaderSearchFolders();
+
+// "%A/lib" followed by the loader's folders, joined by ':'.
+std::string DefaultLibraryPath();
+
+// Sets LIBRARY_PATH to DefaultLibraryPath when it is not set; true when it was set here.
+bool SeedLibraryPath();
