@@ -1,0 +1,1047 @@
+#include "Resources.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace
+{
+
+// Layout constants of the resource section; offsets are relative to its start.
+constexpr uint32 kMagic = 0x444F1000;
+constexpr uint32 kSwappedMagic = 0x00104F44;
+constexpr uint32 kHeaderSize = 0x44;
+constexpr uint32 kIndexHeaderSize = 132;
+constexpr uint32 kIndexEntrySize = 12;
+constexpr uint32 kIndexAlignment = 0x600;
+constexpr uint32 kUnknownSize = 0x168;
+constexpr uint32 kInfoOffsetField = 0xBC;
+constexpr uint32 kInfoSizeField = 0xC0;
+constexpr uint32 kFirstEntry = 0xC8;
+constexpr uint32 kTableEndSize = 8;
+constexpr uint32 kPattern[3] = {0xFFFFFFFF, 0x000003E9, 0x00000000};
+constexpr uint64 kMaxElfAlignment = 10 * 1024 * 1024;
+constexpr size_t kCopyChunk = 1024 * 1024;
+
+uint32 IndexSectionSize(uint32 count)
+{
+    uint32 size = kIndexHeaderSize + kIndexEntrySize * count;
+    return (size + kIndexAlignment - 1) / kIndexAlignment * kIndexAlignment;
+}
+
+uint32 PatternAt(uint64 offset)
+{
+    return kPattern[(offset / 4) % 3];
+}
+
+uint16 Load16(const uint8* p)
+{
+    return uint16(p[0] | (p[1] << 8));
+}
+
+uint32 Load32(const uint8* p)
+{
+    return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16) | (uint32(p[3]) << 24);
+}
+
+uint64 Load64(const uint8* p)
+{
+    return uint64(Load32(p)) | (uint64(Load32(p + 4)) << 32);
+}
+
+void Store16(uint8* p, uint16 value)
+{
+    p[0] = uint8(value);
+    p[1] = uint8(value >> 8);
+}
+
+void Store32(uint8* p, uint32 value)
+{
+    for (int i = 0; i < 4; i++)
+        p[i] = uint8(value >> (8 * i));
+}
+
+void Append32(std::vector<uint8>& out, uint32 value)
+{
+    uint8 bytes[4];
+    Store32(bytes, value);
+    out.insert(out.end(), bytes, bytes + 4);
+}
+
+// Sum of the bytes read as big-endian 32-bit groups; a short last group is read as a
+// number of its own length.
+uint32 InfoChecksum(const uint8* data, size_t size)
+{
+    uint32 sum = 0;
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4)
+        sum += (uint32(data[i]) << 24) | (uint32(data[i + 1]) << 16) | (uint32(data[i + 2]) << 8) |
+               uint32(data[i + 3]);
+    uint32 rest = 0;
+    for (; i < size; i++)
+        rest = (rest << 8) | data[i];
+    return sum + rest;
+}
+
+status_t ReadAt(int fd, void* buffer, size_t size, uint64 offset)
+{
+    uint8* out = static_cast<uint8*>(buffer);
+    while (size > 0) {
+        ssize_t done = pread(fd, out, size, off_t(offset));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return StatusFromErrno(errno);
+        }
+        if (done == 0)
+            return B_IO_ERROR; // the file shrank under us
+        out += done;
+        size -= size_t(done);
+        offset += uint64(done);
+    }
+    return B_OK;
+}
+
+status_t WriteAt(int fd, const void* buffer, size_t size, uint64 offset)
+{
+    const uint8* in = static_cast<const uint8*>(buffer);
+    while (size > 0) {
+        ssize_t done = pwrite(fd, in, size, off_t(offset));
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return StatusFromErrno(errno);
+        }
+        in += done;
+        size -= size_t(done);
+        offset += uint64(done);
+    }
+    return B_OK;
+}
+
+// Sequential writer with a large buffer, so that small pieces cost no system call each.
+class FileWriter
+{
+public:
+    explicit FileWriter(int fd) : fFd(fd) { fBuffer.reserve(kCopyChunk); }
+
+    status_t Write(const void* data, size_t size)
+    {
+        const uint8* in = static_cast<const uint8*>(data);
+        while (size > 0 && fStatus == B_OK) {
+            size_t room = kCopyChunk - fBuffer.size();
+            size_t part = std::min(room, size);
+            fBuffer.insert(fBuffer.end(), in, in + part);
+            in += part;
+            size -= part;
+            if (fBuffer.size() == kCopyChunk)
+                Flush();
+        }
+        return fStatus;
+    }
+
+    status_t Zeros(uint64 count)
+    {
+        static const uint8 kZeros[4096] = {};
+        while (count > 0 && fStatus == B_OK) {
+            size_t part = size_t(std::min<uint64>(count, sizeof(kZeros)));
+            Write(kZeros, part);
+            count -= part;
+        }
+        return fStatus;
+    }
+
+    // Copies size bytes of another file from offset.
+    status_t Copy(int fromFd, uint64 offset, uint64 size)
+    {
+        std::vector<uint8> chunk(size_t(std::min<uint64>(size, kCopyChunk)));
+        while (size > 0 && fStatus == B_OK) {
+            size_t part = size_t(std::min<uint64>(size, chunk.size()));
+            status_t status = ReadAt(fromFd, chunk.data(), part, offset);
+            if (status != B_OK)
+                return fStatus = status;
+            Write(chunk.data(), part);
+            offset += part;
+            size -= part;
+        }
+        return fStatus;
+    }
+
+    status_t Flush()
+    {
+        if (fStatus == B_OK && !fBuffer.empty()) {
+            fStatus = WriteAt(fFd, fBuffer.data(), fBuffer.size(), fPosition);
+            fPosition += fBuffer.size();
+        }
+        fBuffer.clear();
+        return fStatus;
+    }
+
+private:
+    int fFd;
+    uint64 fPosition = 0;
+    std::vector<uint8> fBuffer;
+    status_t fStatus = B_OK;
+};
+
+// Copies the extended attributes of one file to another; attributes outside the user
+// namespace are copied when permitted, user attributes must arrive.
+status_t CopyAttributes(int fromFd, int toFd)
+{
+    ssize_t listSize = flistxattr(fromFd, nullptr, 0);
+    if (listSize <= 0)
+        return B_OK; // none, or no attribute support on this file system
+    std::vector<char> names(size_t(listSize) + 1);
+    listSize = flistxattr(fromFd, names.data(), names.size() - 1);
+    if (listSize < 0)
+        return StatusFromErrno(errno);
+    names[size_t(listSize)] = '\0';
+    std::vector<char> value;
+    for (size_t pos = 0; pos < size_t(listSize);) {
+        const char* name = names.data() + pos;
+        pos += strlen(name) + 1;
+        bool required = strncmp(name, "user.", 5) == 0;
+        ssize_t size = fgetxattr(fromFd, name, nullptr, 0);
+        if (size < 0) {
+            if (required)
+                return StatusFromErrno(errno);
+            continue;
+        }
+        value.resize(size_t(size) + 1);
+        size = fgetxattr(fromFd, name, value.data(), size_t(size));
+        if (size < 0 || fsetxattr(toFd, name, value.data(), size_t(size), 0) != 0) {
+            if (required)
+                return StatusFromErrno(errno);
+        }
+    }
+    return B_OK;
+}
+
+} // namespace
+
+BResources::BResources()
+    : fInitStatus(B_NO_INIT), fFd(-1), fSpoolFd(-1), fSpoolEnd(0), fContainer(Container::kNone),
+      fElfEnd(0), fStart(0), fDirty(false), fLastFound(-1)
+{
+}
+
+BResources::BResources(const char* path, bool clobber) : BResources()
+{
+    SetTo(path, clobber);
+}
+
+BResources::~BResources()
+{
+    Unset();
+}
+
+status_t BResources::SetTo(const char* path, bool clobber)
+{
+    Unset();
+    fInitStatus = _Open(path, clobber);
+    if (fInitStatus != B_OK)
+        _Close();
+    return fInitStatus;
+}
+
+void BResources::Unset()
+{
+    if (fInitStatus == B_OK && fDirty) {
+        status_t status = Sync();
+        if (status != B_OK)
+            fprintf(stderr, "BResources: could not write the resources of %s (error 0x%x)\n",
+                    fPath.c_str(), unsigned(status));
+    }
+    _Close();
+    fInitStatus = B_NO_INIT;
+}
+
+void BResources::_Close()
+{
+    if (fFd >= 0)
+        close(fFd);
+    if (fSpoolFd >= 0)
+        close(fSpoolFd);
+    fFd = -1;
+    fSpoolFd = -1;
+    fSpoolEnd = 0;
+    fPath.clear();
+    fContainer = Container::kNone;
+    fElfEnd = 0;
+    fStart = 0;
+    fDirty = false;
+    fItems.clear();
+    fLastFound = -1;
+}
+
+status_t BResources::_Open(const char* path, bool clobber)
+{
+    if (path == nullptr || path[0] == '\0')
+        return B_BAD_VALUE;
+    fFd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fFd < 0)
+        return StatusFromErrno(errno);
+    // Sync replaces the file at its resolved path; a file that is gone (such as the image
+    // of a running program that was replaced) stays readable but cannot be written.
+    char* resolved = realpath(path, nullptr);
+    if (resolved != nullptr) {
+        fPath = resolved;
+        free(resolved);
+    }
+    struct stat st;
+    if (fstat(fFd, &st) != 0)
+        return StatusFromErrno(errno);
+    if (!S_ISREG(st.st_mode))
+        return B_BAD_VALUE;
+    uint64 fileSize = uint64(st.st_size);
+
+    uint8 magic[4] = {};
+    if (fileSize >= 4) {
+        status_t status = ReadAt(fFd, magic, 4, 0);
+        if (status != B_OK)
+            return status;
+    }
+    if (fileSize >= 4 && memcmp(magic,
+                                "\x7F"
+                                "ELF",
+                                4) == 0) {
+        status_t status = _ReadElf(fileSize, &fElfEnd, &fStart);
+        if (status != B_OK)
+            return status;
+        fContainer = Container::kElf;
+        if (clobber) {
+            fDirty = fileSize > fElfEnd;
+            return B_OK;
+        }
+        return fStart < fileSize ? _ReadSection(fileSize) : B_OK;
+    }
+    if (fileSize == 0 || (fileSize >= 4 && memcmp(magic, "RS\0\0", 4) == 0)) {
+        fContainer = Container::kStandalone;
+        fStart = 4;
+        if (clobber) {
+            fDirty = fileSize > 4;
+            return B_OK;
+        }
+        return fileSize > 4 ? _ReadSection(fileSize) : B_OK;
+    }
+    if (!clobber)
+        return B_BAD_DATA;
+    fContainer = Container::kStandalone;
+    fStart = 4;
+    fDirty = true;
+    return B_OK;
+}
+
+// Finds where the ELF data ends and where resources begin (R): the largest end of the
+// headers, tables, program segments and sections, rounded up to the alignment.
+status_t BResources::_ReadElf(uint64 fileSize, uint64* elfEnd, uint64* start) const
+{
+    uint8 header[64] = {};
+    if (fileSize < 52)
+        return B_BAD_DATA;
+    status_t status = ReadAt(fFd, header, size_t(std::min<uint64>(fileSize, 64)), 0);
+    if (status != B_OK)
+        return status;
+    if (header[5] == 2)
+        return B_UNSUPPORTED; // big-endian
+    if (header[5] != 1 || (header[4] != 1 && header[4] != 2))
+        return B_BAD_DATA;
+    bool is64 = header[4] == 2;
+    if (is64 && fileSize < 64)
+        return B_BAD_DATA;
+
+    uint64 phOffset, shOffset;
+    uint32 ehSize, phEntrySize, phCount, shEntrySize, shCount;
+    if (is64) {
+        phOffset = Load64(header + 0x20);
+        shOffset = Load64(header + 0x28);
+        ehSize = Load16(header + 0x34);
+        phEntrySize = Load16(header + 0x36);
+        phCount = Load16(header + 0x38);
+        shEntrySize = Load16(header + 0x3A);
+        shCount = Load16(header + 0x3C);
+    } else {
+        phOffset = Load32(header + 0x1C);
+        shOffset = Load32(header + 0x20);
+        ehSize = Load16(header + 0x28);
+        phEntrySize = Load16(header + 0x2A);
+        phCount = Load16(header + 0x2C);
+        shEntrySize = Load16(header + 0x2E);
+        shCount = Load16(header + 0x30);
+    }
+    const uint32 phMinimum = is64 ? 56 : 32;
+    const uint32 shMinimum = is64 ? 64 : 40;
+
+    // Bounds-checks a table and reads its entries in large blocks.
+    auto forEachEntry = [&](uint64 offset, uint64 count, uint32 entrySize, uint32 minimum,
+                            auto&& visit) -> status_t {
+        if (count == 0)
+            return B_OK;
+        if (entrySize < minimum || offset > fileSize || count > (fileSize - offset) / entrySize)
+            return B_BAD_DATA;
+        const uint64 perBlock = std::max<uint64>(1, 65536 / entrySize);
+        std::vector<uint8> block;
+        for (uint64 first = 0; first < count; first += perBlock) {
+            uint64 inBlock = std::min(perBlock, count - first);
+            block.resize(size_t(inBlock * entrySize));
+            status_t readStatus =
+                ReadAt(fFd, block.data(), block.size(), offset + first * entrySize);
+            if (readStatus != B_OK)
+                return readStatus;
+            for (uint64 i = 0; i < inBlock; i++) {
+                status_t visitStatus = visit(block.data() + i * entrySize);
+                if (visitStatus != B_OK)
+                    return visitStatus;
+            }
+        }
+        return B_OK;
+    };
+    // Adds an [offset, offset + size) range that must lie inside the file.
+    uint64 end = ehSize;
+    if (end > fileSize)
+        return B_BAD_DATA;
+    auto extend = [&](uint64 offset, uint64 size) -> status_t {
+        if (offset > fileSize || size > fileSize - offset)
+            return B_BAD_DATA;
+        end = std::max(end, offset + size);
+        return B_OK;
+    };
+
+    // Extended counts live in the first section header.
+    if (shOffset != 0 && (shCount == 0 || phCount == 0xFFFF)) {
+        uint8 first[64];
+        if (shEntrySize < shMinimum || shOffset > fileSize || fileSize - shOffset < shMinimum)
+            return B_BAD_DATA;
+        status = ReadAt(fFd, first, shMinimum, shOffset);
+        if (status != B_OK)
+            return status;
+        if (shCount == 0)
+            shCount = is64 ? uint32(std::min<uint64>(Load64(first + 32), UINT32_MAX))
+                           : Load32(first + 20);
+        if (phCount == 0xFFFF)
+            phCount = Load32(first + (is64 ? 44 : 28));
+    }
+
+    uint64 largestAlign = 0;
+    if (phOffset != 0) {
+        if (phCount > 0 && phEntrySize < phMinimum)
+            return B_BAD_DATA;
+        status = extend(phOffset, uint64(phCount) * phEntrySize);
+        if (status != B_OK)
+            return status;
+        status = forEachEntry(
+            phOffset, phCount, phEntrySize, phMinimum, [&](const uint8* p) -> status_t {
+                uint32 type = Load32(p);
+                uint64 offset = is64 ? Load64(p + 8) : Load32(p + 4);
+                uint64 size = is64 ? Load64(p + 32) : Load32(p + 16);
+                uint64 align = is64 ? Load64(p + 48) : Load32(p + 28);
+                largestAlign = std::max(largestAlign, align);
+                return type == 0 /* PT_NULL */ ? status_t(B_OK) : extend(offset, size);
+            });
+        if (status != B_OK)
+            return status;
+    }
+    if (shOffset != 0) {
+        if (shCount > 0 && shEntrySize < shMinimum)
+            return B_BAD_DATA;
+        status = extend(shOffset, uint64(shCount) * shEntrySize);
+        if (status != B_OK)
+            return status;
+        status = forEachEntry(shOffset, shCount, shEntrySize, shMinimum,
+                              [&](const uint8* p) -> status_t {
+                                  uint32 type = Load32(p + 4);
+                                  uint64 offset = is64 ? Load64(p + 24) : Load32(p + 16);
+                                  uint64 size = is64 ? Load64(p + 32) : Load32(p + 20);
+                                  if (type == 0 /* SHT_NULL */ || type == 8 /* SHT_NOBITS */)
+                                      return B_OK;
+                                  return extend(offset, size);
+                              });
+        if (status != B_OK)
+            return status;
+    }
+
+    // 64-bit files use a fixed small alignment to avoid huge padding.
+    uint64 alignment = is64 ? 8 : std::max<uint64>(32, largestAlign);
+    if (alignment > kMaxElfAlignment)
+        return B_BAD_DATA;
+    *elfEnd = end;
+    *start = (end + alignment - 1) / alignment * alignment;
+    return B_OK;
+}
+
+status_t BResources::_ReadSection(uint64 fileSize)
+{
+    const uint64 available = fileSize - fStart;
+    uint8 header[kHeaderSize];
+    if (available < kHeaderSize)
+        return B_BAD_DATA;
+    status_t status = ReadAt(fFd, header, kHeaderSize, fStart);
+    if (status != B_OK)
+        return status;
+    uint32 magic = Load32(header);
+    if (magic == kSwappedMagic)
+        return B_UNSUPPORTED;
+    if (magic != kMagic)
+        return B_BAD_DATA;
+    uint32 count = Load32(header + 4);
+    if (count > uint32(kMaxResourceCount))
+        return B_BAD_DATA;
+    const uint32 indexSize = IndexSectionSize(count);
+    if (Load32(header + 8) != kHeaderSize || Load32(header + 12) != kHeaderSize + indexSize)
+        return B_BAD_DATA;
+    if (available < uint64(kHeaderSize) + indexSize)
+        return B_BAD_DATA;
+
+    // The index section, addressed with offsets relative to the section start.
+    std::vector<uint8> index(indexSize);
+    status = ReadAt(fFd, index.data(), indexSize, fStart + kHeaderSize);
+    if (status != B_OK)
+        return status;
+    auto word = [&](uint32 sectionOffset) { return Load32(&index[sectionOffset - kHeaderSize]); };
+    if (word(0x44) != kHeaderSize || word(0x48) != indexSize ||
+        word(0x50) != kHeaderSize + indexSize || word(0x54) != kUnknownSize)
+        return B_BAD_DATA;
+    const uint64 infoOffset = word(kInfoOffsetField);
+    const uint64 infoSize = word(kInfoSizeField);
+    if (infoOffset > available || infoSize > available - infoOffset || infoSize > kMaxInfoTableSize)
+        return B_BAD_DATA;
+
+    // Entries run until a group that equals the filler pattern at its position.
+    struct Entry {
+        uint64 offset;
+        uint64 size;
+    };
+    std::vector<Entry> entries;
+    for (uint32 at = kFirstEntry; at + kIndexEntrySize <= kHeaderSize + indexSize;
+         at += kIndexEntrySize) {
+        uint32 offset = word(at), size = word(at + 4), pad = word(at + 8);
+        if (offset == PatternAt(at) && size == PatternAt(at + 4) && pad == PatternAt(at + 8))
+            break;
+        if (uint64(offset) + size > available)
+            return B_BAD_DATA;
+        entries.push_back({offset, size});
+    }
+
+    std::vector<uint8> table(static_cast<size_t>(infoSize));
+    status = ReadAt(fFd, table.data(), table.size(), fStart + infoOffset);
+    if (status != B_OK)
+        return status;
+    size_t length = table.size();
+    if (length >= kTableEndSize && Load32(&table[length - 4]) == 0) {
+        length -= kTableEndSize;
+        if (Load32(&table[length]) != InfoChecksum(table.data(), length))
+            return B_BAD_DATA;
+    }
+
+    // Type blocks: a type, entries (id, 1-based index, name size, name), a separator.
+    struct Info {
+        bool seen = false;
+        type_code type = 0;
+        int32 id = 0;
+        std::string name;
+    };
+    std::vector<Info> infos(entries.size());
+    auto separatorAt = [&](size_t pos) {
+        if (length - pos < 8)
+            return false;
+        for (size_t i = 0; i < 8; i++) {
+            if (table[pos + i] != 0xFF)
+                return false;
+        }
+        return true;
+    };
+    size_t pos = 0;
+    while (pos < length) {
+        if (separatorAt(pos)) {
+            pos += 8;
+            continue;
+        }
+        if (length - pos < 4)
+            return B_BAD_DATA;
+        type_code type = Load32(&table[pos]);
+        pos += 4;
+        while (true) {
+            if (pos == length)
+                return B_BAD_DATA; // a block without its separator
+            if (separatorAt(pos)) {
+                pos += 8;
+                break;
+            }
+            if (length - pos < 10)
+                return B_BAD_DATA;
+            int32 id = int32(Load32(&table[pos]));
+            int32 number = int32(Load32(&table[pos + 4]));
+            uint16 nameSize = Load16(&table[pos + 8]);
+            pos += 10;
+            if (length - pos < nameSize)
+                return B_BAD_DATA;
+            const char* name = reinterpret_cast<const char*>(&table[pos]);
+            pos += nameSize;
+            if (number < 1 || size_t(number) > entries.size())
+                continue; // entries naming no resource are ignored
+            Info& info = infos[size_t(number) - 1];
+            if (info.seen)
+                return B_BAD_DATA;
+            info.seen = true;
+            info.type = type;
+            info.id = id;
+            info.name.assign(name, strnlen(name, nameSize));
+        }
+    }
+
+    // A resource without an info entry does not exist.
+    for (size_t i = 0; i < entries.size(); i++) {
+        if (!infos[i].seen)
+            continue;
+        Item item;
+        item.type = infos[i].type;
+        item.id = infos[i].id;
+        item.name = std::move(infos[i].name);
+        item.size = entries[i].size;
+        item.source = Source::kFile;
+        item.offset = fStart + entries[i].offset;
+        fItems.push_back(std::move(item));
+    }
+    return B_OK;
+}
+
+int32 BResources::CountResources() const
+{
+    return int32(fItems.size());
+}
+
+int32 BResources::_Find(type_code type, int32 id) const
+{
+    // The cache holds the first match of a scan; removals reset it, additions append.
+    if (fLastFound >= 0 && size_t(fLastFound) < fItems.size() &&
+        fItems[size_t(fLastFound)].type == type && fItems[size_t(fLastFound)].id == id)
+        return fLastFound;
+    for (size_t i = 0; i < fItems.size(); i++) {
+        if (fItems[i].type == type && fItems[i].id == id) {
+            fLastFound = int32(i);
+            return fLastFound;
+        }
+    }
+    return -1;
+}
+
+int32 BResources::_Find(type_code type, const char* name) const
+{
+    if (name == nullptr || name[0] == '\0')
+        return -1;
+    for (size_t i = 0; i < fItems.size(); i++) {
+        if (fItems[i].type == type && fItems[i].name == name)
+            return int32(i);
+    }
+    return -1;
+}
+
+bool BResources::HasResource(type_code type, int32 id) const
+{
+    return _Find(type, id) >= 0;
+}
+
+bool BResources::HasResource(type_code type, const char* name) const
+{
+    return _Find(type, name) >= 0;
+}
+
+bool BResources::GetResourceInfo(type_code type, int32 id, const char** name, size_t* size) const
+{
+    int32 index = _Find(type, id);
+    if (index < 0)
+        return false;
+    return GetResourceInfo(index, nullptr, nullptr, name, size);
+}
+
+bool BResources::GetResourceInfo(type_code type, const char* name, int32* id, size_t* size) const
+{
+    int32 index = _Find(type, name);
+    if (index < 0)
+        return false;
+    return GetResourceInfo(index, nullptr, id, nullptr, size);
+}
+
+bool BResources::GetResourceInfo(int32 byIndex, type_code* type, int32* id, const char** name,
+                                 size_t* size) const
+{
+    if (byIndex < 0 || size_t(byIndex) >= fItems.size())
+        return false;
+    const Item& item = fItems[size_t(byIndex)];
+    if (type != nullptr)
+        *type = item.type;
+    if (id != nullptr)
+        *id = item.id;
+    if (name != nullptr)
+        *name = item.name.c_str();
+    if (size != nullptr)
+        *size = size_t(item.size);
+    return true;
+}
+
+ssize_t BResources::_ReadItem(const Item& item, void* buffer, uint64 offset, size_t size) const
+{
+    if (offset >= item.size)
+        return 0;
+    size_t count = size_t(std::min<uint64>(size, item.size - offset));
+    int fd = item.source == Source::kFile ? fFd : fSpoolFd;
+    status_t status = ReadAt(fd, buffer, count, item.offset + offset);
+    return status == B_OK ? ssize_t(count) : status;
+}
+
+std::vector<uint8> BResources::FindResource(type_code type, int32 id, size_t* size,
+                                            status_t* status) const
+{
+    int32 index = _Find(type, id);
+    std::vector<uint8> data;
+    status_t result = B_ENTRY_NOT_FOUND;
+    if (index >= 0) {
+        const Item& item = fItems[size_t(index)];
+        try {
+            data.resize(size_t(item.size));
+            ssize_t read = _ReadItem(item, data.data(), 0, data.size());
+            result = read < 0 ? status_t(read) : B_OK;
+        } catch (const std::bad_alloc&) {
+            result = B_NO_MEMORY;
+        }
+        if (result != B_OK)
+            std::vector<uint8>().swap(data);
+    }
+    if (size != nullptr)
+        *size = data.size();
+    if (status != nullptr)
+        *status = result;
+    return data;
+}
+
+std::vector<uint8> BResources::FindResource(type_code type, const char* name, size_t* size,
+                                            status_t* status) const
+{
+    int32 index = _Find(type, name);
+    if (index < 0) {
+        if (size != nullptr)
+            *size = 0;
+        if (status != nullptr)
+            *status = B_ENTRY_NOT_FOUND;
+        return {};
+    }
+    return FindResource(type, fItems[size_t(index)].id, size, status);
+}
+
+ssize_t BResources::ReadResource(type_code type, int32 id, void* buffer, off_t offset,
+                                 size_t size) const
+{
+    if (offset < 0 || (buffer == nullptr && size > 0))
+        return B_BAD_VALUE;
+    int32 index = _Find(type, id);
+    if (index < 0)
+        return B_ENTRY_NOT_FOUND;
+    return _ReadItem(fItems[size_t(index)], buffer, uint64(offset),
+                     std::min<size_t>(size, SSIZE_MAX));
+}
+
+status_t BResources::_EnsureSpool()
+{
+    if (fSpoolFd >= 0)
+        return B_OK;
+    const char* folder = getenv("TMPDIR");
+    if (folder == nullptr || folder[0] == '\0')
+        folder = "/tmp";
+    fSpoolFd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fSpoolFd < 0) {
+        std::string pattern = std::string(folder) + "/resources-spool-XXXXXX";
+        fSpoolFd = mkostemp(pattern.data(), O_CLOEXEC);
+        if (fSpoolFd < 0)
+            return StatusFromErrno(errno);
+        unlink(pattern.c_str());
+    }
+    fSpoolEnd = 0;
+    return B_OK;
+}
+
+status_t BResources::_SpoolWrite(uint64 offset, const void* data, size_t size)
+{
+    return WriteAt(fSpoolFd, data, size, offset);
+}
+
+// Copies a resource's data to a fresh region at the end of the spool with room for
+// capacity bytes; the item is changed only when the copy succeeded.
+status_t BResources::_MoveToSpool(Item& item, uint64 capacity)
+{
+    status_t status = _EnsureSpool();
+    if (status != B_OK)
+        return status;
+    const uint64 region = fSpoolEnd;
+    fSpoolEnd += capacity; // reserved even on failure, so stale bytes are never reused
+    const int fromFd = item.source == Source::kFile ? fFd : fSpoolFd;
+    std::vector<uint8> chunk(size_t(std::min<uint64>(item.size, kCopyChunk)));
+    for (uint64 done = 0; done < item.size;) {
+        size_t part = size_t(std::min<uint64>(item.size - done, chunk.size()));
+        status = ReadAt(fromFd, chunk.data(), part, item.offset + done);
+        if (status == B_OK)
+            status = _SpoolWrite(region + done, chunk.data(), part);
+        if (status != B_OK)
+            return status;
+        done += part;
+    }
+    item.source = Source::kSpool;
+    item.offset = region;
+    item.capacity = capacity;
+    return B_OK;
+}
+
+status_t BResources::AddResource(type_code type, int32 id, const void* data, size_t size,
+                                 const char* name)
+{
+    if (fInitStatus != B_OK)
+        return fInitStatus;
+    if ((data == nullptr && size > 0) || size > kMaxResourceSize)
+        return B_BAD_VALUE;
+    if (name != nullptr && strlen(name) > kMaxResourceNameLength)
+        return B_BAD_VALUE;
+    int32 index = _Find(type, id);
+    if (index < 0 && fItems.size() >= size_t(kMaxResourceCount))
+        return B_BAD_VALUE;
+
+    Item item;
+    item.type = type;
+    item.id = id;
+    item.name = name != nullptr ? name : "";
+    item.size = size;
+    item.source = Source::kSpool;
+    item.capacity = size;
+    if (size > 0) {
+        status_t status = _EnsureSpool();
+        if (status != B_OK)
+            return status;
+        item.offset = fSpoolEnd;
+        fSpoolEnd += size;
+        status = _SpoolWrite(item.offset, data, size);
+        if (status != B_OK)
+            return status;
+    }
+    if (index >= 0)
+        fItems[size_t(index)] = std::move(item);
+    else
+        fItems.push_back(std::move(item));
+    fDirty = true;
+    return B_OK;
+}
+
+status_t BResources::WriteResource(type_code type, int32 id, const void* data, off_t offset,
+                                   size_t size)
+{
+    if (fInitStatus != B_OK)
+        return fInitStatus;
+    if (offset < 0 || (data == nullptr && size > 0) || uint64(offset) > kMaxResourceSize ||
+        size > kMaxResourceSize - uint64(offset))
+        return B_BAD_VALUE;
+    int32 index = _Find(type, id);
+    if (index < 0)
+        return B_ENTRY_NOT_FOUND;
+    Item& item = fItems[size_t(index)];
+    const uint64 end = uint64(offset) + size;
+
+    status_t status = B_OK;
+    if (item.source == Source::kFile) {
+        status = _MoveToSpool(item, std::max(end, item.size));
+    } else if (end > item.capacity) {
+        if (item.offset + item.capacity == fSpoolEnd) {
+            // The last region of the spool grows in place.
+            fSpoolEnd = item.offset + end;
+            item.capacity = end;
+        } else {
+            // Doubling keeps repeated growth linear in the final size.
+            status = _MoveToSpool(item, std::max(end, 2 * item.capacity));
+        }
+    }
+    if (status != B_OK)
+        return status;
+
+    if (uint64(offset) > item.size) {
+        static const uint8 kZeros[4096] = {};
+        for (uint64 at = item.size; at < uint64(offset);) {
+            size_t part = size_t(std::min<uint64>(uint64(offset) - at, sizeof(kZeros)));
+            status = _SpoolWrite(item.offset + at, kZeros, part);
+            if (status != B_OK)
+                return status;
+            at += part;
+        }
+    }
+    status = _SpoolWrite(item.offset + uint64(offset), data, size);
+    if (status != B_OK)
+        return status;
+    item.size = std::max(item.size, end);
+    fDirty = true;
+    return B_OK;
+}
+
+status_t BResources::RemoveResource(type_code type, int32 id)
+{
+    if (fInitStatus != B_OK)
+        return fInitStatus;
+    int32 index = _Find(type, id);
+    if (index < 0)
+        return B_ENTRY_NOT_FOUND;
+    fItems.erase(fItems.begin() + index);
+    fLastFound = -1;
+    fDirty = true;
+    return B_OK;
+}
+
+// Writes the whole new file: the kept ELF image (or the standalone signature), the
+// section header, index and unknown sections, the data and the info table.
+status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets) const
+{
+    FileWriter writer(fd);
+    const uint64 start = fContainer == Container::kElf ? fStart : 4;
+    if (fContainer == Container::kElf) {
+        writer.Copy(fFd, 0, fElfEnd);
+        if (!fItems.empty())
+            writer.Zeros(fStart - fElfEnd);
+    } else {
+        writer.Write("RS\0\0", 4);
+    }
+    dataOffsets->clear();
+    if (fItems.empty())
+        return writer.Flush();
+
+    const uint32 count = uint32(fItems.size());
+    const uint32 indexSize = IndexSectionSize(count);
+    const uint64 dataStart = kHeaderSize + indexSize + kUnknownSize;
+    uint64 at = dataStart;
+    for (const Item& item : fItems) {
+        dataOffsets->push_back(at);
+        at += item.size;
+    }
+    const uint64 infoOffset = at;
+
+    std::vector<uint8> info;
+    for (size_t i = 0; i < fItems.size(); i++) {
+        const Item& item = fItems[i];
+        if (i == 0 || fItems[i - 1].type != item.type)
+            Append32(info, item.type);
+        Append32(info, uint32(item.id));
+        Append32(info, uint32(i + 1));
+        uint16 nameSize = item.name.empty() ? 0 : uint16(item.name.size() + 1);
+        uint8 sizeBytes[2];
+        Store16(sizeBytes, nameSize);
+        info.insert(info.end(), sizeBytes, sizeBytes + 2);
+        if (nameSize > 0)
+            info.insert(info.end(), item.name.c_str(), item.name.c_str() + nameSize);
+        if (i + 1 == fItems.size() || fItems[i + 1].type != item.type)
+            info.insert(info.end(), 8, 0xFF);
+    }
+    Append32(info, InfoChecksum(info.data(), info.size()));
+    Append32(info, 0);
+    if (infoOffset + info.size() > UINT32_MAX || info.size() > kMaxInfoTableSize)
+        return B_BAD_VALUE; // beyond what the format's 32-bit offsets can address
+
+    std::vector<uint8> admin(static_cast<size_t>(dataStart));
+    for (uint32 offset = kHeaderSize; offset < dataStart; offset += 4)
+        Store32(&admin[offset], PatternAt(offset));
+    std::fill(admin.begin(), admin.begin() + kHeaderSize, 0);
+    Store32(&admin[0], kMagic);
+    Store32(&admin[4], count);
+    Store32(&admin[8], kHeaderSize);
+    Store32(&admin[12], kHeaderSize + indexSize);
+    Store32(&admin[0x44], kHeaderSize);
+    Store32(&admin[0x48], indexSize);
+    Store32(&admin[0x50], kHeaderSize + indexSize);
+    Store32(&admin[0x54], kUnknownSize);
+    Store32(&admin[kInfoOffsetField], uint32(infoOffset));
+    Store32(&admin[kInfoSizeField], uint32(info.size()));
+    for (uint32 i = 0; i < count; i++) {
+        uint8* entry = &admin[kFirstEntry + i * kIndexEntrySize];
+        Store32(entry, uint32((*dataOffsets)[i]));
+        Store32(entry + 4, uint32(fItems[i].size));
+        Store32(entry + 8, 0);
+    }
+    writer.Write(admin.data(), admin.size());
+    for (const Item& item : fItems)
+        writer.Copy(item.source == Source::kFile ? fFd : fSpoolFd, item.offset, item.size);
+    writer.Write(info.data(), info.size());
+    for (uint64& offset : *dataOffsets)
+        offset += start;
+    return writer.Flush();
+}
+
+status_t BResources::Sync()
+{
+    if (fInitStatus != B_OK)
+        return fInitStatus;
+    if (!fDirty)
+        return B_OK;
+
+    if (fPath.empty())
+        return B_ENTRY_NOT_FOUND;
+    struct stat original;
+    if (fstat(fFd, &original) != 0)
+        return StatusFromErrno(errno);
+    size_t slash = fPath.rfind('/');
+    std::string folder = fPath.substr(0, slash);
+    std::string temporary =
+        (folder.empty() ? std::string() : folder) + "/." + fPath.substr(slash + 1) + ".XXXXXX";
+    int fd = mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return StatusFromErrno(errno);
+
+    std::vector<uint64> offsets;
+    status_t status = _WriteNewFile(fd, &offsets);
+    if (status == B_OK)
+        status = CopyAttributes(fFd, fd);
+    if (status == B_OK) {
+        if (fchown(fd, original.st_uid, original.st_gid) != 0) {
+            // Only a privileged process can give the file away; keep our ownership.
+        }
+        if (fchmod(fd, original.st_mode & 07777) != 0 || fsync(fd) != 0)
+            status = StatusFromErrno(errno);
+    }
+    if (close(fd) != 0 && status == B_OK)
+        status = StatusFromErrno(errno);
+    if (status == B_OK && rename(temporary.c_str(), fPath.c_str()) != 0)
+        status = StatusFromErrno(errno);
+    if (status != B_OK) {
+        unlink(temporary.c_str());
+        return status;
+    }
+    int folderFd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        fsync(folderFd);
+        close(folderFd);
+    }
+
+    // The new file is in place: read from it from now on.
+    int newFd = open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (newFd < 0) {
+        status = StatusFromErrno(errno);
+        _Close();
+        fInitStatus = status;
+        return status;
+    }
+    close(fFd);
+    fFd = newFd;
+    if (fSpoolFd >= 0)
+        close(fSpoolFd);
+    fSpoolFd = -1;
+    fSpoolEnd = 0;
+    if (fContainer != Container::kElf) {
+        fContainer = Container::kStandalone;
+        fStart = 4;
+    }
+    for (size_t i = 0; i < fItems.size(); i++) {
+        fItems[i].source = Source::kFile;
+        fItems[i].offset = offsets[i];
+        fItems[i].capacity = 0;
+    }
+    fDirty = false;
+    return B_OK;
+}
