@@ -1,5 +1,7 @@
 #include "Message.h"
 
+#include "Scratch.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -710,4 +712,24 @@ TEST(MessagePrint, DumpsFieldsWithNestedMessagesIndented)
     EXPECT_NE(dump.find("data[0]: BMessage: what = chld"), std::string::npos) << dump;
     EXPECT_NE(dump.find("\n        entry          depth, type='LONG'"), std::string::npos) << dump;
     EXPECT_NE(dump.find("data[0]: 01 02"), std::string::npos) << dump;
+}
+
+TEST(MessageUnflatten, ReadsEveryFuzzSeed)
+{
+    std::string folder = scratch::SourceDir();
+    if (folder.empty())
+        GTEST_SKIP() << "source folder unknown";
+    folder += "/fuzz/corpus/Message/";
+    for (const char* name :
+         {"empty.bin", "app_name_mini.bin", "app_name_long.bin", "refs_received.bin",
+          "bitmap_archive.bin", "configuration.bin", "big_endian.bin"}) {
+        std::string bytes = scratch::ReadFile(folder + name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        BMessage read;
+        EXPECT_EQ(read.Unflatten(bytes.data(), ssize_t(bytes.size())), B_OK) << name;
+    }
+    BMessage mini;
+    std::string bytes = scratch::ReadFile(folder + "app_name_mini.bin");
+    ASSERT_EQ(mini.Unflatten(bytes.data(), ssize_t(bytes.size())), B_OK);
+    EXPECT_EQ(mini.Flatten(), std::vector<uint8>(bytes.begin(), bytes.end()));
 }
