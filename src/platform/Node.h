@@ -89,7 +89,6 @@ protected:
     int Descriptor() const { return fFd; }
 
 private:
-    class AttrAccess;
     status_t ReadRawAttr(const std::string& name, bool internal, type_code* type,
                          std::vector<uint8>* data) const;
     status_t WriteRawAttr(const std::string& name, bool internal, type_code type,

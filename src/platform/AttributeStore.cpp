@@ -1,0 +1,322 @@
+#include "AttributeStore.h"
+
+#include "Directory.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr char kMagic[4] = {'V', 'Q', 'A', 'T'};
+constexpr uint32 kVersion = 1;
+
+std::mutex sStoreLock;
+
+std::string RecordName(const struct stat& st)
+{
+    char name[64];
+    snprintf(name, sizeof(name), "%llx-%llx", (unsigned long long)st.st_dev,
+             (unsigned long long)st.st_ino);
+    return name;
+}
+
+void PutUInt32(std::vector<uint8>& out, uint32 value)
+{
+    for (int i = 0; i < 4; i++)
+        out.push_back(uint8(value >> (8 * i)));
+}
+
+class Reader
+{
+public:
+    Reader(const std::vector<uint8>& bytes) : fBytes(bytes) {}
+    bool UInt32(uint32* value)
+    {
+        if (fBytes.size() - fPos < 4)
+            return false;
+        *value = 0;
+        for (int i = 0; i < 4; i++)
+            *value |= uint32(fBytes[fPos + i]) << (8 * i);
+        fPos += 4;
+        return true;
+    }
+    bool UInt8(uint8* value)
+    {
+        if (fPos >= fBytes.size())
+            return false;
+        *value = fBytes[fPos++];
+        return true;
+    }
+    bool Bytes(size_t length, std::vector<uint8>* out)
+    {
+        if (fBytes.size() - fPos < length)
+            return false;
+        out->assign(fBytes.begin() + fPos, fBytes.begin() + fPos + length);
+        fPos += length;
+        return true;
+    }
+    bool Text(size_t length, std::string* out)
+    {
+        if (fBytes.size() - fPos < length)
+            return false;
+        out->assign(reinterpret_cast<const char*>(fBytes.data()) + fPos, length);
+        fPos += length;
+        return true;
+    }
+
+private:
+    const std::vector<uint8>& fBytes;
+    size_t fPos = 0;
+};
+
+// Reads a record file; B_ENTRY_NOT_FOUND when there is none, B_BAD_DATA when it is
+// malformed.
+status_t ReadRecord(const std::string& file, std::string* path,
+                    std::vector<AttributeStore::Attribute>* attributes)
+{
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return StatusFromErrno(errno);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        size_t(st.st_size) > AttributeStore::kMaxRecordSize) {
+        close(fd);
+        return B_BAD_DATA;
+    }
+    std::vector<uint8> bytes(size_t(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    close(fd);
+    bytes.resize(done);
+    Reader reader(bytes);
+    std::string magic;
+    uint32 version = 0, pathLength = 0, count = 0;
+    if (!reader.Text(4, &magic) || memcmp(magic.data(), kMagic, 4) != 0 ||
+        !reader.UInt32(&version) || version != kVersion || !reader.UInt32(&pathLength) ||
+        !reader.Text(pathLength, path) || !reader.UInt32(&count))
+        return B_BAD_DATA;
+    attributes->clear();
+    for (uint32 i = 0; i < count; i++) {
+        AttributeStore::Attribute attribute;
+        uint8 kind = 0;
+        uint32 nameLength = 0, dataLength = 0;
+        if (!reader.UInt8(&kind) || kind > 1 || !reader.UInt32(&nameLength) ||
+            !reader.Text(nameLength, &attribute.name) || !reader.UInt32(&attribute.type) ||
+            !reader.UInt32(&dataLength) || dataLength > AttributeStore::kMaxValueSize ||
+            !reader.Bytes(dataLength, &attribute.data))
+            return B_BAD_DATA;
+        attribute.internal = kind == 1;
+        attributes->push_back(std::move(attribute));
+    }
+    return B_OK;
+}
+
+status_t WriteRecord(const std::string& folder, const std::string& file, const std::string& path,
+                     const std::vector<AttributeStore::Attribute>& attributes)
+{
+    std::vector<uint8> bytes(kMagic, kMagic + 4);
+    PutUInt32(bytes, kVersion);
+    PutUInt32(bytes, uint32(path.size()));
+    bytes.insert(bytes.end(), path.begin(), path.end());
+    PutUInt32(bytes, uint32(attributes.size()));
+    for (const auto& attribute : attributes) {
+        bytes.push_back(attribute.internal ? 1 : 0);
+        PutUInt32(bytes, uint32(attribute.name.size()));
+        bytes.insert(bytes.end(), attribute.name.begin(), attribute.name.end());
+        PutUInt32(bytes, attribute.type);
+        PutUInt32(bytes, uint32(attribute.data.size()));
+        bytes.insert(bytes.end(), attribute.data.begin(), attribute.data.end());
+    }
+    if (bytes.size() > AttributeStore::kMaxRecordSize)
+        return B_DEVICE_FULL;
+    std::string temp =
+        folder + "/.new-" + std::to_string(getpid()) + "-" + file.substr(file.rfind('/') + 1);
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0)
+        return StatusFromErrno(errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0) {
+            int error = wrote < 0 ? errno : EIO;
+            close(fd);
+            unlink(temp.c_str());
+            return StatusFromErrno(error);
+        }
+        done += size_t(wrote);
+    }
+    if (fsync(fd) != 0 || close(fd) != 0) {
+        unlink(temp.c_str());
+        return B_IO_ERROR;
+    }
+    if (rename(temp.c_str(), file.c_str()) != 0) {
+        int error = errno;
+        unlink(temp.c_str());
+        return StatusFromErrno(error);
+    }
+    return B_OK;
+}
+
+// Holds the in-process lock and the store's advisory lock file.
+class StoreLock
+{
+public:
+    explicit StoreLock(const std::string& folder) : fGuard(sStoreLock)
+    {
+        fFd = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fFd >= 0)
+            while (flock(fFd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~StoreLock()
+    {
+        if (fFd >= 0)
+            close(fFd); // releases the lock
+    }
+
+private:
+    std::lock_guard<std::mutex> fGuard;
+    int fFd = -1;
+};
+
+} // namespace
+
+std::string AttributeStore::Folder()
+{
+    const char* data = getenv("XDG_DATA_HOME");
+    std::string base;
+    if (data != nullptr && data[0] == '/')
+        base = data;
+    else {
+        const char* home = getenv("HOME");
+        base = std::string(home != nullptr && home[0] == '/' ? home : "/") + "/.local/share";
+    }
+    return base + "/velquor/attributes";
+}
+
+status_t AttributeStore::Read(const struct stat& st, const std::string& path,
+                              std::vector<Attribute>* attributes)
+{
+    if (attributes == nullptr)
+        return B_BAD_VALUE;
+    attributes->clear();
+    std::string folder = Folder();
+    std::string recordPath;
+    std::vector<Attribute> stored;
+    std::lock_guard<std::mutex> guard(sStoreLock);
+    status_t status = ReadRecord(folder + "/" + RecordName(st), &recordPath, &stored);
+    if (status == B_ENTRY_NOT_FOUND)
+        return B_OK;
+    if (status != B_OK)
+        return status;
+    if (recordPath == path) // a record of another path is a reused inode's
+        *attributes = std::move(stored);
+    return B_OK;
+}
+
+status_t AttributeStore::Write(const struct stat& st, const std::string& path,
+                               const std::vector<Attribute>& attributes)
+{
+    std::string folder = Folder();
+    if (attributes.empty()) {
+        std::string file = folder + "/" + RecordName(st);
+        if (unlink(file.c_str()) != 0 && errno != ENOENT)
+            return StatusFromErrno(errno);
+        return B_OK;
+    }
+    status_t status = create_directory(folder.c_str(), 0755);
+    if (status != B_OK)
+        return status;
+    StoreLock lock(folder);
+    return WriteRecord(folder, folder + "/" + RecordName(st), path, attributes);
+}
+
+status_t AttributeStore::Put(const struct stat& st, const std::string& path,
+                             const std::string& name, bool internal, type_code type,
+                             const std::vector<uint8>* data)
+{
+    if (data != nullptr && data->size() > kMaxValueSize)
+        return B_BAD_VALUE;
+    std::string folder = Folder();
+    std::string file = folder + "/" + RecordName(st);
+    if (data != nullptr) {
+        status_t status = create_directory(folder.c_str(), 0755);
+        if (status != B_OK)
+            return status;
+    } else if (access(file.c_str(), F_OK) != 0) {
+        return B_ENTRY_NOT_FOUND;
+    }
+    StoreLock lock(folder);
+    std::string recordPath;
+    std::vector<Attribute> attributes;
+    status_t status = ReadRecord(file, &recordPath, &attributes);
+    if (status != B_OK || recordPath != path)
+        attributes.clear(); // no record, a damaged one or a reused inode's: start afresh
+    bool found = false;
+    for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+        if (it->name == name && it->internal == internal) {
+            found = true;
+            if (data == nullptr)
+                attributes.erase(it);
+            else {
+                it->type = type;
+                it->data = *data;
+            }
+            break;
+        }
+    }
+    if (data == nullptr && !found)
+        return B_ENTRY_NOT_FOUND;
+    if (!found)
+        attributes.push_back(Attribute{name, internal, type, *data});
+    if (attributes.empty())
+        return unlink(file.c_str()) == 0 ? B_OK : StatusFromErrno(errno);
+    return WriteRecord(folder, file, path, attributes);
+}
+
+status_t AttributeStore::Rename(const struct stat& st, const std::string& oldPath,
+                                const std::string& newPath)
+{
+    std::string folder = Folder();
+    std::string file = folder + "/" + RecordName(st);
+    if (access(file.c_str(), F_OK) != 0)
+        return B_OK;
+    StoreLock lock(folder);
+    std::string recordPath;
+    std::vector<Attribute> attributes;
+    status_t status = ReadRecord(file, &recordPath, &attributes);
+    if (status != B_OK || recordPath != oldPath)
+        return status;
+    return WriteRecord(folder, file, newPath, attributes);
+}
+
+status_t AttributeStore::Remove(const struct stat& st, const std::string& path)
+{
+    std::string folder = Folder();
+    std::string file = folder + "/" + RecordName(st);
+    if (access(file.c_str(), F_OK) != 0)
+        return B_OK;
+    StoreLock lock(folder);
+    std::string recordPath;
+    std::vector<Attribute> attributes;
+    status_t status = ReadRecord(file, &recordPath, &attributes);
+    if (status == B_OK && recordPath != path)
+        return B_OK;
+    return unlink(file.c_str()) == 0 ? B_OK : StatusFromErrno(errno);
+}

@@ -1,0 +1,295 @@
+#include "Directory.h"
+
+#include "File.h"
+#include "Path.h"
+#include "SymLink.h"
+#include "VolumeRoster.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+
+std::string Join(const std::string& folder, const std::string& leaf)
+{
+    return folder == "/" ? "/" + leaf : folder + "/" + leaf;
+}
+
+} // namespace
+
+BDirectory::BDirectory(const char* path)
+{
+    SetTo(path);
+}
+
+BDirectory::BDirectory(const entry_ref* ref)
+{
+    SetTo(ref);
+}
+
+BDirectory::BDirectory(const BEntry* entry)
+{
+    SetTo(entry);
+}
+
+BDirectory::BDirectory(const BDirectory* dir, const char* path)
+{
+    SetTo(dir, path);
+}
+
+BDirectory::~BDirectory()
+{
+    BDirectory::Unset();
+}
+
+BDirectory::BDirectory(BDirectory&& other) noexcept
+    : BNode(std::move(other)), fStream(other.fStream)
+{
+    other.fStream = nullptr;
+}
+
+BDirectory& BDirectory::operator=(BDirectory&& other) noexcept
+{
+    if (this != &other) {
+        if (fStream != nullptr)
+            closedir(fStream);
+        BNode::operator=(std::move(other));
+        fStream = other.fStream;
+        other.fStream = nullptr;
+    }
+    return *this;
+}
+
+status_t BDirectory::SetTo(const char* path)
+{
+    Unset();
+    if (path == nullptr || path[0] == '\0')
+        return B_BAD_VALUE;
+    std::string normal = BPath::Normalize(path);
+    struct stat st;
+    if (stat(normal.c_str(), &st) != 0)
+        return StatusFromErrno(errno);
+    if (!S_ISDIR(st.st_mode))
+        return B_NOT_A_DIRECTORY;
+    struct stat lst;
+    if (lstat(normal.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        char* resolved = realpath(normal.c_str(), nullptr);
+        if (resolved == nullptr)
+            return StatusFromErrno(errno);
+        normal = resolved;
+        free(resolved);
+    }
+    return BNode::SetTo(normal.c_str());
+}
+
+status_t BDirectory::SetTo(const entry_ref* ref)
+{
+    Unset();
+    if (ref == nullptr)
+        return B_BAD_VALUE;
+    std::string path = ref->Path();
+    if (path.empty())
+        return B_ENTRY_NOT_FOUND;
+    return SetTo(path.c_str());
+}
+
+status_t BDirectory::SetTo(const BEntry* entry)
+{
+    Unset();
+    if (entry == nullptr || entry->InitCheck() != B_OK)
+        return B_BAD_VALUE;
+    return SetTo(entry->PathText().c_str());
+}
+
+status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
+{
+    if (dir == nullptr || dir->InitCheck() != B_OK || path == nullptr) {
+        Unset();
+        return B_BAD_VALUE;
+    }
+    std::string full = path[0] == '/' ? std::string(path) : dir->ChildPath(path);
+    return SetTo(full.c_str());
+}
+
+void BDirectory::Unset()
+{
+    if (fStream != nullptr)
+        closedir(fStream);
+    fStream = nullptr;
+    BNode::Unset();
+}
+
+std::string BDirectory::ChildPath(const char* name) const
+{
+    return BPath::Normalize(Join(PathText(), name != nullptr ? name : ""));
+}
+
+status_t BDirectory::GetEntry(BEntry* entry) const
+{
+    if (entry == nullptr)
+        return B_BAD_VALUE;
+    if (InitCheck() != B_OK)
+        return B_NO_INIT;
+    return entry->SetTo(PathText().c_str());
+}
+
+bool BDirectory::IsRootDirectory() const
+{
+    if (InitCheck() != B_OK)
+        return false;
+    MountEntry mount;
+    return PathText() == "/" ||
+           (BVolumeRoster::FindMountFor(PathText(), &mount) && mount.mountPoint == PathText());
+}
+
+status_t BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) const
+{
+    if (path == nullptr || entry == nullptr)
+        return B_BAD_VALUE;
+    if (InitCheck() != B_OK)
+        return B_NO_INIT;
+    std::string full = path[0] == '/' ? std::string(path) : ChildPath(path);
+    status_t status = entry->SetTo(full.c_str(), traverse);
+    if (status != B_OK)
+        return status;
+    if (!entry->Exists()) {
+        entry->Unset();
+        return B_ENTRY_NOT_FOUND;
+    }
+    return B_OK;
+}
+
+bool BDirectory::Contains(const char* path) const
+{
+    BEntry entry;
+    return FindEntry(path, &entry) == B_OK;
+}
+
+status_t BDirectory::OpenStream()
+{
+    if (InitCheck() != B_OK)
+        return B_NO_INIT;
+    if (fStream == nullptr) {
+        fStream = opendir(PathText().c_str());
+        if (fStream == nullptr)
+            return StatusFromErrno(errno);
+    }
+    return B_OK;
+}
+
+status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
+{
+    if (entry == nullptr)
+        return B_BAD_VALUE;
+    status_t status = OpenStream();
+    if (status != B_OK)
+        return status;
+    while (true) {
+        errno = 0;
+        struct dirent* item = readdir(fStream);
+        if (item == nullptr)
+            return errno != 0 ? StatusFromErrno(errno) : B_ENTRY_NOT_FOUND;
+        if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0)
+            continue;
+        return entry->SetTo(Join(PathText(), item->d_name).c_str(), traverse);
+    }
+}
+
+status_t BDirectory::GetNextRef(entry_ref* ref)
+{
+    if (ref == nullptr)
+        return B_BAD_VALUE;
+    BEntry entry;
+    status_t status = GetNextEntry(&entry);
+    if (status != B_OK)
+        return status;
+    return entry.GetRef(ref);
+}
+
+status_t BDirectory::Rewind()
+{
+    status_t status = OpenStream();
+    if (status == B_OK)
+        rewinddir(fStream);
+    return status;
+}
+
+int32 BDirectory::CountEntries() const
+{
+    if (InitCheck() != B_OK)
+        return B_NO_INIT;
+    DIR* stream = opendir(PathText().c_str());
+    if (stream == nullptr)
+        return StatusFromErrno(errno);
+    int32 count = 0;
+    while (struct dirent* item = readdir(stream)) {
+        if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0)
+            count++;
+    }
+    closedir(stream);
+    return count;
+}
+
+status_t BDirectory::CreateFile(const char* path, BFile* file, bool failIfExists)
+{
+    if (path == nullptr)
+        return B_BAD_VALUE;
+    if (InitCheck() != B_OK)
+        return B_NO_INIT;
+    uint32 mode = B_READ_WRITE | B_CREATE_FILE | (failIfExists ? B_FAIL_IF_EXISTS : B_ERASE_FILE);
+    std::string full = path[0] == '/' ? std::string(path) : ChildPath(path);
+    BFile local;
+    BFile* target = file != nullptr ? file : &local;
+    return target->SetTo(full.c_str(), mode);
+}
+
+status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir)
+{
+    if (path == nullptr)
+        return B_BAD_VALUE;
+    if (InitCheck() != B_OK)
+        return B_NO_INIT;
+    std::string full = path[0] == '/' ? std::string(path) : ChildPath(path);
+    if (mkdir(full.c_str(), 0777) != 0)
+        return StatusFromErrno(errno);
+    return dir != nullptr ? dir->SetTo(full.c_str()) : B_OK;
+}
+
+status_t BDirectory::CreateSymLink(const char* path, const char* linkToPath, BSymLink* link)
+{
+    if (path == nullptr || linkToPath == nullptr)
+        return B_BAD_VALUE;
+    if (InitCheck() != B_OK)
+        return B_NO_INIT;
+    std::string full = path[0] == '/' ? std::string(path) : ChildPath(path);
+    if (symlink(linkToPath, full.c_str()) != 0)
+        return StatusFromErrno(errno);
+    return link != nullptr ? link->SetTo(full.c_str()) : B_OK;
+}
+
+status_t create_directory(const char* path, mode_t mode)
+{
+    if (path == nullptr || path[0] == '\0')
+        return B_BAD_VALUE;
+    std::string normal = BPath::Normalize(path);
+    size_t position = 0;
+    while (position != std::string::npos) {
+        position = normal.find('/', position + 1);
+        std::string part = normal.substr(0, position);
+        struct stat st;
+        if (stat(part.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return B_NOT_A_DIRECTORY;
+            continue;
+        }
+        if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
+            return StatusFromErrno(errno);
+    }
+    struct stat st;
+    if (stat(normal.c_str(), &st) != 0)
+        return StatusFromErrno(errno);
+    return S_ISDIR(st.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
+}

@@ -1,0 +1,188 @@
+#include "FindDirectory.h"
+
+#include "Directory.h"
+#include "Path.h"
+#include "Volume.h"
+#include "VolumeRoster.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace
+{
+
+enum class Base { kRoot, kHome, kConfig, kData, kTemp, kDesktop };
+
+struct Folder {
+    directory_which which;
+    Base base;
+    const char* relative;
+};
+
+const Folder kFolders[] = {
+    {B_DESKTOP_DIRECTORY, Base::kDesktop, ""},
+    {B_TRASH_DIRECTORY, Base::kData, "Trash/files"},
+    {B_BEOS_DIRECTORY, Base::kRoot, "usr"},
+    {B_BEOS_SYSTEM_DIRECTORY, Base::kRoot, "usr/lib"},
+    {B_BEOS_ADDONS_DIRECTORY, Base::kRoot, "usr/lib/add-ons"},
+    {B_BEOS_BOOT_DIRECTORY, Base::kRoot, "etc/boot"},
+    {B_BEOS_FONTS_DIRECTORY, Base::kRoot, "usr/share/fonts"},
+    {B_BEOS_LIB_DIRECTORY, Base::kRoot, "usr/lib"},
+    {B_BEOS_SERVERS_DIRECTORY, Base::kRoot, "usr/libexec"},
+    {B_BEOS_APPS_DIRECTORY, Base::kRoot, "usr/share/applications"},
+    {B_BEOS_BIN_DIRECTORY, Base::kRoot, "bin"},
+    {B_BEOS_ETC_DIRECTORY, Base::kRoot, "etc"},
+    {B_BEOS_DOCUMENTATION_DIRECTORY, Base::kRoot, "usr/share/doc"},
+    {B_BEOS_PREFERENCES_DIRECTORY, Base::kRoot, "usr/share/preferences"},
+    {B_COMMON_DIRECTORY, Base::kRoot, "usr/local"},
+    {B_COMMON_SYSTEM_DIRECTORY, Base::kRoot, "usr/local/lib"},
+    {B_COMMON_ADDONS_DIRECTORY, Base::kRoot, "usr/local/lib/add-ons"},
+    {B_COMMON_BOOT_DIRECTORY, Base::kRoot, "etc/xdg/autostart"},
+    {B_COMMON_FONTS_DIRECTORY, Base::kRoot, "usr/local/share/fonts"},
+    {B_COMMON_LIB_DIRECTORY, Base::kRoot, "usr/local/lib"},
+    {B_COMMON_SERVERS_DIRECTORY, Base::kRoot, "usr/local/libexec"},
+    {B_COMMON_BIN_DIRECTORY, Base::kRoot, "usr/local/bin"},
+    {B_COMMON_ETC_DIRECTORY, Base::kRoot, "usr/local/etc"},
+    {B_COMMON_DOCUMENTATION_DIRECTORY, Base::kRoot, "usr/local/share/doc"},
+    {B_COMMON_SETTINGS_DIRECTORY, Base::kRoot, "etc"},
+    {B_COMMON_DEVELOP_DIRECTORY, Base::kRoot, "usr/local/include"},
+    {B_COMMON_LOG_DIRECTORY, Base::kRoot, "var/log"},
+    {B_COMMON_SPOOL_DIRECTORY, Base::kRoot, "var/spool"},
+    {B_COMMON_TEMP_DIRECTORY, Base::kTemp, ""},
+    {B_COMMON_VAR_DIRECTORY, Base::kRoot, "var"},
+    {B_USER_DIRECTORY, Base::kHome, ""},
+    {B_USER_CONFIG_DIRECTORY, Base::kConfig, ""},
+    {B_USER_ADDONS_DIRECTORY, Base::kData, "add-ons"},
+    {B_USER_BOOT_DIRECTORY, Base::kConfig, "boot"},
+    {B_USER_FONTS_DIRECTORY, Base::kData, "fonts"},
+    {B_USER_LIB_DIRECTORY, Base::kHome, ".local/lib"},
+    {B_USER_SETTINGS_DIRECTORY, Base::kConfig, ""},
+    {B_USER_DESKBAR_DIRECTORY, Base::kData, "applications"},
+    {B_APPS_DIRECTORY, Base::kHome, "Applications"},
+    {B_PREFERENCES_DIRECTORY, Base::kHome, "Applications/Preferences"},
+};
+
+std::string Environment(const char* name)
+{
+    const char* value = getenv(name);
+    // Relative values are ignored, as the base directory rules ask.
+    return value != nullptr && value[0] == '/' ? BPath::Normalize(value) : std::string();
+}
+
+std::string Join(const std::string& folder, const std::string& relative)
+{
+    if (relative.empty())
+        return folder;
+    return folder == "/" ? "/" + relative : folder + "/" + relative;
+}
+
+// The desktop as the user's XDG configuration names it ("$HOME/..." or an absolute path).
+std::string Desktop(const std::string& home, const std::string& config)
+{
+    std::ifstream in(config + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_DESKTOP_DIR=\"";
+        if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 ||
+            line.back() != '"')
+            continue;
+        std::string value = line.substr(key.size(), line.size() - key.size() - 1);
+        if (value.compare(0, 5, "$HOME") == 0)
+            value = home + value.substr(5);
+        if (!value.empty() && value[0] == '/' && value.find("..") == std::string::npos)
+            return BPath::Normalize(value);
+    }
+    return Join(home, "Desktop");
+}
+
+} // namespace
+
+std::string SystemRoot()
+{
+    std::string root = Environment("VELQUOR_SYSTEM_ROOT");
+    return root.empty() ? "/" : root;
+}
+
+std::string HomeFolder()
+{
+    std::string home = Environment("HOME");
+    if (!home.empty())
+        return home;
+    struct passwd* entry = getpwuid(getuid());
+    if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/')
+        return BPath::Normalize(entry->pw_dir);
+    return "/";
+}
+
+status_t find_directory(directory_which which, BPath* path, bool create, BVolume* volume)
+{
+    if (path == nullptr)
+        return B_BAD_VALUE;
+    const Folder* folder = nullptr;
+    for (const auto& candidate : kFolders)
+        if (candidate.which == which)
+            folder = &candidate;
+    if (folder == nullptr)
+        return B_BAD_VALUE;
+
+    std::string root, home, config, data, temp, desktop;
+    bool otherVolume = false;
+    if (volume != nullptr) {
+        if (volume->InitCheck() != B_OK)
+            return B_BAD_VALUE;
+        otherVolume = !volume->IsBootVolume();
+    }
+    if (otherVolume) {
+        std::string mount = volume->Entry().mountPoint;
+        root = mount;
+        home = Join(mount, "home");
+        config = Join(home, ".config");
+        data = Join(home, ".local/share");
+        temp = Join(mount, "tmp");
+        desktop = Join(home, "Desktop");
+    } else {
+        root = SystemRoot();
+        home = HomeFolder();
+        config = Environment("XDG_CONFIG_HOME");
+        if (config.empty())
+            config = Join(home, ".config");
+        data = Environment("XDG_DATA_HOME");
+        if (data.empty())
+            data = Join(home, ".local/share");
+        temp = Environment("TMPDIR");
+        if (temp.empty())
+            temp = Join(root, "tmp");
+        desktop = Desktop(home, config);
+    }
+
+    std::string base;
+    switch (folder->base) {
+    case Base::kRoot:
+        base = root;
+        break;
+    case Base::kHome:
+        base = home;
+        break;
+    case Base::kConfig:
+        base = config;
+        break;
+    case Base::kData:
+        base = data;
+        break;
+    case Base::kTemp:
+        base = temp;
+        break;
+    case Base::kDesktop:
+        base = desktop;
+        break;
+    }
+    std::string result = Join(base, folder->relative);
+    if (create) {
+        status_t status = create_directory(result.c_str(), 0755);
+        if (status != B_OK)
+            return status;
+    }
+    return path->SetTo(result.c_str());
+}

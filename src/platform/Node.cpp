@@ -1,0 +1,566 @@
+#include "Node.h"
+
+#include "AttributeStore.h"
+#include "Entry.h"
+#include "Path.h"
+#include "TypeConstants.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr const char* kUserPrefix = "user.haiku.";
+constexpr const char* kInternalPrefix = "user.velquor.";
+constexpr const char* kCreationTimeName = "crtime";
+constexpr size_t kMaxXattrValue = 65536;
+
+std::string EncodeName(const std::string& name, bool internal)
+{
+    std::string result = internal ? kInternalPrefix : kUserPrefix;
+    for (char c : name) {
+        if (c == '/')
+            result += "%\\";
+        else if (c == '%')
+            result += "%%";
+        else
+            result += c;
+    }
+    return result;
+}
+
+std::string DecodeName(const std::string& encoded)
+{
+    std::string result;
+    for (size_t i = 0; i < encoded.size(); i++) {
+        if (encoded[i] == '%' && i + 1 < encoded.size() &&
+            (encoded[i + 1] == '\\' || encoded[i + 1] == '%')) {
+            result += encoded[i + 1] == '\\' ? '/' : '%';
+            i++;
+        } else {
+            result += encoded[i];
+        }
+    }
+    return result;
+}
+
+bool ValidName(const char* name)
+{
+    return name != nullptr && name[0] != '\0' && strlen(name) < B_ATTR_NAME_LENGTH;
+}
+
+// Errors after which the value goes to the fallback store instead.
+bool NeedsFallback(int error, const struct stat& st)
+{
+    if (error == ENOTSUP || error == EOPNOTSUPP || error == E2BIG || error == ENOSPC)
+        return true;
+    return error == EPERM && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
+void PutLE32(uint8* out, uint32 value)
+{
+    for (int i = 0; i < 4; i++)
+        out[i] = uint8(value >> (8 * i));
+}
+
+uint32 GetLE32(const uint8* in)
+{
+    return uint32(in[0]) | uint32(in[1]) << 8 | uint32(in[2]) << 16 | uint32(in[3]) << 24;
+}
+
+} // namespace
+
+BNode::BNode() = default;
+
+BNode::BNode(const char* path)
+{
+    SetTo(path);
+}
+
+BNode::BNode(const entry_ref* ref)
+{
+    SetTo(ref);
+}
+
+BNode::BNode(const BEntry* entry)
+{
+    SetTo(entry);
+}
+
+BNode::~BNode()
+{
+    BNode::Unset();
+}
+
+BNode::BNode(BNode&& other) noexcept
+    : fPath(std::move(other.fPath)), fFd(other.fFd), fStatus(other.fStatus),
+      fAttrNames(std::move(other.fAttrNames)), fAttrCursor(other.fAttrCursor),
+      fAttrsListed(other.fAttrsListed)
+{
+    other.fFd = -1;
+    other.fStatus = B_NO_INIT;
+}
+
+BNode& BNode::operator=(BNode&& other) noexcept
+{
+    if (this != &other) {
+        if (fFd >= 0)
+            close(fFd);
+        fPath = std::move(other.fPath);
+        fFd = other.fFd;
+        fStatus = other.fStatus;
+        fAttrNames = std::move(other.fAttrNames);
+        fAttrCursor = other.fAttrCursor;
+        fAttrsListed = other.fAttrsListed;
+        other.fFd = -1;
+        other.fStatus = B_NO_INIT;
+    }
+    return *this;
+}
+
+status_t BNode::SetTo(const char* path)
+{
+    Unset();
+    if (path == nullptr || path[0] == '\0')
+        return fStatus = B_BAD_VALUE;
+    std::string normal = BPath::Normalize(path);
+    struct stat st;
+    if (lstat(normal.c_str(), &st) != 0)
+        return fStatus = StatusFromErrno(errno);
+    fPath = std::move(normal);
+    return fStatus = B_OK;
+}
+
+status_t BNode::SetTo(const entry_ref* ref)
+{
+    Unset();
+    if (ref == nullptr)
+        return fStatus = B_BAD_VALUE;
+    std::string path = ref->Path();
+    if (path.empty())
+        return fStatus = B_ENTRY_NOT_FOUND;
+    return SetTo(path.c_str());
+}
+
+status_t BNode::SetTo(const BEntry* entry)
+{
+    Unset();
+    if (entry == nullptr || entry->InitCheck() != B_OK)
+        return fStatus = B_BAD_VALUE;
+    return SetTo(entry->PathText().c_str());
+}
+
+void BNode::Unset()
+{
+    if (fFd >= 0)
+        close(fFd);
+    fFd = -1;
+    fPath.clear();
+    fStatus = B_NO_INIT;
+    fAttrNames.clear();
+    fAttrCursor = 0;
+    fAttrsListed = false;
+}
+
+status_t BNode::AdoptDescriptor(int fd, const std::string& path)
+{
+    Unset();
+    fFd = fd;
+    fPath = path;
+    return fStatus = B_OK;
+}
+
+status_t BNode::GetStat(struct stat* st) const
+{
+    if (st == nullptr)
+        return B_BAD_VALUE;
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    int result = fFd >= 0 ? fstat(fFd, st) : lstat(fPath.c_str(), st);
+    return result == 0 ? B_OK : StatusFromErrno(errno);
+}
+
+status_t BNode::GetSize(off_t* size) const
+{
+    if (size == nullptr)
+        return B_BAD_VALUE;
+    struct stat st;
+    status_t status = GetStat(&st);
+    if (status == B_OK)
+        *size = st.st_size;
+    return status;
+}
+
+status_t BNode::ReadRawAttr(const std::string& name, bool internal, type_code* type,
+                            std::vector<uint8>* data) const
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    std::string key = EncodeName(name, internal);
+    std::vector<uint8> value;
+    int error = 0;
+    for (int attempt = 0; attempt < 4; attempt++) {
+        ssize_t size = fFd >= 0 ? fgetxattr(fFd, key.c_str(), nullptr, 0)
+                                : lgetxattr(fPath.c_str(), key.c_str(), nullptr, 0);
+        if (size < 0) {
+            error = errno;
+            break;
+        }
+        value.resize(size_t(std::min<ssize_t>(size, kMaxXattrValue)));
+        ssize_t got = fFd >= 0 ? fgetxattr(fFd, key.c_str(), value.data(), value.size())
+                               : lgetxattr(fPath.c_str(), key.c_str(), value.data(), value.size());
+        if (got >= 0) {
+            value.resize(size_t(got));
+            error = 0;
+            break;
+        }
+        error = errno;
+        if (error != ERANGE)
+            break;
+    }
+    if (error == 0) {
+        if (value.size() < 4)
+            return B_BAD_DATA;
+        *type = GetLE32(value.data());
+        data->assign(value.begin() + 4, value.end());
+        return B_OK;
+    }
+    if (error != ENODATA && error != ENOTSUP && error != EOPNOTSUPP && error != EPERM)
+        return StatusFromErrno(error);
+    struct stat st;
+    status_t status = GetStat(&st);
+    if (status != B_OK)
+        return status;
+    std::vector<AttributeStore::Attribute> stored;
+    status = AttributeStore::Read(st, fPath, &stored);
+    if (status != B_OK)
+        return status;
+    for (auto& attribute : stored) {
+        if (attribute.name == name && attribute.internal == internal) {
+            *type = attribute.type;
+            *data = std::move(attribute.data);
+            return B_OK;
+        }
+    }
+    return B_ENTRY_NOT_FOUND;
+}
+
+status_t BNode::WriteRawAttr(const std::string& name, bool internal, type_code type,
+                             const std::vector<uint8>& data)
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    struct stat st;
+    status_t status = GetStat(&st);
+    if (status != B_OK)
+        return status;
+    std::string key = EncodeName(name, internal);
+    int error = E2BIG;
+    if (data.size() + 4 <= kMaxXattrValue && key.size() <= 255) {
+        std::vector<uint8> value(4 + data.size());
+        PutLE32(value.data(), type);
+        std::copy(data.begin(), data.end(), value.begin() + 4);
+        int result = fFd >= 0
+                         ? fsetxattr(fFd, key.c_str(), value.data(), value.size(), 0)
+                         : lsetxattr(fPath.c_str(), key.c_str(), value.data(), value.size(), 0);
+        if (result == 0) {
+            // A value kept earlier in the fallback store must not linger.
+            AttributeStore::Put(st, fPath, name, internal, 0, nullptr);
+            return B_OK;
+        }
+        error = errno;
+    }
+    if (!NeedsFallback(error, st))
+        return StatusFromErrno(error);
+    status = AttributeStore::Put(st, fPath, name, internal, type, &data);
+    if (status != B_OK)
+        return status;
+    // An older value kept as an extended attribute would shadow the stored one.
+    if (fFd >= 0)
+        fremovexattr(fFd, key.c_str());
+    else
+        lremovexattr(fPath.c_str(), key.c_str());
+    return B_OK;
+}
+
+status_t BNode::RemoveRawAttr(const std::string& name, bool internal)
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    std::string key = EncodeName(name, internal);
+    int result =
+        fFd >= 0 ? fremovexattr(fFd, key.c_str()) : lremovexattr(fPath.c_str(), key.c_str());
+    int error = result == 0 ? 0 : errno;
+    struct stat st;
+    status_t status = GetStat(&st);
+    if (status != B_OK)
+        return status;
+    status_t stored = AttributeStore::Put(st, fPath, name, internal, 0, nullptr);
+    if (result == 0 || stored == B_OK)
+        return B_OK;
+    if (error == ENODATA || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM)
+        return B_ENTRY_NOT_FOUND;
+    return StatusFromErrno(error);
+}
+
+ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
+                         size_t length)
+{
+    if (!ValidName(name) || offset < 0 || (buffer == nullptr && length > 0))
+        return B_BAD_VALUE;
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    if (uint64(offset) + length > AttributeStore::kMaxValueSize)
+        return B_BAD_VALUE;
+    std::vector<uint8> data;
+    if (offset > 0) {
+        type_code oldType = 0;
+        status_t status = ReadRawAttr(name, false, &oldType, &data);
+        if (status != B_OK && status != B_ENTRY_NOT_FOUND)
+            return status;
+    }
+    if (data.size() < size_t(offset) + length)
+        data.resize(size_t(offset) + length);
+    if (length > 0)
+        memcpy(data.data() + offset, buffer, length);
+    status_t status = WriteRawAttr(name, false, type, data);
+    fAttrsListed = false;
+    return status == B_OK ? ssize_t(length) : status;
+}
+
+ssize_t BNode::ReadAttr(const char* name, type_code, off_t offset, void* buffer,
+                        size_t length) const
+{
+    if (!ValidName(name) || offset < 0 || (buffer == nullptr && length > 0))
+        return B_BAD_VALUE;
+    type_code stored = 0;
+    std::vector<uint8> data;
+    status_t status = ReadRawAttr(name, false, &stored, &data);
+    if (status != B_OK)
+        return status;
+    if (uint64(offset) >= data.size())
+        return 0;
+    size_t count = std::min(length, data.size() - size_t(offset));
+    if (count > 0)
+        memcpy(buffer, data.data() + offset, count);
+    return ssize_t(count);
+}
+
+status_t BNode::ReadAttrData(const char* name, type_code* type, std::vector<uint8>* data) const
+{
+    if (!ValidName(name) || type == nullptr || data == nullptr)
+        return B_BAD_VALUE;
+    return ReadRawAttr(name, false, type, data);
+}
+
+status_t BNode::RemoveAttr(const char* name)
+{
+    if (!ValidName(name))
+        return B_BAD_VALUE;
+    fAttrsListed = false;
+    return RemoveRawAttr(name, false);
+}
+
+status_t BNode::GetAttrInfo(const char* name, attr_info* info) const
+{
+    if (!ValidName(name) || info == nullptr)
+        return B_BAD_VALUE;
+    type_code type = 0;
+    std::vector<uint8> data;
+    status_t status = ReadRawAttr(name, false, &type, &data);
+    if (status != B_OK)
+        return status;
+    info->type = type;
+    info->size = off_t(data.size());
+    return B_OK;
+}
+
+status_t BNode::RewindAttrs()
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    fAttrNames.clear();
+    fAttrCursor = 0;
+    fAttrsListed = true;
+    std::vector<char> list;
+    for (int attempt = 0; attempt < 4; attempt++) {
+        ssize_t size =
+            fFd >= 0 ? flistxattr(fFd, nullptr, 0) : llistxattr(fPath.c_str(), nullptr, 0);
+        if (size < 0) {
+            if (errno != ENOTSUP && errno != EOPNOTSUPP && errno != EPERM)
+                return StatusFromErrno(errno);
+            list.clear();
+            break;
+        }
+        list.resize(size_t(size));
+        ssize_t got = fFd >= 0 ? flistxattr(fFd, list.data(), list.size())
+                               : llistxattr(fPath.c_str(), list.data(), list.size());
+        if (got >= 0) {
+            list.resize(size_t(got));
+            break;
+        }
+        if (errno != ERANGE)
+            return StatusFromErrno(errno);
+        list.clear();
+    }
+    const size_t prefixLength = strlen(kUserPrefix);
+    for (size_t start = 0; start < list.size();) {
+        size_t end = start;
+        while (end < list.size() && list[end] != '\0')
+            end++;
+        std::string key(list.data() + start, end - start);
+        if (key.compare(0, prefixLength, kUserPrefix) == 0 && key.size() > prefixLength)
+            fAttrNames.push_back(DecodeName(key.substr(prefixLength)));
+        start = end + 1;
+    }
+    struct stat st;
+    if (GetStat(&st) == B_OK) {
+        std::vector<AttributeStore::Attribute> stored;
+        if (AttributeStore::Read(st, fPath, &stored) == B_OK) {
+            for (const auto& attribute : stored) {
+                if (!attribute.internal && std::find(fAttrNames.begin(), fAttrNames.end(),
+                                                     attribute.name) == fAttrNames.end())
+                    fAttrNames.push_back(attribute.name);
+            }
+        }
+    }
+    return B_OK;
+}
+
+status_t BNode::GetNextAttrName(char* buffer)
+{
+    if (buffer == nullptr)
+        return B_BAD_VALUE;
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    if (!fAttrsListed) {
+        status_t status = RewindAttrs();
+        if (status != B_OK)
+            return status;
+    }
+    while (fAttrCursor < fAttrNames.size()) {
+        const std::string& name = fAttrNames[fAttrCursor++];
+        if (name.size() < B_ATTR_NAME_LENGTH) {
+            memcpy(buffer, name.c_str(), name.size() + 1);
+            return B_OK;
+        }
+    }
+    return B_ENTRY_NOT_FOUND;
+}
+
+status_t BNode::WriteAttrString(const char* name, const std::string* data)
+{
+    if (data == nullptr)
+        return B_BAD_VALUE;
+    ssize_t written = WriteAttr(name, B_STRING_TYPE, 0, data->data(), data->size());
+    return written < 0 ? status_t(written) : B_OK;
+}
+
+status_t BNode::ReadAttrString(const char* name, std::string* result) const
+{
+    if (result == nullptr || !ValidName(name))
+        return B_BAD_VALUE;
+    type_code type = 0;
+    std::vector<uint8> data;
+    status_t status = ReadRawAttr(name, false, &type, &data);
+    if (status != B_OK)
+        return status;
+    auto end = std::find(data.begin(), data.end(), uint8(0));
+    result->assign(data.begin(), end);
+    return B_OK;
+}
+
+status_t BNode::GetCreationTime(time_t* ctime) const
+{
+    if (ctime == nullptr)
+        return B_BAD_VALUE;
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    type_code type = 0;
+    std::vector<uint8> data;
+    if (ReadRawAttr(kCreationTimeName, true, &type, &data) == B_OK && data.size() == 8) {
+        uint64 value = 0;
+        for (int i = 0; i < 8; i++)
+            value |= uint64(data[i]) << (8 * i);
+        *ctime = time_t(int64(value));
+        return B_OK;
+    }
+    struct statx sx;
+    int result = fFd >= 0 ? statx(fFd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &sx)
+                          : statx(AT_FDCWD, fPath.c_str(), AT_SYMLINK_NOFOLLOW,
+                                  STATX_BTIME | STATX_MTIME, &sx);
+    if (result == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
+        *ctime = time_t(sx.stx_btime.tv_sec);
+        return B_OK;
+    }
+    struct stat st;
+    status_t status = GetStat(&st);
+    if (status != B_OK)
+        return status;
+    *ctime = std::min(st.st_mtime, st.st_ctime);
+    return B_OK;
+}
+
+status_t BNode::SetCreationTime(time_t ctime)
+{
+    std::vector<uint8> data(8);
+    uint64 value = uint64(int64(ctime));
+    for (int i = 0; i < 8; i++)
+        data[i] = uint8(value >> (8 * i));
+    return WriteRawAttr(kCreationTimeName, true, B_TIME_TYPE, data);
+}
+
+status_t BNode::GetModificationTime(time_t* mtime) const
+{
+    if (mtime == nullptr)
+        return B_BAD_VALUE;
+    struct stat st;
+    status_t status = GetStat(&st);
+    if (status == B_OK)
+        *mtime = st.st_mtime;
+    return status;
+}
+
+status_t BNode::GetAccessTime(time_t* atime) const
+{
+    if (atime == nullptr)
+        return B_BAD_VALUE;
+    struct stat st;
+    status_t status = GetStat(&st);
+    if (status == B_OK)
+        *atime = st.st_atime;
+    return status;
+}
+
+namespace
+{
+
+status_t SetTimes(int fd, const std::string& path, const struct timespec times[2])
+{
+    int result = fd >= 0 ? futimens(fd, times)
+                         : utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    return result == 0 ? B_OK : StatusFromErrno(errno);
+}
+
+} // namespace
+
+status_t BNode::SetModificationTime(time_t mtime)
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
+    return SetTimes(fFd, fPath, times);
+}
+
+status_t BNode::SetAccessTime(time_t atime)
+{
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    struct timespec times[2] = {{atime, 0}, {0, UTIME_OMIT}};
+    return SetTimes(fFd, fPath, times);
+}

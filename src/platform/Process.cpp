@@ -1,0 +1,237 @@
+#include "Process.h"
+
+#include "Path.h"
+#include "StopContext.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+
+// The argument vector as the exec calls want it; the strings stay owned by argv.
+std::vector<char*> ArgumentPointers(const std::vector<std::string>& argv)
+{
+    std::vector<char*> pointers;
+    pointers.reserve(argv.size() + 1);
+    for (const auto& argument : argv)
+        pointers.push_back(const_cast<char*>(argument.c_str()));
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Checks argv and finds its program; B_OK with the program's path.
+status_t Resolve(const std::vector<std::string>& argv, std::string* program)
+{
+    if (argv.empty() || argv[0].empty())
+        return B_BAD_VALUE;
+    for (const auto& argument : argv)
+        if (argument.find('\0') != std::string::npos)
+            return B_BAD_VALUE;
+    if (!FindExecutable(argv[0], program))
+        return B_ENTRY_NOT_FOUND;
+    struct stat st;
+    if (stat(program->c_str(), &st) != 0)
+        return B_ENTRY_NOT_FOUND;
+    if (!S_ISREG(st.st_mode) || access(program->c_str(), X_OK) != 0)
+        return B_PERMISSION_DENIED;
+    return B_OK;
+}
+
+} // namespace
+
+bool FindExecutable(const std::string& name, std::string* path)
+{
+    if (name.empty() || path == nullptr)
+        return false;
+    if (name.find('/') != std::string::npos) {
+        *path = name;
+        return access(name.c_str(), F_OK) == 0;
+    }
+    const char* variable = getenv("PATH");
+    std::string folders = variable != nullptr ? variable : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder[0] != '/')
+            continue; // relative entries would depend on the current folder
+        std::string candidate = folder + "/" + name;
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0) {
+            *path = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+status_t RunTool(const std::vector<std::string>& argv, const char* workingDirectory,
+                 int* exitStatus, uint32 flags)
+{
+    std::string program;
+    status_t status = Resolve(argv, &program);
+    if (status != B_OK)
+        return status;
+    if (workingDirectory != nullptr) {
+        struct stat st;
+        if (stat(workingDirectory, &st) != 0)
+            return StatusFromErrno(errno);
+        if (!S_ISDIR(st.st_mode))
+            return B_NOT_A_DIRECTORY;
+    }
+    StopContext::Checkpoint();
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if ((flags & kToolDiscardOutput) != 0)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if ((flags & kToolDiscardErrors) != 0)
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (workingDirectory != nullptr)
+        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETSIGDEF);
+    std::vector<char*> pointers = ArgumentPointers(argv);
+    pid_t child = -1;
+    int error =
+        posix_spawn(&child, program.c_str(), &actions, &attributes, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0)
+        return error == ENOENT ? B_ENTRY_NOT_FOUND : StatusFromErrno(error);
+
+    StopContext* context = StopContext::Current();
+    if (context != nullptr)
+        context->SetChild(child); // the child leads its own group
+    int waitStatus = 0;
+    pid_t result;
+    do {
+        result = waitpid(child, &waitStatus, 0);
+    } while (result < 0 && errno == EINTR);
+    if (context != nullptr)
+        context->ClearChild();
+    StopContext::Checkpoint();
+    if (result < 0)
+        return StatusFromErrno(errno);
+    if (exitStatus != nullptr) {
+        if (WIFEXITED(waitStatus))
+            *exitStatus = WEXITSTATUS(waitStatus);
+        else if (WIFSIGNALED(waitStatus))
+            *exitStatus = 128 + WTERMSIG(waitStatus);
+        else
+            *exitStatus = -1;
+    }
+    return B_OK;
+}
+
+status_t RunToolDetached(const std::vector<std::string>& argv, const char* workingDirectory)
+{
+    std::string program;
+    status_t status = Resolve(argv, &program);
+    if (status != B_OK)
+        return status;
+    if (workingDirectory != nullptr) {
+        struct stat st;
+        if (stat(workingDirectory, &st) != 0)
+            return StatusFromErrno(errno);
+        if (!S_ISDIR(st.st_mode))
+            return B_NOT_A_DIRECTORY;
+    }
+    std::vector<char*> pointers = ArgumentPointers(argv);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return StatusFromErrno(errno);
+    // Everything the children use is prepared before fork: between fork and exec only
+    // async-signal-safe calls are made.
+    const char* path = program.c_str();
+    pid_t child = fork();
+    if (child < 0) {
+        int forkError = errno;
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return StatusFromErrno(forkError);
+    }
+    if (child == 0) {
+        // The middle process: a new session, then the program in a grandchild, so the
+        // program is adopted by init and never waits as a zombie of ours.
+        close(pipeFds[0]);
+        setsid();
+        pid_t grandchild = fork();
+        if (grandchild < 0) {
+            int forkError = errno;
+            (void)!write(pipeFds[1], &forkError, sizeof(forkError));
+            _exit(1);
+        }
+        if (grandchild > 0)
+            _exit(0);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int signal = 1; signal < NSIG; signal++)
+            ::signal(signal, SIG_DFL);
+        int null = open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            dup2(null, STDIN_FILENO);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            if (null > STDERR_FILENO)
+                close(null);
+        }
+        if (workingDirectory != nullptr && chdir(workingDirectory) != 0) {
+            int chdirError = errno;
+            (void)!write(pipeFds[1], &chdirError, sizeof(chdirError));
+            _exit(127);
+        }
+        execve(path, pointers.data(), environ);
+        int execError = errno;
+        (void)!write(pipeFds[1], &execError, sizeof(execError));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    int childStatus = 0;
+    while (waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
+    }
+    int reported = 0;
+    ssize_t got;
+    do {
+        got = read(pipeFds[0], &reported, sizeof(reported));
+    } while (got < 0 && errno == EINTR);
+    close(pipeFds[0]);
+    if (got == ssize_t(sizeof(reported)))
+        return reported == ENOENT ? B_ENTRY_NOT_FOUND : StatusFromErrno(reported);
+    return B_OK;
+}
+
+status_t OpenWithDesktop(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return B_BAD_VALUE;
+    if (access(path, F_OK) != 0)
+        return B_ENTRY_NOT_FOUND;
+    // An absolute path never reads as an option, whatever its leaf begins with.
+    std::string target = BPath::Normalize(path);
+    return RunToolDetached({"xdg-open", target}, nullptr);
+}
