@@ -1,0 +1,211 @@
+// The system requirements check: free space, memory, shared libraries and applications.
+#include "InstallConfig.h"
+
+#include "Alert.h"
+#include "Configuration.h"
+#include "LibAlert.h"
+#include "LibFile.h"
+#include "LibFileInfo.h"
+#include "LibString.h"
+#include "LibSysInfo.h"
+#include "Path.h"
+#include "Roster.h"
+#include "Volume.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+namespace
+{
+
+constexpr const char* kRequiresWord = "requires";
+constexpr const char* kSuggestsWord = "suggests";
+constexpr const char* kDiskSpaceText =
+    "Installation %s %s of disk space, and the destination volume '%s' only has %s free.";
+constexpr const char* kMemoryText =
+    "Installation %s %d MB of physical RAM, and only %d MB is available. %s";
+constexpr const char* kMemoryRequiredEnd = "Installation can not continue.";
+constexpr const char* kMemorySuggestedEnd = "You may run the application at your own risk.";
+constexpr const char* kLibraryVariable = "LIBRARY_PATH";
+
+const char* RequirementWord(bool required)
+{
+    return required ? kRequiresWord : kSuggestsWord;
+}
+
+// Free bytes of the volume; a volume that cannot be asked counts as having none, so
+// nothing is claimed to fit that was not measured.
+int64 FreeBytesOf(const BVolume& volume)
+{
+    off_t free = volume.FreeBytes();
+    return free > 0 ? int64(free) : 0;
+}
+
+std::string BytesText(int64 bytes)
+{
+    LibString text;
+    long count = long(bytes);
+    LibConvertBytes(count, text, 1);
+    return text.String();
+}
+
+// The package amount in whole bytes: the fraction dropped, kept within 64 bits (a value
+// that is not a number counts as nothing).
+int64 WholeBytes(double amount)
+{
+    if (std::isnan(amount) || amount <= 0)
+        return 0;
+    if (amount >= double(std::numeric_limits<int64>::max()))
+        return std::numeric_limits<int64>::max();
+    return int64(std::trunc(amount));
+}
+
+// The signature inside the first "(" ... ")" of an application entry; empty without "(",
+// the rest of the entry when no ")" follows.
+std::string SignatureOf(const char* entry)
+{
+    const char* open = std::strchr(entry, '(');
+    if (open == nullptr)
+        return std::string();
+    const char* close = std::strchr(open + 1, ')');
+    if (close == nullptr)
+        return std::string(open + 1);
+    return std::string(open + 1, close);
+}
+
+// Asks whether to go on without something that is missing; true for "Continue".
+bool ContinueWithout(const std::string& text, bool required)
+{
+    BAlert alert("", text.c_str(), "Abort", required ? nullptr : "Continue", nullptr,
+                 B_WIDTH_AS_USUAL, B_INFO_ALERT);
+    // An alert nobody could answer is taken as "Abort".
+    return !required && alert.Go() == 1;
+}
+
+// Whether file is in one of the folders listed in the environment variable, the first
+// folder excepted (it is the application-relative one) unless it is the only one.
+bool FindInListedFolders(const char* variable, const char* file, BPath& found)
+{
+    const char* value = getenv(variable);
+    if (value == nullptr)
+        return false;
+    std::string list = value;
+    size_t start = list.find(':');
+    start = start == std::string::npos ? 0 : start + 1;
+    while (true) {
+        size_t end = list.find(':', start);
+        std::string folder = list.substr(start, end == std::string::npos ? end : end - start);
+        std::string candidate = folder + "/" + file;
+        if (!folder.empty() && LibExists(candidate.c_str())) {
+            found.SetTo(candidate.c_str());
+            return true;
+        }
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+int32 InstallConfig::CheckSystemResources()
+{
+    LibSysInfo systemInfo;
+    BVolume volume(fDestination.device);
+    std::string volumeName = volume.Name();
+    std::string freeText = BytesText(FreeBytesOf(volume));
+
+    // Selected items against free space. The sum is kept in 64 bits so that many large
+    // items cannot wrap around to a small figure.
+    int64 selected = 0;
+    BMessage instructions;
+    if (FindMessage(config::kInstallInstructions, &instructions) == B_OK) {
+        BMessage item;
+        for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
+             index++) {
+            if (!item.GetBool(config::kInstallToSystem))
+                continue;
+            std::string fileName = item.GetString(config::kFileName);
+            // A negative size in a damaged configuration must not hide the others.
+            int32 size = GetFileSize(config::LeafOf(fileName.c_str()));
+            selected += size > 0 ? size : 0;
+        }
+    }
+    if (selected > FreeBytesOf(volume)) {
+        LibError(kDiskSpaceText, kRequiresWord, BytesText(selected).c_str(), volumeName.c_str(),
+                 freeText.c_str());
+        return kRequirementsNoSpace;
+    }
+
+    if (GetBool(config::kReqDiskSpaceNeeded)) {
+        bool required = GetBool(config::kReqDiskSpaceRequired);
+        BMessage amountMessage;
+        double amount = 0;
+        if (FindMessage(config::kReqDiskSpaceAmount, &amountMessage) == B_OK)
+            amountMessage.FindDouble(config::kAmountValue, &amount);
+        int64 bytes = WholeBytes(amount);
+        if (bytes > FreeBytesOf(volume)) {
+            LibError(kDiskSpaceText, RequirementWord(required), BytesText(bytes).c_str(),
+                     volumeName.c_str(), freeText.c_str());
+            return required ? kRequirementsNoSpace : kRequirementsWarned;
+        }
+    }
+
+    if (GetBool(config::kReqRamNeeded)) {
+        bool required = GetBool(config::kReqRamRequired);
+        int32 wanted = GetInt32(config::kReqRamAmount);
+        int32 available = systemInfo.Memory();
+        if (wanted > available) {
+            LibError(kMemoryText, RequirementWord(required), int(wanted), int(available),
+                     required ? kMemoryRequiredEnd : kMemorySuggestedEnd);
+            return required ? kRequirementsAbort : kRequirementsWarned;
+        }
+    }
+
+    int32 result = kRequirementsMet;
+
+    BMessage libraries;
+    if (FindMessage(config::kReqSharedLibrary, &libraries) == B_OK) {
+        bool required = libraries.GetBool(config::kSharedLibraryRequired);
+        const char* name = nullptr;
+        for (int32 index = 0;
+             libraries.FindString(config::kSharedLibraryName, index, &name) == B_OK; index++) {
+            BPath found;
+            if (FindInListedFolders(kLibraryVariable, name, found))
+                continue;
+            std::string text = std::string("The shared library '") + name +
+                               "' could not be found. The installation " +
+                               RequirementWord(required) +
+                               " that this library be present for the installed software to "
+                               "work properly.";
+            if (!ContinueWithout(text, required))
+                return kRequirementsAbort;
+            result = kRequirementsWarned;
+        }
+    }
+
+    BMessage applications;
+    if (FindMessage(config::kReqApps, &applications) == B_OK) {
+        bool required = applications.GetBool(config::kAppRequired);
+        const char* name = nullptr;
+        for (int32 index = 0; applications.FindString(config::kAppEntryName, index, &name) == B_OK;
+             index++) {
+            entry_ref app;
+            if (be_roster->FindApp(SignatureOf(name).c_str(), &app) == B_OK)
+                continue;
+            std::string text = std::string("The application '") + name +
+                               "' could not be found. The installation " +
+                               RequirementWord(required) +
+                               " that this application be present for the installed software "
+                               "to work properly.";
+            if (!ContinueWithout(text, required))
+                return kRequirementsAbort;
+            result = kRequirementsWarned;
+        }
+    }
+
+    return result;
+}
