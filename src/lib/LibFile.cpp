@@ -1,0 +1,258 @@
+#include "LibFile.h"
+
+#include "AppFileInfo.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "FindDirectory.h"
+#include "LibAttributeCarry.h"
+#include "LibPath.h"
+#include "Node.h"
+#include "NodeInfo.h"
+#include "Path.h"
+#include "Process.h"
+#include "ProcessFacts.h"
+#include "TypeIdentifier.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr uint32 kQuiet = kToolDiscardOutput | kToolDiscardErrors;
+// The folder of the host's own tools, used when the system root has none.
+constexpr const char* kFallbackToolFolder = "/bin";
+
+bool IsUsable(const char* path)
+{
+    return path != nullptr && path[0] != '\0';
+}
+
+bool FindTool(const char* name, std::string* path)
+{
+    BPath bin;
+    if (find_directory(B_BEOS_BIN_DIRECTORY, &bin) == B_OK && bin.Append(name) == B_OK &&
+        LibExists(bin.Path())) {
+        *path = bin.Path();
+        return true;
+    }
+    std::string fallback = std::string(kFallbackToolFolder) + "/" + name;
+    if (!LibExists(fallback.c_str()))
+        return false;
+    *path = fallback;
+    return true;
+}
+
+// Runs a tool; true when it ran and exited with status 0.
+bool Run(const std::vector<std::string>& argv)
+{
+    int exitStatus = -1;
+    return RunTool(argv, nullptr, &exitStatus, kQuiet) == B_OK && exitStatus == 0;
+}
+
+std::string LeafOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ParentOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// Where cp or mv puts source: inside destination when that is an existing folder.
+std::string TargetOf(const std::string& source, const std::string& destination)
+{
+    BEntry folder(destination.c_str(), true);
+    if (folder.Exists() && folder.IsDirectory())
+        return destination == "/" ? "/" + LeafOf(source) : destination + "/" + LeafOf(source);
+    return destination;
+}
+
+bool ExistsNoFollow(const std::string& path)
+{
+    BEntry entry(path.c_str());
+    return entry.Exists();
+}
+
+// The stored records of an entry that is about to be replaced (folders are merged, not
+// replaced, so they keep theirs).
+std::vector<LibStoredNode> ReplacedNodes(const std::string& target)
+{
+    BEntry entry(target.c_str());
+    if (!entry.Exists() || entry.IsDirectory())
+        return {};
+    return LibCollectStoredNodes(target);
+}
+
+bool RemoveTree(const std::string& path)
+{
+    std::string rm;
+    if (!FindTool("rm", &rm))
+        return false;
+    std::vector<LibStoredNode> nodes = LibCollectStoredNodes(path);
+    bool removed = Run({rm, "-f", "-r", "--", path});
+    LibForgetStoredNodes(nodes, path);
+    return removed && !ExistsNoFollow(path);
+}
+
+} // namespace
+
+bool LibGetToolPath(const char* name, LibString& out)
+{
+    std::string path;
+    if (!IsUsable(name) || !FindTool(name, &path)) {
+        out = "";
+        return false;
+    }
+    out = path.c_str();
+    return true;
+}
+
+bool LibExists(const char* path)
+{
+    if (!IsUsable(path))
+        return false;
+    BEntry entry(path, true);
+    return entry.Exists() && !entry.IsSymLink();
+}
+
+bool Libmkdir(const char* path)
+{
+    if (!IsUsable(path))
+        return false;
+    BEntry entry(path);
+    if (entry.InitCheck() == B_OK && entry.Exists())
+        return false;
+    if (entry.InitCheck() != B_OK && entry.InitCheck() != B_ENTRY_NOT_FOUND)
+        return false;
+    return create_directory(path, 0775) == B_OK;
+}
+
+bool LibCopy(const char* source, const char* destination)
+{
+    if (!IsUsable(source) || !IsUsable(destination))
+        return false;
+    std::string cp;
+    if (!FindTool("cp", &cp))
+        return false;
+    std::string from = BPath::Normalize(source);
+    std::string to = BPath::Normalize(destination);
+    std::string target = TargetOf(from, to);
+    bool existed = ExistsNoFollow(target);
+    std::vector<LibStoredNode> replaced = ReplacedNodes(target);
+    bool copied = Run({cp, "-f", "-a", "--remove-destination", "--", from, to});
+    LibForgetStoredNodes(replaced, target);
+    if (copied && LibCarryAttributes(from, target) == B_OK)
+        return true;
+    if (!existed)
+        RemoveTree(target);
+    return false;
+}
+
+bool LibMove(const char* source, const char* destination)
+{
+    std::string mv;
+    if (!FindTool("mv", &mv))
+        return false;
+    entry_ref sourceRef;
+    entry_ref destinationRef;
+    if (!LibGetEntryRef(source, sourceRef) || !LibGetEntryRef(destination, destinationRef))
+        return false;
+    std::string from = BPath::Normalize(source);
+    std::string to = BPath::Normalize(destination);
+    std::string target = TargetOf(from, to);
+    struct stat sourceStat;
+    struct stat folderStat;
+    if (BEntry(from.c_str()).GetStat(&sourceStat) != B_OK ||
+        BEntry(ParentOf(target).c_str(), true).GetStat(&folderStat) != B_OK)
+        return false;
+
+    if (sourceStat.st_dev == folderStat.st_dev) {
+        std::vector<LibStoredNode> nodes = LibCollectStoredNodes(from);
+        std::vector<LibStoredNode> replaced = ReplacedNodes(target);
+        if (!Run({mv, "-f", "--", from, to}))
+            return false;
+        LibForgetStoredNodes(replaced, target);
+        return LibFollowStoredNodes(nodes, from, target) == B_OK;
+    }
+
+    // Across file systems: the source goes only once its copy is complete.
+    if (!LibCopy(from.c_str(), to.c_str()))
+        return false;
+    Libmimeset(target.c_str());
+    return LibUnlink(from.c_str());
+}
+
+bool LibUnlink(const char* path)
+{
+    if (!IsUsable(path))
+        return false;
+    return RemoveTree(BPath::Normalize(path));
+}
+
+bool Libmimeset(const char* path)
+{
+    if (!IsUsable(path))
+        return false;
+    return TypeIdentifier::SetTypes(BPath::Normalize(path).c_str(), true) == B_OK;
+}
+
+bool LibSymLink(const char* target, const char* linkPath)
+{
+    if (target == nullptr || !IsUsable(linkPath))
+        return false;
+    std::string ln;
+    if (!FindTool("ln", &ln))
+        return false;
+    std::string link = BPath::Normalize(linkPath);
+    std::vector<LibStoredNode> replaced = ReplacedNodes(link);
+    // -T: the link path itself is replaced, never a folder it names.
+    bool linked = Run({ln, "-s", "-f", "-T", "--", target, link});
+    LibForgetStoredNodes(replaced, link);
+    return linked;
+}
+
+bool LibSetMimeType(const char* path, const char* type)
+{
+    if (!IsUsable(path))
+        return false;
+    BNode node(path);
+    if (node.InitCheck() != B_OK)
+        return false;
+    BNodeInfo info(&node);
+    return info.InitCheck() == B_OK && info.SetType(type) == B_OK;
+}
+
+bool LibSetFileType(const char* path, const char* type, const char* signature)
+{
+    if (!IsUsable(path))
+        return false;
+    BNode node(path);
+    if (node.InitCheck() != B_OK)
+        return false;
+    BNodeInfo info(&node);
+    if (info.InitCheck() != B_OK || info.SetType(type) != B_OK)
+        return false;
+    char own[B_MIME_TYPE_LENGTH] = {};
+    if (signature == nullptr) {
+        std::string executable;
+        BAppFileInfo appInfo;
+        if (GetExecutablePath(&executable) != B_OK || appInfo.SetTo(executable.c_str()) != B_OK ||
+            appInfo.GetSignature(own) != B_OK || own[0] == '\0')
+            return false;
+        signature = own;
+    }
+    return info.SetPreferredApp(signature) == B_OK;
+}
+
+bool LibOpenEntry(const char* path)
+{
+    if (!LibExists(path))
+        return false;
+    return OpenWithDesktop(BPath::Normalize(path).c_str()) == B_OK;
+}

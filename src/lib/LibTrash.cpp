@@ -1,0 +1,106 @@
+// LibTrash, LibDuplicate and their naming series (declared in LibFile.h).
+#include "LibFile.h"
+
+#include "Entry.h"
+#include "LibAttributeCarry.h"
+#include "Path.h"
+#include "Trash.h"
+
+#include <ctime>
+#include <string>
+
+namespace
+{
+
+// Names of the series are tried up to this index; a folder holding more is refused.
+constexpr int32 kMaxCopyIndex = 1000000;
+
+} // namespace
+
+LibString LibCopyName(const char* leaf, int32 index)
+{
+    LibString name(leaf != nullptr ? leaf : "");
+    name += " copy";
+    if (index > 0) {
+        name += ' ';
+        name += int(index);
+    }
+    return name;
+}
+
+bool LibTrash(const BPath& path, bool replace)
+{
+    if (path.InitCheck() != B_OK || path.Leaf() == nullptr || path.Leaf()[0] == '\0')
+        return false;
+    std::string source = path.Path();
+    if (!BEntry(source.c_str()).Exists())
+        return false;
+    std::string trash;
+    if (Trash::GetFolder(&trash, true) != B_OK)
+        return false;
+
+    const char* leaf = path.Leaf();
+    LibString name(leaf);
+    for (int32 index = 0; !replace && Trash::IsNameTaken(name); index++) {
+        if (index > kMaxCopyIndex)
+            return false;
+        name = LibCopyName(leaf, index);
+    }
+    if (!Trash::IsValidName(name) || name.Length() >= B_FILE_NAME_LENGTH)
+        return false;
+
+    std::string target = Trash::TrashPath(name);
+    std::vector<LibStoredNode> nodes = LibCollectStoredNodes(source);
+    status_t status = Trash::MoveEntry(source.c_str(), name, replace);
+    if (status == B_OK)
+        return LibFollowStoredNodes(nodes, source, target) == B_OK;
+    if (status != B_CROSS_DEVICE_LINK)
+        return false;
+
+    // Another file system: the record first, then a copy that replaces the source.
+    if (replace && BEntry(target.c_str()).Exists() && !LibUnlink(target.c_str()))
+        return false;
+    if (Trash::WriteInfo(name, source.c_str(), time(nullptr), replace) != B_OK)
+        return false;
+    if (LibMove(source.c_str(), target.c_str()))
+        return true;
+    // Keep the record only when the entry did arrive (its source could not be removed).
+    if (!BEntry(target.c_str()).Exists())
+        Trash::RemoveInfo(name);
+    return false;
+}
+
+bool LibDuplicate(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return false;
+    BEntry entry(path);
+    if (entry.InitCheck() != B_OK || !entry.Exists())
+        return false;
+    BPath self(&entry);
+    BPath folder;
+    if (self.InitCheck() != B_OK || self.GetParent(&folder) != B_OK)
+        return false;
+    std::string source = self.Path();
+    std::string leaf = self.Leaf();
+    std::vector<LibStoredNode> nodes = LibCollectStoredNodes(source);
+    for (int32 index = 0; index <= kMaxCopyIndex; index++) {
+        LibString name = LibCopyName(leaf.c_str(), index);
+        BPath target(folder.Path(), name);
+        if (target.InitCheck() != B_OK)
+            return false;
+        BEntry candidate(target.Path());
+        if (candidate.InitCheck() != B_OK)
+            return false;
+        if (candidate.Exists())
+            continue;
+        // Never replaces: a name taken meanwhile moves on to the next one.
+        status_t status = entry.Rename(target.Path(), false);
+        if (status == B_FILE_EXISTS)
+            continue;
+        if (status != B_OK)
+            return false;
+        return LibFollowStoredNodes(nodes, source, target.Path()) == B_OK;
+    }
+    return false;
+}

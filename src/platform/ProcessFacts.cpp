@@ -1,0 +1,53 @@
+#include "ProcessFacts.h"
+
+#include <cerrno>
+#include <climits>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+status_t GetExecutablePath(std::string* path)
+{
+    if (path == nullptr)
+        return B_BAD_VALUE;
+    std::vector<char> buffer(PATH_MAX + 1);
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (length < 0)
+        return StatusFromErrno(errno);
+    if (size_t(length) >= buffer.size() - 1)
+        return B_NAME_TOO_LONG;
+    path->assign(buffer.data(), size_t(length));
+    return B_OK;
+}
+
+int32 CurrentProcessId()
+{
+    return int32(getpid());
+}
+
+std::string LoginName()
+{
+    char name[LOGIN_NAME_MAX + 1] = {};
+    if (getlogin_r(name, sizeof(name)) != 0)
+        return std::string();
+    return std::string(name);
+}
+
+std::string PasswordName()
+{
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 && size < 1024 * 1024 ? size_t(size) : 16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 ||
+        found == nullptr || found->pw_name == nullptr)
+        return std::string();
+    return std::string(found->pw_name);
+}
+
+status_t SetCurrentDirectory(const char* path)
+{
+    if (path == nullptr || path[0] == '\0')
+        return B_BAD_VALUE;
+    return chdir(path) == 0 ? B_OK : StatusFromErrno(errno);
+}

@@ -1,0 +1,22 @@
+// Facts of the running process that the support library needs: its own executable,
+// its id, the user it runs for, and its current folder. Any thread (changing the
+// current folder affects every thread of the process).
+#pragma once
+
+#include "SupportDefs.h"
+
+#include <string>
+
+// The running program's own executable file, symbolic links resolved.
+status_t GetExecutablePath(std::string* path);
+
+// The process id.
+int32 CurrentProcessId();
+
+// The name the user logged in with (the session's login record), empty when unknown.
+std::string LoginName();
+// The password database's name of the effective user, empty when unknown.
+std::string PasswordName();
+
+// Makes path the process's current folder.
+status_t SetCurrentDirectory(const char* path);
