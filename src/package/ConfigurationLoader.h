@@ -1,0 +1,19 @@
+// Loading the installer configuration from an executable's resources, the same way for
+// the window and for the unattended mode. Any thread; the caller owns the message.
+#pragma once
+
+#include "SupportDefs.h"
+
+class BMessage;
+
+// The alert text shown when the configuration cannot be loaded.
+constexpr const char* kConfigurationErrorText =
+    "Error obtaining configuration in installer. The installer was improperly built.";
+
+// Empties into and unflattens the configuration resource ('CSTR' 2002) of the executable
+// at executablePath (null: the running program) into it, read-only. On standard error
+// "Does not have resource 2002" when the resource (or the file) is missing, "Unable to
+// read resource 2002" when it yields no data. B_OK only when the message was unflattened;
+// otherwise B_ENTRY_NOT_FOUND, B_IO_ERROR or the unflattening's error (into may then hold
+// nothing useful and should be emptied by the caller).
+status_t LoadConfiguration(BMessage* into, const char* executablePath = nullptr);

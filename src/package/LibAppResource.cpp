@@ -1,0 +1,251 @@
+#include "LibAppResource.h"
+
+#include "Configuration.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "LibArchive.h"
+#include "LibFile.h"
+#include "LibPath.h"
+#include "LibTempFolder.h"
+#include "Path.h"
+#include "ProcessFacts.h"
+#include "StopContext.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Pieces in which extraction streams a resource to its temporary file.
+constexpr size_t kExtractChunk = 64 * 1024;
+// Pieces in which an archive is stored into a resource.
+constexpr size_t kAddChunk = 1024;
+// The archive's name inside the private folder of AddEntry.
+constexpr const char* kAddArchiveName = "zip_resource_file.zip";
+// The folder inside the private folder into which archives are unpacked.
+constexpr const char* kUnpackFolderName = "unpacked";
+
+// A name that can only mean an entry directly inside the unpacking folder.
+bool IsPlainLeaf(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+bool WriteAll(BFile& file, const uint8* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t written = file.Write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+LibAppResource::LibAppResource(const uint32& openMode)
+{
+    std::string path;
+    if (GetExecutablePath(&path) == B_OK)
+        _Attach(path.c_str(), openMode);
+}
+
+LibAppResource::LibAppResource(const char* path, uint32 openMode)
+{
+    _Attach(path, openMode);
+}
+
+LibAppResource::~LibAppResource()
+{
+    fFile.Unset();
+}
+
+void LibAppResource::_Attach(const char* path, uint32 openMode)
+{
+    if (path == nullptr)
+        return;
+    // Only the access mode matters: the file is never created or truncated here, and
+    // changes reach it by replacement when the resources are synced.
+    uint32 access = openMode & uint32(B_WRITE_ONLY | B_READ_WRITE);
+    if (access != uint32(B_READ_ONLY))
+        access = B_READ_WRITE;
+    status_t status = fFile.SetTo(path, access);
+    // A running executable cannot be opened for writing; its resources are written by
+    // replacing the file, so reading it is enough.
+    if (status == B_BUSY && access == uint32(B_READ_WRITE))
+        status = fFile.SetTo(path, B_READ_ONLY);
+    if (status != B_OK)
+        return;
+    fAttached = SetTo(path, false) == B_OK;
+    if (!fAttached)
+        fFile.Unset();
+}
+
+bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool unpack)
+{
+    const char* namePointer = nullptr;
+    size_t size = 0;
+    if (destination == nullptr || destination[0] == '\0' ||
+        !GetResourceInfo(config::kArchiveResourceType, id, &namePointer, &size))
+        return false;
+    const std::string name = namePointer != nullptr ? namePointer : "";
+    if (unpack && !IsPlainLeaf(name)) {
+        fprintf(stderr, "Archive resource %d is not named by a plain leaf name\n",
+                static_cast<int>(id));
+        return false;
+    }
+
+    LibTempFolder folder("zip");
+    BPath archive(folder.Path().c_str());
+    BFile file;
+    if (folder.InitCheck() != B_OK || !LibUniqueName(archive, "zip") ||
+        file.SetTo(archive.Path(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) != B_OK) {
+        fprintf(stderr, "Error initializine file in ExtractEntry\n");
+        return false;
+    }
+
+    std::vector<uint8> buffer(kExtractChunk);
+    off_t offset = 0;
+    while (static_cast<size_t>(offset) < size) {
+        StopContext::Checkpoint();
+        ssize_t count =
+            ReadResource(config::kArchiveResourceType, id, buffer.data(), offset, buffer.size());
+        if (count <= 0 || !WriteAll(file, buffer.data(), static_cast<size_t>(count))) {
+            fprintf(stderr, "Could not copy archive resource %d to %s\n", static_cast<int>(id),
+                    archive.Path());
+            return false;
+        }
+        offset += count;
+    }
+    if (file.Sync() != B_OK) {
+        fprintf(stderr, "Could not copy archive resource %d to %s\n", static_cast<int>(id),
+                archive.Path());
+        return false;
+    }
+    file.Unset();
+
+    std::string moving = archive.Path();
+    if (unpack) {
+        std::string into = folder.ChildPath(kUnpackFolderName);
+        BDirectory parent(folder.Path().c_str());
+        if (parent.CreateDirectory(into.c_str(), nullptr) != B_OK)
+            return false;
+        bool unpacked = LibUnzip(archive.Path(), into.c_str());
+        // The archive goes at once: item and archive together may not fit twice.
+        BEntry(archive.Path()).Remove();
+        if (!unpacked) {
+            fprintf(stderr, "Could not unpack archive resource %d\n", static_cast<int>(id));
+            return false;
+        }
+        moving = into + "/" + name;
+        if (!BEntry(moving.c_str(), false).Exists()) {
+            fprintf(stderr, "Archive resource %d holds no entry named %s\n", static_cast<int>(id),
+                    name.c_str());
+            return false;
+        }
+    }
+
+    if (!LibMove(moving.c_str(), destination)) {
+        fprintf(stderr, "Could not move archive resource %d to %s\n", static_cast<int>(id),
+                destination);
+        return false;
+    }
+    Libmimeset(destination);
+    return true;
+}
+
+bool LibAppResource::AddEntry(const char* source, const int32& id, const char* name)
+{
+    LibTempFolder folder("zip");
+    std::string archivePath = folder.InitCheck() == B_OK ? folder.ChildPath(kAddArchiveName)
+                                                         : std::string(kAddArchiveName);
+    BFile archive;
+    if (source == nullptr || folder.InitCheck() != B_OK ||
+        !LibZip(archivePath.c_str(), source, 9) ||
+        archive.SetTo(archivePath.c_str(), B_READ_ONLY) != B_OK) {
+        fprintf(stderr, "%s failed\n", archivePath.c_str());
+        return false;
+    }
+    off_t size = 0;
+    if (archive.GetSize(&size) != B_OK || size <= 0 ||
+        static_cast<uint64>(size) > BResources::kMaxResourceSize) {
+        fprintf(stderr, "%s failed\n", archivePath.c_str());
+        return false;
+    }
+
+    RemoveResource(config::kArchiveResourceType, id);
+    std::vector<uint8> buffer(kAddChunk);
+    for (off_t offset = 0; offset < size; offset += kAddChunk) {
+        StopContext::Checkpoint();
+        size_t chunk = static_cast<size_t>(std::min<off_t>(kAddChunk, size - offset));
+        status_t status = B_IO_ERROR;
+        if (archive.ReadAt(offset, buffer.data(), chunk) == static_cast<ssize_t>(chunk)) {
+            status =
+                offset == 0
+                    ? AddResource(config::kArchiveResourceType, id, buffer.data(), chunk, name)
+                    : WriteResource(config::kArchiveResourceType, id, buffer.data(), offset, chunk);
+        }
+        if (status != B_OK) {
+            // A truncated archive must not pass for the item.
+            RemoveResource(config::kArchiveResourceType, id);
+            fprintf(stderr, "%s failed\n", archivePath.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+std::unique_ptr<char[]> LibAppResource::FindString(const int32& id) const
+{
+    size_t size = 0;
+    if (!GetResourceInfo(config::kConfigResourceType, id, nullptr, &size) || size == 0 ||
+        size > kMaxStringSize)
+        return nullptr;
+    std::unique_ptr<char[]> text(new char[size + 1]);
+    size_t done = 0;
+    while (done < size) {
+        ssize_t count = ReadResource(config::kConfigResourceType, id, text.get() + done,
+                                     static_cast<off_t>(done), size - done);
+        if (count <= 0)
+            return nullptr;
+        done += static_cast<size_t>(count);
+    }
+    text[size] = '\0';
+    return text;
+}
+
+bool LibAppResource::CopyResource(const int32& id, type_code type, LibAppResource& target) const
+{
+    const char* namePointer = nullptr;
+    size_t size = 0;
+    if (!GetResourceInfo(type, id, &namePointer, &size))
+        return true;
+    const std::string name = namePointer != nullptr ? namePointer : "";
+    std::vector<uint8> buffer(std::min<size_t>(size, kExtractChunk));
+    size_t offset = 0;
+    do {
+        StopContext::Checkpoint();
+        size_t chunk = std::min(buffer.size(), size - offset);
+        ssize_t count =
+            chunk > 0 ? ReadResource(type, id, buffer.data(), static_cast<off_t>(offset), chunk)
+                      : 0;
+        status_t status = B_IO_ERROR;
+        if (count == static_cast<ssize_t>(chunk)) {
+            status = offset == 0 ? target.AddResource(type, id, buffer.data(), chunk, name.c_str())
+                                 : target.WriteResource(type, id, buffer.data(),
+                                                        static_cast<off_t>(offset), chunk);
+        }
+        if (status != B_OK) {
+            target.RemoveResource(type, id);
+            return false;
+        }
+        offset += chunk;
+    } while (offset < size);
+    return true;
+}

@@ -1,0 +1,64 @@
+// LibAppResource: the resources of the running installer (or of another file), through
+// which the package's configuration and archives are read and written. Archive
+// resources ('RAWT') hold zip archives whose single top-level entry carries the
+// resource's name; they are unpacked by the platform's "unzip" and built by its "zip".
+//
+// Lookups and writes are the inherited BResources operations; writes are collected and
+// reach the file when the object goes away (or on Sync). A LibAppResource lives on the
+// stack of the operation that needs it and is used by one thread at a time; separate
+// objects may be used on separate threads at once.
+#pragma once
+
+#include "File.h"
+#include "Resources.h"
+#include "SupportDefs.h"
+
+#include <memory>
+
+class LibAppResource : public BResources
+{
+public:
+    // Opens the running program's own executable with openMode (B_READ_ONLY or
+    // B_READ_WRITE) and attaches its resources.
+    explicit LibAppResource(const uint32& openMode);
+    // Opens the file at path (links followed) with openMode and attaches its resources;
+    // when the file cannot be opened the object stays unattached and finds nothing.
+    LibAppResource(const char* path, uint32 openMode);
+    virtual ~LibAppResource();
+
+    // Whether the file was opened and its resources attached.
+    bool IsAttached() const { return fAttached; }
+
+    // Writes the archive resource 'RAWT'/id to destination, unpacked when unpack is set
+    // (its top-level entry named like the resource, moved into place), else as raw
+    // archive bytes. The bytes are streamed through a private temporary folder that is
+    // removed afterwards, whatever happens. True only when the entry arrived at the
+    // destination: false when the resource is absent, its name is not a plain leaf
+    // name, "unzip" is missing, fails or refuses the archive, the archive holds no
+    // entry of that name, or the move fails.
+    bool ExtractEntry(const int32& id, const char* destination, bool unpack);
+
+    // Stores source (file, link or folder) as a zip archive (level 9) in 'RAWT'/id under
+    // name, replacing a resource of that type and id. False (on standard error the
+    // archive path and "failed") when "zip" is missing or fails or the source is missing:
+    // the existing resource then stays. A failure while writing the new data leaves no
+    // resource of that id.
+    bool AddEntry(const char* source, const int32& id, const char* name);
+
+    // A copy of the text resource 'CSTR'/id, NUL-terminated, owned by the caller; null
+    // when the resource is absent, empty, unreadable or larger than kMaxStringSize.
+    std::unique_ptr<char[]> FindString(const int32& id) const;
+
+    // Copies the resource type/id with its name into target, replacing target's resource
+    // of that type and id. True when the source lacks it (nothing happens) or the copy
+    // was made; false when reading or writing failed.
+    bool CopyResource(const int32& id, type_code type, LibAppResource& target) const;
+
+    static constexpr size_t kMaxStringSize = 64 * 1024 * 1024;
+
+private:
+    void _Attach(const char* path, uint32 openMode);
+
+    BFile fFile;
+    bool fAttached = false;
+};

@@ -1,0 +1,37 @@
+// A private folder inside the common temporary folder, made fresh for one operation and
+// removed with everything inside it when the object goes away (also when a stopped
+// worker unwinds through it). Archives are packed and unpacked in such folders so that
+// concurrent operations and leftovers of earlier runs never meet.
+//
+// Ownership: the object owns the folder. Not thread-safe; one thread per object.
+#pragma once
+
+#include "SupportDefs.h"
+
+#include <string>
+
+class LibTempFolder
+{
+public:
+    // Makes a new folder named by the unique-name rule with prefix (never reusing an
+    // existing entry); check InitCheck.
+    explicit LibTempFolder(const char* prefix);
+    ~LibTempFolder();
+
+    LibTempFolder(const LibTempFolder&) = delete;
+    LibTempFolder& operator=(const LibTempFolder&) = delete;
+
+    status_t InitCheck() const { return fStatus; }
+    // The folder's absolute path; empty when InitCheck failed.
+    const std::string& Path() const { return fPath; }
+    // The path of leaf inside the folder.
+    std::string ChildPath(const char* leaf) const;
+
+private:
+    std::string fPath;
+    status_t fStatus = B_NO_INIT;
+};
+
+// Removes path and everything below it in-process, never following symbolic links and
+// never running a tool (so it is safe while unwinding). B_OK when nothing is left.
+status_t LibRemoveTree(const char* path);
