@@ -4,7 +4,7 @@
 #include "Alert.h"
 #include "Configuration.h"
 #include "LibAlert.h"
-#include "LibFile.h"
+#include "LibArchive.h"
 #include "LibFileInfo.h"
 #include "LibString.h"
 #include "LibSysInfo.h"
@@ -13,7 +13,6 @@
 #include "Volume.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -85,30 +84,6 @@ bool ContinueWithout(const std::string& text, bool required)
     return !required && alert.Go() == 1;
 }
 
-// Whether file is in one of the folders listed in the environment variable, the first
-// folder excepted (it is the application-relative one) unless it is the only one.
-bool FindInListedFolders(const char* variable, const char* file, BPath& found)
-{
-    const char* value = getenv(variable);
-    if (value == nullptr)
-        return false;
-    std::string list = value;
-    size_t start = list.find(':');
-    start = start == std::string::npos ? 0 : start + 1;
-    while (true) {
-        size_t end = list.find(':', start);
-        std::string folder = list.substr(start, end == std::string::npos ? end : end - start);
-        std::string candidate = folder + "/" + file;
-        if (!folder.empty() && LibExists(candidate.c_str())) {
-            found.SetTo(candidate.c_str());
-            return true;
-        }
-        if (end == std::string::npos)
-            return false;
-        start = end + 1;
-    }
-}
-
 } // namespace
 
 int32 InstallConfig::CheckSystemResources()
@@ -174,7 +149,7 @@ int32 InstallConfig::CheckSystemResources()
         for (int32 index = 0;
              libraries.FindString(config::kSharedLibraryName, index, &name) == B_OK; index++) {
             BPath found;
-            if (FindInListedFolders(kLibraryVariable, name, found))
+            if (LibFindEnvFile(kLibraryVariable, name, found))
                 continue;
             std::string text = std::string("The shared library '") + name +
                                "' could not be found. The installation " +

@@ -217,19 +217,27 @@ void EditScriptFile(const char* fileName, const char* tag, const char* contents)
     // new section takes the place of the first. A begin line without an end line after
     // it is no section and stays, with everything after it.
     std::vector<std::string> lines = SplitLines(text);
-    // nextEnd[i]: the first line at or after i that ends with the end marker.
+    // nextEnd[i], nextBegin[i]: the first line at or after i that ends with the end or the
+    // begin marker. A begin line opens a section only when an end line comes before the
+    // next begin line.
     std::vector<size_t> nextEnd(lines.size() + 1, lines.size());
-    for (size_t index = lines.size(); index-- > 0;)
-        nextEnd[index] =
-            MarkerAtEnd(lines[index], end) != std::string::npos ? index : nextEnd[index + 1];
+    std::vector<size_t> nextBegin(lines.size() + 1, lines.size());
+    std::vector<size_t> beginAt(lines.size(), std::string::npos);
+    for (size_t index = lines.size(); index-- > 0;) {
+        beginAt[index] = MarkerAtEnd(lines[index], begin);
+        bool isEnd = beginAt[index] == std::string::npos &&
+                     MarkerAtEnd(lines[index], end) != std::string::npos;
+        nextEnd[index] = isEnd ? index : nextEnd[index + 1];
+        nextBegin[index] = beginAt[index] != std::string::npos ? index : nextBegin[index + 1];
+    }
     std::string result;
     bool removed = false;
     bool placed = false;
     for (size_t index = 0; index < lines.size(); index++) {
         const std::string& line = lines[index];
-        size_t marker = MarkerAtEnd(line, begin);
+        size_t marker = beginAt[index];
         size_t last = nextEnd[index + 1];
-        if (marker == std::string::npos || last >= lines.size()) {
+        if (marker == std::string::npos || last >= lines.size() || nextBegin[index + 1] < last) {
             result += line;
             continue;
         }
