@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstring>
 #include <string_view>
-#include <unordered_set>
 
 // ---------------------------------------------------------------------------------------
 // Fields
@@ -258,8 +257,10 @@ BMessage::BMessage(uint32 code) : what(code) {}
 BMessage::BMessage(const BMessage& other) : what(other.what)
 {
     fFields.reserve(other.fFields.size());
-    for (const auto& field : other.fFields)
+    for (const auto& field : other.fFields) {
         fFields.push_back(std::make_unique<Field>(*field));
+        fIndex.emplace(fFields.back()->name, fFields.back().get());
+    }
 }
 
 BMessage& BMessage::operator=(const BMessage& other)
@@ -271,9 +272,11 @@ BMessage& BMessage::operator=(const BMessage& other)
     return *this;
 }
 
-BMessage::BMessage(BMessage&& other) noexcept : what(other.what), fFields(std::move(other.fFields))
+BMessage::BMessage(BMessage&& other) noexcept
+    : what(other.what), fFields(std::move(other.fFields)), fIndex(std::move(other.fIndex))
 {
     other.fFields.clear();
+    other.fIndex.clear();
 }
 
 BMessage& BMessage::operator=(BMessage&& other) noexcept
@@ -281,7 +284,9 @@ BMessage& BMessage::operator=(BMessage&& other) noexcept
     if (this != &other) {
         what = other.what;
         fFields = std::move(other.fFields);
+        fIndex = std::move(other.fIndex);
         other.fFields.clear();
+        other.fIndex.clear();
     }
     return *this;
 }
@@ -295,11 +300,8 @@ BMessage::Field* BMessage::FindField(const char* name) const
 {
     if (name == nullptr)
         return nullptr;
-    for (const auto& field : fFields) {
-        if (field->name == name)
-            return field.get();
-    }
-    return nullptr;
+    auto found = fIndex.find(std::string_view(name));
+    return found != fIndex.end() ? found->second : nullptr;
 }
 
 status_t BMessage::FindItem(const char* name, type_code type, int32 index, const Field** field,
@@ -390,6 +392,7 @@ status_t BMessage::AddItem(const char* name, type_code type, const void* data, s
         created->itemSize = fixed ? size : 0;
         field = created.get();
         fFields.push_back(std::move(created));
+        fIndex.emplace(field->name, field);
     }
     field->Append(bytes, size, depth);
     return B_OK;
@@ -465,6 +468,7 @@ bool BMessage::IsEmpty() const
 
 status_t BMessage::MakeEmpty()
 {
+    fIndex.clear();
     fFields.clear();
     return B_OK;
 }
@@ -474,7 +478,8 @@ bool BMessage::HasSameData(const BMessage& other) const
     if (fFields.size() != other.fFields.size())
         return false;
     for (const auto& field : fFields) {
-        const Field* theirs = other.FindField(field->name.c_str());
+        auto found = other.fIndex.find(field->name);
+        const Field* theirs = found != other.fIndex.end() ? found->second : nullptr;
         if (theirs == nullptr || theirs->name != field->name || theirs->type != field->type ||
             theirs->Count() != field->Count())
             return false;
@@ -975,9 +980,10 @@ status_t BMessage::RemoveData(const char* name, int32 index)
             continue;
         if (index < 0 || index >= field.Count())
             return B_BAD_INDEX;
-        if (field.Count() == 1)
+        if (field.Count() == 1) {
+            fIndex.erase(field.name);
             fFields.erase(it);
-        else
+        } else
             field.Remove(index);
         return B_OK;
     }
@@ -990,6 +996,7 @@ status_t BMessage::RemoveName(const char* name)
         return B_BAD_VALUE;
     for (auto it = fFields.begin(); it != fFields.end(); ++it) {
         if ((*it)->name == name) {
+            fIndex.erase((*it)->name);
             fFields.erase(it);
             return B_OK;
         }
@@ -1219,7 +1226,6 @@ status_t BMessage::Parse(const uint8* bytes, size_t size, int level, BMessage* o
         return B_BAD_DATA;
     out->what = read32(bytes + 12);
 
-    std::unordered_set<std::string_view> names;
     size_t pos = headerEnd;
     auto remaining = [&]() { return size - pos; };
     for (;;) {
@@ -1264,8 +1270,7 @@ status_t BMessage::Parse(const uint8* bytes, size_t size, int level, BMessage* o
         size_t areaLength = size_t(dataLength);
         pos += areaLength;
         // Names are C strings to every caller, so a NUL inside one is malformed.
-        if (field->name.find('\0') != std::string::npos ||
-            !names.insert(std::string_view(field->name)).second)
+        if (field->name.find('\0') != std::string::npos || out->fIndex.count(field->name) != 0)
             return B_BAD_DATA;
         field->type = type;
         field->fixedSize = fixed && type != B_MESSAGE_TYPE;
@@ -1332,6 +1337,7 @@ status_t BMessage::Parse(const uint8* bytes, size_t size, int level, BMessage* o
         }
         if (offset != areaLength)
             return B_BAD_DATA;
+        out->fIndex.emplace(field->name, field.get());
         out->fFields.push_back(std::move(field));
     }
     if (pos != size)

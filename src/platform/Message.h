@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // BPoint and BRect are plain inline values of Point.h and Rect.h.
@@ -177,5 +179,6 @@ private:
                                 std::vector<uint8>* storage, uint8* depth);
     static status_t Parse(const uint8* bytes, size_t size, int level, BMessage* out, int* depth);
 
-    std::vector<std::unique_ptr<Field>> fFields;
+    std::vector<std::unique_ptr<Field>> fFields;         // in insertion order
+    std::unordered_map<std::string_view, Field*> fIndex; // by name; keys view the fields' names
 };

@@ -683,6 +683,19 @@ TEST(MessageFields, ComparesFieldsInAnyOrderAndCopiesDeeply)
     EXPECT_TRUE(moved.HasBool("extra"));
     copy = moved;
     EXPECT_EQ(copy, moved);
+    EXPECT_TRUE(copy.HasBool("extra"));
+
+    // Each copy finds its own fields after the other changes.
+    moved.RemoveName("extra");
+    moved.AddInt32("extra", 3);
+    EXPECT_TRUE(copy.GetBool("extra"));
+    EXPECT_EQ(moved.GetInt32("extra"), 3);
+    BMessage target;
+    target = std::move(moved);
+    EXPECT_EQ(target.GetInt32("extra"), 3);
+    EXPECT_TRUE(moved.IsEmpty());
+    EXPECT_EQ(moved.AddInt32("extra", 4), B_OK);
+    EXPECT_EQ(moved.GetInt32("extra"), 4);
 }
 
 TEST(MessagePrint, DumpsFieldsWithNestedMessagesIndented)
