@@ -1,0 +1,177 @@
+// Helpers shared by the package tests: hand-made zip archives (for names no honest
+// tool writes), a snapshot of a folder tree, an environment variable set for one scope
+// and the listing of the temporary folder.
+#pragma once
+
+#include "Scratch.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fixtures
+{
+
+namespace fs = std::filesystem;
+
+struct ZipEntry {
+    std::string name;
+    std::string data;
+    bool fatHost = false; // written as by a DOS tool (backslashes are separators)
+};
+
+inline uint32_t Crc32(const std::string& data)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : data) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; bit++)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline void Put16(std::string& out, uint32_t value)
+{
+    out.push_back(char(value & 0xFF));
+    out.push_back(char((value >> 8) & 0xFF));
+}
+
+inline void Put32(std::string& out, uint32_t value)
+{
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+// A stored (uncompressed) zip archive holding the entries in order.
+inline std::string MakeZip(const std::vector<ZipEntry>& entries)
+{
+    std::string archive, central;
+    for (const ZipEntry& entry : entries) {
+        uint32_t offset = uint32_t(archive.size());
+        uint32_t crc = Crc32(entry.data);
+        Put32(archive, 0x04034b50);
+        Put16(archive, 10);
+        Put16(archive, 0);
+        Put16(archive, 0);
+        Put32(archive, 0);
+        Put32(archive, crc);
+        Put32(archive, uint32_t(entry.data.size()));
+        Put32(archive, uint32_t(entry.data.size()));
+        Put16(archive, uint32_t(entry.name.size()));
+        Put16(archive, 0);
+        archive += entry.name + entry.data;
+
+        Put32(central, 0x02014b50);
+        Put16(central, entry.fatHost ? 20 : (3u << 8) | 20);
+        Put16(central, 10);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, 0);
+        Put32(central, crc);
+        Put32(central, uint32_t(entry.data.size()));
+        Put32(central, uint32_t(entry.data.size()));
+        Put16(central, uint32_t(entry.name.size()));
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put16(central, 0);
+        Put32(central, entry.fatHost ? 0 : (0100644u << 16));
+        Put32(central, offset);
+        central += entry.name;
+    }
+    uint32_t centralOffset = uint32_t(archive.size());
+    archive += central;
+    Put32(archive, 0x06054b50);
+    Put16(archive, 0);
+    Put16(archive, 0);
+    Put16(archive, uint32_t(entries.size()));
+    Put16(archive, uint32_t(entries.size()));
+    Put32(archive, uint32_t(central.size()));
+    Put32(archive, centralOffset);
+    Put16(archive, 0);
+    return archive;
+}
+
+// Every entry below root by relative path: "dir", "file:<contents>" or "link:<target>".
+inline std::map<std::string, std::string> Snapshot(const std::string& root)
+{
+    std::map<std::string, std::string> tree;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(root, error)))
+        return tree;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::string relative = fs::relative(it->path(), root).string();
+        fs::file_status status = it->symlink_status();
+        if (fs::is_symlink(status))
+            tree[relative] = "link:" + fs::read_symlink(it->path()).string();
+        else if (fs::is_directory(status))
+            tree[relative] = "dir";
+        else
+            tree[relative] = "file:" + scratch::ReadFile(it->path().string());
+    }
+    return tree;
+}
+
+// The names in the temporary folder (TMPDIR).
+inline std::set<std::string> TempListing()
+{
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(scratch::Temp(), error))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Sets (or, with null, unsets) an environment variable until the scope ends.
+class EnvGuard
+{
+public:
+    EnvGuard(const char* name, const char* value) : fName(name)
+    {
+        if (const char* old = std::getenv(name))
+            fOld = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (fOld)
+            setenv(fName.c_str(), fOld->c_str(), 1);
+        else
+            unsetenv(fName.c_str());
+    }
+    EnvGuard(const EnvGuard&) = delete;
+    EnvGuard& operator=(const EnvGuard&) = delete;
+
+private:
+    std::string fName;
+    std::optional<std::string> fOld;
+};
+
+// A name made of every character that has broken shell commands and option parsers.
+inline const std::string kHostileName = "-odd name \"q\" 'a' $HOME `id` back\\slash\nline \xC3\xA9";
+
+// Random-looking bytes that do not compress.
+inline std::string NoiseBytes(size_t size, uint32_t seed = 12345)
+{
+    std::string bytes(size, '\0');
+    uint64_t state = seed * 2654435761u + 1;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        byte = char(state & 0xFF);
+    }
+    return bytes;
+}
+
+} // namespace fixtures
