@@ -850,7 +850,9 @@ status_t BResources::WriteResource(type_code type, int32 id, const void* data, o
     Item& item = fItems[size_t(index)];
     const uint64 end = uint64(offset) + size;
 
-    status_t status = B_OK;
+    status_t status = _EnsureSpool();
+    if (status != B_OK)
+        return status;
     if (item.source == Source::kFile) {
         status = _MoveToSpool(item, std::max(end, item.size));
     } else if (end > item.capacity) {

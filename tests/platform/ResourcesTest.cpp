@@ -480,13 +480,19 @@ TEST(Resources, ChunkedWritesEndExactlyAsLongAsTheData)
         ASSERT_TRUE(resources.GetResourceInfo(B_RAW_TYPE, 2002, nullptr, &size));
         EXPECT_EQ(size, 2500u);
         EXPECT_EQ(resources.WriteResource(B_RAW_TYPE, 9, "x", 0, 1), B_ENTRY_NOT_FOUND);
+        // An empty resource grows like any other.
+        ASSERT_EQ(resources.AddResource(B_RAW_TYPE, 10, nullptr, 0), B_OK);
+        EXPECT_EQ(resources.ReadResource(B_RAW_TYPE, 10, nullptr, 0, 0), 0);
+        ASSERT_EQ(resources.WriteResource(B_RAW_TYPE, 10, "grown", 0, 5), B_OK);
         EXPECT_EQ(resources.WriteResource(B_RAW_TYPE, 2002, "x", -1, 1), B_BAD_VALUE);
     }
     BResources resources(path.c_str());
-    ASSERT_EQ(resources.CountResources(), 3);
+    ASSERT_EQ(resources.CountResources(), 4);
     size_t size = 0;
     EXPECT_TRUE(resources.FindResource(B_RAW_TYPE, 2002, &size) == archive);
     EXPECT_EQ(size, 2500u);
+    Bytes grown = resources.FindResource(B_RAW_TYPE, 10);
+    EXPECT_EQ(std::string(grown.begin(), grown.end()), "grown");
 }
 
 TEST(Resources, InterleavedGrowthOverwritesAndGapsKeepEveryResourceIntact)
