@@ -81,7 +81,8 @@ bool ContinueWithout(const std::string& text, bool required)
     BAlert alert("", text.c_str(), "Abort", required ? nullptr : "Continue", nullptr,
                  B_WIDTH_AS_USUAL, B_INFO_ALERT);
     // An alert nobody could answer is taken as "Abort".
-    return !required && alert.Go() == 1;
+    int32 answer = alert.Go();
+    return !required && answer == 1;
 }
 
 } // namespace
