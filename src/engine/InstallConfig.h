@@ -85,8 +85,14 @@ public:
     // Writes the "InstallBy" tag on the entry at path (a link as itself), and on
     // everything inside a folder.
     void AddDeinstallTag(const char* path, const char* tag);
-    // Places and configures the deinstaller inside the installation folder.
-    void MakeDeinstaller(const char* installFolder);
+    // Places and configures the deinstaller inside the installation folder, taking its
+    // archive from the installer at installerPath (null: the running program). Starts the
+    // run's deinstaller records afresh.
+    void MakeDeinstaller(const char* installFolder, const char* installerPath = nullptr);
+    // Rewrites the deinstaller's configuration with the run's records: every tagged entry,
+    // every saved entry with its original place, the installation folder and the tag.
+    // Nothing when no deinstaller was placed in this run.
+    void FinishDeinstaller();
     // The deinstall tag of this configuration.
     std::string DeinstallTag() const;
 
@@ -107,6 +113,9 @@ public:
 
 private:
     void NoteFailure(const std::string& what);
+    // Moves the entry at path into savedFolder under a name free there and records it for
+    // the deinstaller; false (nothing moved) when that could not be done.
+    bool SaveExisting(const char* path, const char* savedFolder);
 
     FILE* fLogFile = nullptr;
     entry_ref fDestination;

@@ -1,0 +1,178 @@
+// What the installation leaves for its removal: the deinstaller with its configuration,
+// and the "InstallBy" tag on every removable entry.
+#include "InstallConfig.h"
+
+#include "Configuration.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "LibAppResource.h"
+#include "LibNode.h"
+#include "Path.h"
+#include "TypeConstants.h"
+
+#include <string>
+#include <sys/stat.h>
+#include <unordered_set>
+#include <vector>
+
+namespace
+{
+
+constexpr const char* kDeinstallAttribute = "InstallBy";
+constexpr const char* kDeinstallerSuffix = " Deinstaller";
+
+// Keys of the run's records in the deinstaller's configuration.
+constexpr const char* kInstalledKey = "VQC:installed";
+constexpr const char* kSavedKey = "VQC:saved";
+constexpr const char* kSavedFromKey = "VQC:saved_from";
+constexpr const char* kInstallFolderKey = "VQC:install_folder";
+constexpr const char* kTagKey = "VQC:tag";
+
+// The deinstaller's file name; a slash in the product's name or version cannot lead the
+// file out of the installation folder.
+std::string DeinstallerName(const BMessage& config)
+{
+    std::string name = config.GetString(config::kAppName) + " " +
+                       config.GetString(config::kVersion) + kDeinstallerSuffix;
+    for (char& character : name) {
+        if (character == '/')
+            character = '-';
+    }
+    return name;
+}
+
+// The deinstaller's own configuration: the product and the boot-script tags.
+BMessage DeinstallerConfiguration(const BMessage& config)
+{
+    BMessage result(0);
+    result.AddString(config::kAppName, config.GetString(config::kAppName));
+    result.AddString(config::kVersion, config.GetString(config::kVersion));
+    result.AddString(config::kReleaseDate, config.GetString(config::kReleaseDate));
+    result.AddString(config::kCompany, config.GetString(config::kCompany));
+    result.AddString(config::kSupportEmail, config.GetString(config::kSupportEmail));
+    BMessage image;
+    if (config.FindMessage(config::kAboutImage, &image) == B_OK)
+        result.AddMessage(config::kAboutImage, &image);
+    bool bootScript = config.GetBool(config::kEditBootscript);
+    result.AddBool(config::kEditBootscript, bootScript);
+    if (bootScript)
+        result.AddString(config::kEditBootscriptTag, config.GetString(config::kEditBootscriptTag));
+    bool setupEnv = config.GetBool(config::kEditSetupEnv);
+    result.AddBool(config::kEditSetupEnv, setupEnv);
+    if (setupEnv)
+        result.AddString(config::kEditSetupEnvTag, config.GetString(config::kEditSetupEnvTag));
+    return result;
+}
+
+// Stores message as the configuration resource of the file at path.
+bool StoreConfiguration(const char* path, const BMessage& message)
+{
+    std::vector<uint8> bytes;
+    if (message.Flatten(&bytes) != B_OK)
+        return false;
+    LibAppResource resources(path, B_READ_WRITE);
+    if (!resources.IsAttached())
+        return false;
+    if (resources.AddResource(config::kConfigResourceType, config::kConfigResourceId, bytes.data(),
+                              bytes.size(), config::kConfigResourceName) != B_OK)
+        return false;
+    return resources.Sync() == B_OK;
+}
+
+} // namespace
+
+std::string InstallConfig::DeinstallTag() const
+{
+    std::string tag;
+    for (const char* key : {config::kAppName, config::kVersion, config::kReleaseDate,
+                            config::kCompany, config::kSupportEmail}) {
+        tag += GetString(key);
+        tag += ';';
+    }
+    return tag;
+}
+
+void InstallConfig::AddDeinstallTag(const char* path, const char* tag)
+{
+    if (path == nullptr || tag == nullptr)
+        return;
+    // Depth-first in directory order, kept on a list of its own rather than the call
+    // stack, so that no depth of folders can exhaust the thread's stack.
+    std::vector<std::string> pending{path};
+    while (!pending.empty()) {
+        std::string current = std::move(pending.back());
+        pending.pop_back();
+
+        LibNode node(current.c_str());
+        if (node.InitCheck() != B_OK)
+            continue;
+        if (node.WriteStringAttr(kDeinstallAttribute, tag) == B_OK)
+            fTagged.push_back(current);
+
+        struct stat info;
+        if (node.GetStat(&info) != B_OK || !S_ISDIR(info.st_mode))
+            continue;
+        node.Unset();
+        BDirectory folder(current.c_str());
+        if (folder.InitCheck() != B_OK)
+            continue;
+        std::vector<std::string> children;
+        BEntry child;
+        while (folder.GetNextEntry(&child, false) == B_OK)
+            children.push_back(child.PathText());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(std::move(*it));
+    }
+}
+
+void InstallConfig::MakeDeinstaller(const char* installFolder, const char* installerPath)
+{
+    fDeinstallerPath.clear();
+    fTagged.clear();
+    fSaved.clear();
+    if (installFolder == nullptr)
+        return;
+    BPath target(installFolder, DeinstallerName(*this).c_str());
+    if (target.InitCheck() != B_OK)
+        return;
+
+    bool extracted;
+    if (installerPath != nullptr) {
+        LibAppResource installer(installerPath, B_READ_ONLY);
+        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.Path(), true);
+    } else {
+        LibAppResource installer(B_READ_ONLY);
+        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.Path(), true);
+    }
+    if (!extracted)
+        return;
+    if (!StoreConfiguration(target.Path(), DeinstallerConfiguration(*this))) {
+        fprintf(stderr, "InstallConfig::MakeDeinstaller: could not configure %s\n", target.Path());
+        return;
+    }
+    fDeinstallerPath = target.Path();
+}
+
+void InstallConfig::FinishDeinstaller()
+{
+    if (fDeinstallerPath.empty())
+        return;
+    BMessage message = DeinstallerConfiguration(*this);
+    std::unordered_set<std::string> seen;
+    for (const std::string& path : fTagged) {
+        if (seen.insert(path).second)
+            message.AddString(kInstalledKey, path);
+    }
+    for (const auto& [saved, original] : fSaved) {
+        message.AddString(kSavedKey, saved);
+        message.AddString(kSavedFromKey, original);
+    }
+    BPath deinstaller(fDeinstallerPath.c_str());
+    BPath folder;
+    if (deinstaller.InitCheck() == B_OK && deinstaller.GetParent(&folder) == B_OK)
+        message.AddString(kInstallFolderKey, folder.Path());
+    message.AddString(kTagKey, DeinstallTag());
+    if (!StoreConfiguration(fDeinstallerPath.c_str(), message))
+        fprintf(stderr, "InstallConfig::FinishDeinstaller: could not configure %s\n",
+                fDeinstallerPath.c_str());
+}

@@ -1,0 +1,155 @@
+// Destination keywords: custom folders of the configuration first, then the standard
+// folders; and whether the installation folder is already there.
+#include "InstallConfig.h"
+
+#include "Configuration.h"
+#include "Entry.h"
+#include "FindDirectory.h"
+#include "LibDirNames.h"
+#include "LibFile.h"
+#include "LibString.h"
+#include "Path.h"
+#include "Volume.h"
+
+#include <string>
+
+namespace
+{
+
+// Whether path is folder itself or lies inside it (both normalised).
+bool IsSameOrInside(const std::string& path, const std::string& folder)
+{
+    if (path == folder)
+        return true;
+    if (folder == "/")
+        return true;
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
+// Whether the standard folder code, on the boot volume or on volume, is path or lies
+// inside it.
+bool HoldsStandardFolder(const std::string& path, directory_which code, BVolume* volume)
+{
+    BPath folder;
+    if (find_directory(code, &folder, false, nullptr) == B_OK &&
+        IsSameOrInside(folder.Path(), path))
+        return true;
+    if (volume != nullptr && find_directory(code, &folder, false, volume) == B_OK &&
+        IsSameOrInside(folder.Path(), path))
+        return true;
+    return false;
+}
+
+// Whether a custom folder at path may be cleared away: only a folder strictly inside its
+// root folder that neither is nor holds a standard folder, the installation folder or its
+// destination, so that a configuration can never have a whole system or user folder, or
+// the installation in progress, deleted.
+bool MayClear(const std::string& path, const std::string& root, const std::string& installFolder,
+              BVolume* volume)
+{
+    if (path == root || !IsSameOrInside(path, root))
+        return false;
+    if (!installFolder.empty() && IsSameOrInside(installFolder, path))
+        return false;
+    for (const lib_dir_name* row = lib_be_dir_names; row->name != nullptr; row++) {
+        if (HoldsStandardFolder(path, row->code, volume))
+            return false;
+    }
+    return true;
+}
+
+// Whether anything, a dangling link included, is at path.
+bool EntryExists(const char* path)
+{
+    BEntry entry(path);
+    return entry.InitCheck() == B_OK && entry.Exists();
+}
+
+} // namespace
+
+bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, const BVolume& volume,
+                               const char* savedFilesPath, LibString* result)
+{
+    if (result == nullptr)
+        return false;
+    *result = "";
+    if (keyword == nullptr)
+        return false;
+
+    BVolume installVolume(volume);
+    BVolume* onVolume = installVolume.InitCheck() == B_OK ? &installVolume : nullptr;
+
+    BMessage entry;
+    for (int32 index = 0;
+         customFolders != nullptr &&
+         customFolders->FindMessage(config::kCustomFolderEntry, index, &entry) == B_OK;
+         index++) {
+        if (entry.GetString(config::kCustomFolderName) != keyword)
+            continue;
+
+        BPath root;
+        if (find_directory(directory_which(entry.GetInt32(config::kCustomRootDir)), &root, false,
+                           onVolume) != B_OK)
+            return false;
+        BPath folder(root);
+        std::string subDir = entry.GetString(config::kCustomSubDir);
+        size_t start = subDir.find_first_not_of('/');
+        if (start != std::string::npos && folder.Append(subDir.c_str() + start) != B_OK)
+            return false;
+        const char* path = folder.Path();
+
+        bool replaceExisting = entry.GetBool(config::kCustomReplaceExisting);
+        if (replaceExisting && EntryExists(path)) {
+            // Without a known installation folder the destination itself is protected.
+            std::string installFolder = DestinationPath();
+            std::string created = GetString(config::kOptCreatedFolder);
+            if (!installFolder.empty() && !created.empty()) {
+                BPath install(installFolder.c_str(), created.c_str());
+                if (install.InitCheck() == B_OK)
+                    installFolder = install.Path();
+            }
+            if (!MayClear(path, root.Path(), installFolder, onVolume)) {
+                fprintf(stderr, "InstallConfig::GetNewPath: not clearing %s\n", path);
+            } else if (GetBool(config::kOptSaveReplaced)) {
+                // Whatever cannot be saved stays where it is.
+                SaveExisting(path, savedFilesPath);
+            } else {
+                LibUnlink(path);
+            }
+        }
+        if (!EntryExists(path))
+            Libmkdir(path);
+
+        if (replaceExisting) {
+            entry.ReplaceBool(config::kCustomReplaceExisting, false);
+            customFolders->ReplaceMessage(config::kCustomFolderEntry, index, &entry);
+        }
+        *result = path;
+        return true;
+    }
+
+    directory_which code;
+    if (!LibGetStdDirName(keyword, code))
+        return false;
+    LibString path;
+    if (!LibGetStdDirPath(code, path, false, nullptr))
+        return false;
+    if (!EntryExists(path.String()))
+        Libmkdir(path.String());
+    *result = path;
+    return true;
+}
+
+bool InstallConfig::DoesDestinationExist() const
+{
+    std::string destination = DestinationPath();
+    std::string created = GetString(config::kOptCreatedFolder);
+    if (destination.empty() || created.empty())
+        return false;
+    BPath path(destination.c_str(), created.c_str());
+    if (path.InitCheck() != B_OK)
+        return false;
+    // A link of that name counts too, wherever it points.
+    return EntryExists(path.Path());
+}
