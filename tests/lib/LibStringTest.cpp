@@ -79,7 +79,8 @@ TEST(LibString, ConstructorsCopyAndReserveCapacity)
 TEST(LibString, AssignmentHandlesSelfNullAndNumbers)
 {
     LibString s("text");
-    s = s;
+    LibString& same = s;
+    s = same;
     EXPECT_EQ(Text(s), "text");
     s = s.String();
     EXPECT_EQ(Text(s), "text");
