@@ -33,7 +33,7 @@ std::string FormatV(const char* format, va_list args)
 }
 
 // Finds the first install item whose file_name ends in leaf; its index or -1.
-int32 FindItem(const BMessage& config, const char* leaf, BMessage* item)
+int32 FindInstallItem(const BMessage& config, const char* leaf, BMessage* item)
 {
     BMessage instructions;
     if (config.FindMessage(config::kInstallInstructions, &instructions) != B_OK)
@@ -121,7 +121,7 @@ void InstallConfig::PrintToStream() const
 int32 InstallConfig::GetFileSize(const char* leaf) const
 {
     BMessage item;
-    if (FindItem(*this, leaf, &item) < 0)
+    if (FindInstallItem(*this, leaf, &item) < 0)
         return 0;
     return item.GetInt32(config::kFileSize);
 }
@@ -129,7 +129,7 @@ int32 InstallConfig::GetFileSize(const char* leaf) const
 void InstallConfig::MarkInstallFile(const char* leaf, bool install)
 {
     BMessage item;
-    int32 index = FindItem(*this, leaf, &item);
+    int32 index = FindInstallItem(*this, leaf, &item);
     if (index < 0)
         return;
     if (item.HasBool(config::kInstallToSystem))
@@ -145,7 +145,7 @@ void InstallConfig::MarkInstallFile(const char* leaf, bool install)
 bool InstallConfig::MatchType(const char* type, const char* leaf) const
 {
     BMessage item;
-    if (FindItem(*this, leaf, &item) < 0)
+    if (FindInstallItem(*this, leaf, &item) < 0)
         return false;
     BMessage meta;
     if (item.FindMessage(config::kInstallMeta, &meta) != B_OK) {
