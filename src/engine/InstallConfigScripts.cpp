@@ -148,18 +148,22 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-// Where marker ends a line (trailing blanks and the line end aside), else npos. A marker
-// ends its line because sections are written so; one joined to the end of an earlier line
-// is still found, while the marker of a tag that merely begins another tag is not.
+// Where marker ends a line (its line end, or else trailing blanks too, aside), else npos.
+// A marker ends its line because sections are written so; one joined to the end of an
+// earlier line is still found, while the marker of a tag that merely begins another tag
+// is not.
 size_t MarkerAtEnd(const std::string& line, const std::string& marker)
 {
     size_t end = line.size();
-    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r' || line[end - 1] == ' ' ||
-                       line[end - 1] == '\t'))
+    while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r'))
         end--;
-    if (end < marker.size() || line.compare(end - marker.size(), marker.size(), marker) != 0)
-        return std::string::npos;
-    return end - marker.size();
+    for (int pass = 0; pass < 2; pass++) {
+        if (end >= marker.size() && line.compare(end - marker.size(), marker.size(), marker) == 0)
+            return end - marker.size();
+        while (end > 0 && (line[end - 1] == ' ' || line[end - 1] == '\t'))
+            end--;
+    }
+    return std::string::npos;
 }
 
 // Writes text to path; false (and nothing left at path) when that fails.

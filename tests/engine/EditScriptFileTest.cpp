@@ -158,6 +158,15 @@ TEST_F(EditScriptFileTest, TagsWithPatternCharactersMatchLiterally)
                                           "new\n" + end + "tail\n");
 }
 
+TEST_F(EditScriptFileTest, TrailingBlanksOfTagsAndOfEditedLinesAreTolerated)
+{
+    Write("UserBootscript", "#BEGIN_T \nold\n#END_T \n#BEGIN_U  \r\nold\n#END_U\t\r\n");
+
+    EditScriptFile("UserBootscript", "T ", "t");
+    EditScriptFile("UserBootscript", "U", "u");
+    EXPECT_EQ(Read("UserBootscript"), "#BEGIN_T \nt\n#END_T \n#BEGIN_U\nu\n#END_U\n");
+}
+
 TEST_F(EditScriptFileTest, LastLineWithoutNewlineKeepsItsOwnLine)
 {
     Write("UserBootscript", "export PATH=$PATH:/opt/bin");
