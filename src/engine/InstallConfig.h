@@ -98,7 +98,8 @@ public:
 
     int32 CheckSystemResources();
 
-    // The start-up folder section's shell text for the folder.
+    // The start-up folder section's shell text for the folder (quoted when the shell would
+    // otherwise split or expand it); no final newline.
     std::string BuildStartupString(const char* folder) const;
 
     void AutoLaunch();
@@ -129,5 +130,10 @@ private:
 };
 
 // Replaces the section of tag in the user's boot script fileName by one holding contents
-// (null: only removes the section).
+// (null: only removes the section). The script is a leaf of the user's boot folder; when
+// missing it is copied from fileName ".sample", or else created empty. The state before
+// the edit is kept in fileName ".orig". A section is the lines "#BEGIN_<tag>", contents
+// and "#END_<tag>"; markers are matched literally at the end of a line, and the new
+// section takes the place of the first old one (else it is appended on a line of its
+// own). The script is typed text/plain. Failures are not reported. Worker thread.
 void EditScriptFile(const char* fileName, const char* tag, const char* contents);
