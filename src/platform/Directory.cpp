@@ -67,18 +67,18 @@ status_t BDirectory::SetTo(const char* path)
 {
     Unset();
     if (path == nullptr || path[0] == '\0')
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     std::string normal = BPath::Normalize(path);
     struct stat st;
     if (stat(normal.c_str(), &st) != 0)
-        return StatusFromErrno(errno);
+        return SetInitStatus(StatusFromErrno(errno));
     if (!S_ISDIR(st.st_mode))
-        return B_NOT_A_DIRECTORY;
+        return SetInitStatus(B_NOT_A_DIRECTORY);
     struct stat lst;
     if (lstat(normal.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
         char* resolved = realpath(normal.c_str(), nullptr);
         if (resolved == nullptr)
-            return StatusFromErrno(errno);
+            return SetInitStatus(StatusFromErrno(errno));
         normal = resolved;
         free(resolved);
     }
@@ -89,10 +89,10 @@ status_t BDirectory::SetTo(const entry_ref* ref)
 {
     Unset();
     if (ref == nullptr)
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     std::string path = ref->Path();
     if (path.empty())
-        return B_ENTRY_NOT_FOUND;
+        return SetInitStatus(B_ENTRY_NOT_FOUND);
     return SetTo(path.c_str());
 }
 
@@ -100,7 +100,7 @@ status_t BDirectory::SetTo(const BEntry* entry)
 {
     Unset();
     if (entry == nullptr || entry->InitCheck() != B_OK)
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     return SetTo(entry->PathText().c_str());
 }
 
@@ -108,7 +108,7 @@ status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
 {
     if (dir == nullptr || dir->InitCheck() != B_OK || path == nullptr) {
         Unset();
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     }
     std::string full = path[0] == '/' ? std::string(path) : dir->ChildPath(path);
     return SetTo(full.c_str());

@@ -33,19 +33,19 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
     Unset();
     fMode = 0;
     if (path == nullptr || path[0] == '\0')
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     const uint32 allowed = O_ACCMODE | O_CREAT | O_TRUNC | O_EXCL | O_APPEND;
     if ((openMode & ~allowed) != 0 || (openMode & O_ACCMODE) == O_ACCMODE)
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     std::string normal = BPath::Normalize(path);
     int fd = open(normal.c_str(), int(openMode) | O_CLOEXEC, 0666);
     if (fd < 0)
-        return StatusFromErrno(errno);
+        return SetInitStatus(StatusFromErrno(errno));
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         close(fd);
-        return StatusFromErrno(error);
+        return SetInitStatus(StatusFromErrno(error));
     }
     // Attributes and the fallback store speak of the file itself, not of a link to it.
     char* resolved = realpath(normal.c_str(), nullptr);
@@ -61,10 +61,10 @@ status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
 {
     Unset();
     if (ref == nullptr)
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     std::string path = ref->Path();
     if (path.empty())
-        return B_ENTRY_NOT_FOUND;
+        return SetInitStatus(B_ENTRY_NOT_FOUND);
     return SetTo(path.c_str(), openMode);
 }
 
@@ -72,7 +72,7 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
 {
     Unset();
     if (entry == nullptr || entry->InitCheck() != B_OK)
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     return SetTo(entry->PathText().c_str(), openMode);
 }
 
@@ -80,7 +80,7 @@ status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
 {
     Unset();
     if (dir == nullptr || dir->InitCheck() != B_OK || path == nullptr)
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     if (path[0] == '/')
         return SetTo(path, openMode);
     return SetTo(dir->ChildPath(path).c_str(), openMode);

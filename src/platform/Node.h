@@ -87,6 +87,8 @@ protected:
     // For BFile: adopts an open descriptor of the node at path.
     status_t AdoptDescriptor(int fd, const std::string& path);
     int Descriptor() const { return fFd; }
+    // For subclasses: records why their SetTo failed (InitCheck answers it).
+    status_t SetInitStatus(status_t status) { return fStatus = status; }
 
 private:
     status_t ReadRawAttr(const std::string& name, bool internal, type_code* type,

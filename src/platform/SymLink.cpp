@@ -31,7 +31,7 @@ status_t BSymLink::SetTo(const char* path)
     struct stat st;
     if (GetStat(&st) != B_OK || !S_ISLNK(st.st_mode)) {
         Unset();
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     }
     return B_OK;
 }
@@ -39,15 +39,15 @@ status_t BSymLink::SetTo(const char* path)
 status_t BSymLink::SetTo(const entry_ref* ref)
 {
     if (ref == nullptr)
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     std::string path = ref->Path();
-    return path.empty() ? B_ENTRY_NOT_FOUND : SetTo(path.c_str());
+    return path.empty() ? SetInitStatus(B_ENTRY_NOT_FOUND) : SetTo(path.c_str());
 }
 
 status_t BSymLink::SetTo(const BEntry* entry)
 {
     if (entry == nullptr || entry->InitCheck() != B_OK)
-        return B_BAD_VALUE;
+        return SetInitStatus(B_BAD_VALUE);
     return SetTo(entry->PathText().c_str());
 }
 

@@ -1,6 +1,7 @@
 #include "VolumeRoster.h"
 
 #include "FindDirectory.h"
+#include "Path.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace
 {
@@ -97,9 +99,18 @@ std::map<std::string, std::string> ReadLabels(const std::string& folder)
         std::string name = item->d_name;
         if (name == "." || name == "..")
             continue;
-        std::string target = Resolve(folder + "/" + name);
-        if (!target.empty() && labels.find(target) == labels.end())
-            labels[target] = UnescapeHex(name);
+        char target[PATH_MAX];
+        ssize_t length = readlink((folder + "/" + name).c_str(), target, sizeof(target) - 1);
+        if (length <= 0)
+            continue;
+        std::string link(target, size_t(length));
+        // Links name their device relatively ("../../sdc1"): resolve by text first, so
+        // that a device node that is itself a link still matches.
+        std::string node = BPath::Normalize(link[0] == '/' ? link : folder + "/" + link);
+        labels.emplace(node, UnescapeHex(name));
+        std::string resolved = Resolve(node);
+        if (!resolved.empty())
+            labels.emplace(resolved, UnescapeHex(name));
     }
     closedir(dir);
     return labels;
@@ -184,8 +195,9 @@ std::vector<MountEntry> BVolumeRoster::ParseMountInfo(const std::string& text,
         entry.persistent = kMemorySystems.count(entry.fileSystem) == 0 && (!pseudo || entry.listed);
         entry.removable = entry.listed && !network && IsRemovable(sysRoot, major, minor);
         if (entry.source.compare(0, 5, "/dev/") == 0) {
-            std::string node = Resolve(entry.source);
-            auto found = labels.find(node.empty() ? entry.source : node);
+            auto found = labels.find(BPath::Normalize(entry.source));
+            if (found == labels.end())
+                found = labels.find(Resolve(entry.source));
             if (found != labels.end())
                 entry.label = found->second;
         }

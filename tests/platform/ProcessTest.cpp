@@ -1,0 +1,182 @@
+#include "Process.h"
+#include "Directory.h"
+#include "Scratch.h"
+#include "StopContext.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace
+{
+
+// A tool that writes its working directory and then each argument, NUL-terminated, to
+// the file named by its first argument.
+std::string EchoTool(const scratch::Dir& dir)
+{
+    std::string path = dir / "echo-args";
+    scratch::WriteFile(path, "#!/bin/sh\nout=\"$1\"; shift\n{ pwd; printf '\\0'; "
+                             "for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } > \"$out\"\n");
+    chmod(path.c_str(), 0755);
+    return path;
+}
+
+std::vector<std::string> Split(const std::string& text)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\0', start);
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+} // namespace
+
+TEST(Process, HostileArgumentsPassThroughUnchangedAndRunNothingElse)
+{
+    scratch::Dir dir;
+    std::string marker = dir / "marker";
+    const std::vector<std::string> hostile = {
+        "two words",
+        "\"quoted\" and 'single'",
+        "$HOME ${PATH} $(touch " + marker + ")",
+        "`touch " + marker + "`",
+        "back\\slash\\\\",
+        "line\nbreak",
+        "-rf",
+        "--help",
+        "; touch " + marker + " #",
+        "| touch " + marker,
+        "gr\xC3\xBC\xC3\x9F \xE2\x82\xAC",
+        "*",
+        "",
+    };
+    std::vector<std::string> argv = {EchoTool(dir), dir / "out"};
+    argv.insert(argv.end(), hostile.begin(), hostile.end());
+    int status = -1;
+    ASSERT_EQ(RunTool(argv, nullptr, &status), B_OK);
+    EXPECT_EQ(status, 0);
+    std::vector<std::string> seen = Split(scratch::ReadFile(dir / "out"));
+    ASSERT_EQ(seen.size(), hostile.size() + 1); // the working directory comes first
+    seen.erase(seen.begin());
+    EXPECT_EQ(seen, hostile);
+    EXPECT_FALSE(scratch::Exists(marker));
+}
+
+TEST(Process, WorkingDirectoryIsSetInTheChildOnly)
+{
+    scratch::Dir dir;
+    ASSERT_EQ(create_directory((dir / "work dir").c_str(), 0755), B_OK);
+    char before[4096];
+    ASSERT_NE(getcwd(before, sizeof(before)), nullptr);
+    int status = -1;
+    ASSERT_EQ(RunTool({EchoTool(dir), dir / "out"}, (dir / "work dir").c_str(), &status), B_OK);
+    char resolved[4096];
+    ASSERT_NE(realpath((dir / "work dir").c_str(), resolved), nullptr);
+    EXPECT_EQ(Split(scratch::ReadFile(dir / "out"))[0], std::string(resolved) + "\n");
+    char after[4096];
+    ASSERT_NE(getcwd(after, sizeof(after)), nullptr);
+    EXPECT_STREQ(before, after);
+    EXPECT_EQ(RunTool({EchoTool(dir), dir / "out"}, (dir / "none").c_str(), &status),
+              B_ENTRY_NOT_FOUND);
+}
+
+TEST(Process, ExitStatusAndFailuresAreReported)
+{
+    scratch::Dir dir;
+    int status = -1;
+    ASSERT_EQ(RunTool({"/bin/sh", "-c", "exit 3"}, nullptr, &status), B_OK);
+    EXPECT_EQ(status, 3);
+    ASSERT_EQ(RunTool({"sh", "-c", "kill -9 $$"}, nullptr, &status), B_OK);
+    EXPECT_EQ(status, 128 + 9);
+    ASSERT_EQ(RunTool({"sh", "-c", "read line; exit $?"}, nullptr, &status), B_OK);
+    EXPECT_NE(status, 0); // standard input is empty
+    EXPECT_EQ(RunTool({dir / "missing-tool"}, nullptr, &status), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(RunTool({"no-such-tool-anywhere"}, nullptr, &status), B_ENTRY_NOT_FOUND);
+    ASSERT_TRUE(scratch::WriteFile(dir / "plain", "#!/bin/sh\n"));
+    chmod((dir / "plain").c_str(), 0644);
+    EXPECT_EQ(RunTool({dir / "plain"}, nullptr, &status), B_PERMISSION_DENIED);
+    EXPECT_EQ(RunTool({}, nullptr, &status), B_BAD_VALUE);
+    EXPECT_EQ(RunTool({std::string("/bin/sh\0x", 9)}, nullptr, &status), B_BAD_VALUE);
+}
+
+TEST(Process, ChildRunsInItsOwnProcessGroup)
+{
+    scratch::Dir dir;
+    int status = -1;
+    std::string command = "ps -o pgid= -p $$ | tr -d ' ' > '" + dir / "group" + "'";
+    ASSERT_EQ(
+        RunTool({"/bin/sh", "-c", "echo $$ > '" + dir / "pid" + "'; " + command}, nullptr, &status),
+        B_OK);
+    std::string pid = scratch::ReadFile(dir / "pid");
+    std::string group = scratch::ReadFile(dir / "group");
+    if (group.empty())
+        GTEST_SKIP() << "ps is not available";
+    EXPECT_EQ(group, pid);
+    EXPECT_NE(std::stol(group), long(getpgrp()));
+}
+
+TEST(Process, StopRequestKillsTheWaitingChildAtOnce)
+{
+    StopContext context;
+    bool stopped = false;
+    status_t result = B_OK;
+    auto start = std::chrono::steady_clock::now();
+    std::thread worker([&] {
+        StopContext::SetCurrent(&context);
+        try {
+            int status = 0;
+            result = RunTool({"sleep", "30"}, nullptr, &status);
+        } catch (const WorkerStopped&) {
+            stopped = true;
+        }
+        StopContext::SetCurrent(nullptr);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    context.RequestStop();
+    worker.join();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(stopped);
+    EXPECT_LT(seconds, 10.0); // far below the child's 30 seconds
+}
+
+TEST(Process, StoppedWorkerStartsNoTool)
+{
+    scratch::Dir dir;
+    StopContext context;
+    context.RequestStop();
+    StopContext::SetCurrent(&context);
+    int status = 0;
+    EXPECT_THROW(RunTool({EchoTool(dir), dir / "out"}, nullptr, &status), WorkerStopped);
+    StopContext::SetCurrent(nullptr);
+    EXPECT_FALSE(scratch::Exists(dir / "out"));
+}
+
+TEST(Process, DetachedToolRunsOnWithoutBeingWaitedFor)
+{
+    scratch::Dir dir;
+    std::string script = dir / "late";
+    ASSERT_TRUE(scratch::WriteFile(script, "#!/bin/sh\nsleep 0.3\necho done > \"$1\"\n"));
+    chmod(script.c_str(), 0755);
+    ASSERT_EQ(RunToolDetached({script, dir / "out"}, dir.Path().c_str()), B_OK);
+    EXPECT_FALSE(scratch::Exists(dir / "out")); // not waited for
+    for (int i = 0; i < 200 && !scratch::Exists(dir / "out"); i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(scratch::ReadFile(dir / "out"), "done\n");
+    EXPECT_EQ(RunToolDetached({dir / "missing"}, nullptr), B_ENTRY_NOT_FOUND);
+}
+
+TEST(Process, FindExecutableSearchesPath)
+{
+    std::string path;
+    EXPECT_TRUE(FindExecutable("sh", &path));
+    EXPECT_EQ(path[0], '/');
+    EXPECT_FALSE(FindExecutable("no-such-tool-anywhere", &path));
+}
