@@ -1,9 +1,11 @@
 # velquor_library(<name> [DEPS <targets>...])
-# One static library per source folder: every .cpp file of the calling folder is compiled
+# One static library per source folder: every .cpp file (but main.cpp) of the calling folder is compiled
 # into it and the folder itself is its public include directory.
 function(velquor_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    # A folder's main.cpp is its program's entry, not part of its library.
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     if(sources)
         add_library(${name} STATIC ${sources})
         target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

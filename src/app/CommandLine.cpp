@@ -1,0 +1,136 @@
+#include "CommandLine.h"
+
+#include <cstring>
+
+namespace {
+
+bool YesNo(const std::string& value, bool* out)
+{
+    if (value == "yes") {
+        *out = true;
+        return true;
+    }
+    if (value == "no") {
+        *out = false;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const char* CommandLine::Usage()
+{
+    return "usage: <installer>                     open the installer window\n"
+           "       <installer> --list              list the install items\n"
+           "       <installer> --unattended [--destination DIR] [--type Standard|Minimum]\n"
+           "                   [--select NAME]... [--deselect NAME]... [--replace yes|no]\n"
+           "                   [--requirements abort|continue] [--launch yes|no]\n"
+           "                   [--restart yes|no]\n"
+           "       <installer> -help FILE          store FILE as the installer's help\n"
+           "       <installer> --help              show this text\n";
+}
+
+bool CommandLine::Fail(const std::string& reason)
+{
+    fMode = kUsage;
+    fError = reason;
+    return false;
+}
+
+CommandLine::CommandLine(int argc, const char* const* argv)
+{
+    fProgram = argc > 0 && argv[0] != nullptr ? argv[0] : "velquor";
+    if (argc < 2)
+        return;
+    std::string first = argv[1];
+    if (first == "--help") {
+        if (argc > 2) {
+            Fail("--help takes no arguments");
+            return;
+        }
+        fMode = kUsage;
+        return;
+    }
+    if (first == "-help") {
+        // Exactly one file stores it; anything else opens the window as usual.
+        if (argc == 3) {
+            fMode = kAddHelp;
+            fHelpFile = argv[2];
+        }
+        return;
+    }
+    if (first == "--list") {
+        if (argc > 2)
+            Fail(std::string("unexpected argument after --list: ") + argv[2]);
+        else
+            fMode = kList;
+        return;
+    }
+    if (first != "--unattended") {
+        if (first.rfind("--", 0) == 0)
+            Fail("unknown option " + first);
+        // Other arguments (a document, say) are ignored, as the window ignores them.
+        return;
+    }
+
+    fMode = kUnattended;
+    for (int index = 2; index < argc; index++) {
+        std::string option = argv[index];
+        std::string value;
+        size_t equals = option.find('=');
+        bool inlineValue = option.rfind("--", 0) == 0 && equals != std::string::npos;
+        if (inlineValue) {
+            value = option.substr(equals + 1);
+            option = option.substr(0, equals);
+        }
+        static const char* const kWithValue[] = {"--destination", "--type",   "--select",
+                                                 "--deselect",    "--replace", "--requirements",
+                                                 "--launch",      "--restart"};
+        bool known = false;
+        for (const char* name : kWithValue)
+            known = known || option == name;
+        if (!known) {
+            Fail("unknown option " + option);
+            return;
+        }
+        if (!inlineValue) {
+            if (index + 1 >= argc) {
+                Fail(option + " needs a value");
+                return;
+            }
+            value = argv[++index];
+        }
+        if (option == "--destination") {
+            if (value.empty()) {
+                Fail("--destination needs a folder");
+                return;
+            }
+            fDestination = value;
+        } else if (option == "--type") {
+            if (value != "Standard" && value != "Minimum") {
+                Fail("--type must be Standard or Minimum, not " + value);
+                return;
+            }
+            fType = value;
+        } else if (option == "--select") {
+            fSelect.push_back(value);
+        } else if (option == "--deselect") {
+            fDeselect.push_back(value);
+        } else if (option == "--replace" || option == "--launch" || option == "--restart") {
+            bool* target = option == "--replace" ? &fReplace
+                           : option == "--launch" ? &fLaunch
+                                                  : &fRestart;
+            if (!YesNo(value, target)) {
+                Fail(option + " must be yes or no, not " + value);
+                return;
+            }
+        } else if (option == "--requirements") {
+            if (value != "abort" && value != "continue") {
+                Fail("--requirements must be abort or continue, not " + value);
+                return;
+            }
+            fContinue = value == "continue";
+        }
+    }
+}

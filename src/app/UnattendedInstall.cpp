@@ -1,0 +1,255 @@
+#include "UnattendedInstall.h"
+
+#include "Alert.h"
+#include "Configuration.h"
+#include "ConfigurationLoader.h"
+#include "ConsoleAlertPresenter.h"
+#include "InstallConfig.h"
+#include "InstallSelection.h"
+#include "LibAlert.h"
+#include "LibShutdown.h"
+#include "Looper.h"
+#include "Messenger.h"
+#include "ReplacePrompt.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+constexpr uint32 kStopRequested = FourCC("stop");
+constexpr const char* kStoppedText = "Installation was stopped before it could complete.";
+
+int32 IndexOf(const BAlert& alert, const char* label)
+{
+    for (int32 index = 0; index < alert.CountButtons(); index++) {
+        if (alert.ButtonLabel(index) == label)
+            return index;
+    }
+    return -1;
+}
+
+// Answers the engine's questions as the command line says.
+class Answers {
+public:
+    explicit Answers(const CommandLine& line) : fLine(line) {}
+
+    int32 operator()(const BAlert& alert) const
+    {
+        struct Choice {
+            const char* no;
+            const char* yes;
+            bool chosen;
+        };
+        const Choice choices[] = {
+            {"Abort", "Continue", fLine.ContinueOnRequirements()},
+            {"Later", "Run", fLine.Launch()},
+            {"Restart Later", "Restart Now", fLine.Restart()},
+        };
+        for (const Choice& choice : choices) {
+            int32 no = IndexOf(alert, choice.no);
+            int32 yes = IndexOf(alert, choice.yes);
+            if (no >= 0 && (yes >= 0 || !choice.chosen))
+                return choice.chosen && yes >= 0 ? yes : no;
+            if (no >= 0)
+                return no;
+        }
+        return 0;
+    }
+
+private:
+    const CommandLine& fLine;
+};
+
+// The replace prompt of unattended runs: the command line's answer, printed.
+class ConsoleReplacePrompt : public ReplacePrompt {
+public:
+    explicit ConsoleReplacePrompt(bool replace) : fReplace(replace) {}
+
+    ReplaceAnswer Ask(const char* incomingPath, const char* existingPath, bool,
+                      StopContext*) override
+    {
+        fprintf(stderr, "[replace prompt]\nAn item named \"%s\" already exists.\n",
+                existingPath);
+        fprintf(stderr, "Incoming: %s\nButtons: [Don't Replace] [Replace]\nAnswer: %s\n",
+                incomingPath, fReplace ? "Replace" : "Don't Replace");
+        fflush(stderr);
+        ReplaceAnswer answer;
+        answer.replace = fReplace;
+        answer.applyToAll = false;
+        return answer;
+    }
+
+private:
+    bool fReplace;
+};
+
+// The looper the worker reports to; the main thread drains it.
+class RunLooper : public BLooper {
+public:
+    RunLooper() : BLooper("unattended") {}
+
+    void MessageReceived(BMessage* message) override
+    {
+        switch (message->what) {
+        case kStatusMessage:
+            printf("%s\n", message->GetString("message").c_str());
+            fflush(stdout);
+            break;
+        case kThreadChangeMessage:
+            if (message->GetString("name") == "install") {
+                fResult = message->GetInt32("status");
+                fDone = true;
+            }
+            break;
+        case kStopRequested:
+            fStopped = true;
+            fDone = true;
+            break;
+        default:
+            break;
+        }
+    }
+
+    bool fDone = false;
+    bool fStopped = false;
+    int32 fResult = 0;
+};
+
+} // namespace
+
+UnattendedInstall::UnattendedInstall(const CommandLine& commandLine) : fCommandLine(commandLine)
+{
+}
+
+int UnattendedInstall::List(FILE* out)
+{
+    BMessage config;
+    if (LoadConfiguration(&config) != B_OK) {
+        fprintf(stderr, "%s\n", kConfigurationErrorText);
+        return kExitUnreadable;
+    }
+    fprintf(out, "index\tname\tsize\ttypes\tdestination\tlink\n");
+    std::vector<BMessage> items = InstallItemsOf(config);
+    for (size_t index = 0; index < items.size(); index++) {
+        const BMessage& item = items[index];
+        BMessage meta;
+        item.FindMessage(config::kInstallMeta, &meta);
+        std::string types;
+        for (const std::string& type : InstallTypesOf(item))
+            types += (types.empty() ? "" : ",") + type;
+        std::string fileName = item.GetString(config::kFileName);
+        std::string link = meta.GetString(config::kLink);
+        fprintf(out, "%zu\t%s\t%d\t%s\t%s\t%s\n", index, config::LeafOf(fileName.c_str()),
+                int(item.GetInt32(config::kFileSize)), types.empty() ? "-" : types.c_str(),
+                meta.GetString(config::kDestination).c_str(),
+                link.empty() ? config::kNone : link.c_str());
+    }
+    return 0;
+}
+
+int UnattendedInstall::Run()
+{
+    // Signals are taken by one thread of ours; every other thread blocks them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    ConsoleAlertPresenter presenter(stderr);
+    presenter.SetRule(Answers(fCommandLine));
+    SetAlertPresenter(&presenter);
+    ConsoleReplacePrompt prompt(fCommandLine.Replace());
+    SetReplacePrompt(&prompt);
+
+    int status = 0;
+    {
+        InstallConfig engine;
+        if (LoadConfiguration(&engine) != B_OK) {
+            engine.MakeEmpty();
+            LibError("%s", kConfigurationErrorText);
+            status = kExitUnreadable;
+        } else {
+            status = -1;
+        }
+
+        std::vector<BMessage> items = InstallItemsOf(engine);
+        std::vector<bool> selected(items.size(), false);
+        auto indexOf = [&items](const std::string& name) -> int {
+            for (size_t index = 0; index < items.size(); index++) {
+                std::string fileName = items[index].GetString(config::kFileName);
+                if (name == config::LeafOf(fileName.c_str()))
+                    return int(index);
+            }
+            return -1;
+        };
+        if (status == -1) {
+            for (size_t index = 0; index < items.size(); index++) {
+                std::vector<std::string> types = InstallTypesOf(items[index]);
+                for (const std::string& type : types)
+                    selected[index] = selected[index] || type == fCommandLine.InstallType();
+            }
+            for (const auto* names : {&fCommandLine.Selected(), &fCommandLine.Deselected()}) {
+                for (const std::string& name : *names) {
+                    int index = indexOf(name);
+                    if (index < 0) {
+                        fprintf(stderr, "%s: no install item named \"%s\"\n",
+                                fCommandLine.Program().c_str(), name.c_str());
+                        status = kExitUsage;
+                        break;
+                    }
+                    selected[index] = names == &fCommandLine.Selected();
+                }
+                if (status != -1)
+                    break;
+            }
+        }
+
+        if (status == -1) {
+            MarkSelection(&engine, selected);
+            entry_ref destination = InitialDestination(engine);
+            if (!fCommandLine.Destination().empty())
+                RefForPath(fCommandLine.Destination().c_str(), &destination);
+            engine.SetDestination(destination);
+
+            RunLooper looper;
+            std::atomic<bool> finished{false};
+            std::thread signalThread([&signals, &looper, &finished] {
+                int number = 0;
+                while (sigwait(&signals, &number) == 0) {
+                    if (finished.load())
+                        return;
+                    looper.PostMessage(kStopRequested);
+                }
+            });
+
+            engine.Go("install", new BMessenger(&looper), B_NORMAL_PRIORITY);
+            while (!looper.fDone)
+                looper.WaitAndDispatch(-1);
+
+            if (looper.fStopped) {
+                engine.Kill();
+                // Status texts the worker sent before it stopped are still shown.
+                looper.DispatchPending();
+                LibError("%s", kStoppedText);
+                status = kExitStopped;
+            } else {
+                status = looper.fResult;
+                if (status == kInstallDone && engine.RestartRequested())
+                    LibShutdown(true);
+            }
+            finished.store(true);
+            pthread_kill(signalThread.native_handle(), SIGTERM);
+            signalThread.join();
+        }
+    }
+
+    SetReplacePrompt(nullptr);
+    SetAlertPresenter(nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+    return status;
+}

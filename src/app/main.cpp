@@ -1,0 +1,34 @@
+// The installer's entry: the window, or one of the command-line modes.
+
+#include "CommandLine.h"
+#include "LibraryPath.h"
+#include "UnattendedInstall.h"
+
+#include <cstdio>
+
+int RunInstallerWindow(int argc, char** argv);
+int AddHelpFile(const char* path);
+
+int main(int argc, char** argv)
+{
+    SeedLibraryPath();
+    CommandLine line(argc, argv);
+    switch (line.GetMode()) {
+    case CommandLine::kUsage:
+        if (!line.Error().empty()) {
+            fprintf(stderr, "%s: %s\n", line.Program().c_str(), line.Error().c_str());
+            return kExitUsage;
+        }
+        fputs(CommandLine::Usage(), stdout);
+        return 0;
+    case CommandLine::kList:
+        return UnattendedInstall::List(stdout);
+    case CommandLine::kUnattended:
+        return UnattendedInstall(line).Run();
+    case CommandLine::kAddHelp:
+        return AddHelpFile(line.HelpFile().c_str());
+    case CommandLine::kWindow:
+        break;
+    }
+    return RunInstallerWindow(argc, argv);
+}

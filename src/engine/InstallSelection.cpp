@@ -1,0 +1,94 @@
+#include "InstallSelection.h"
+
+#include "Configuration.h"
+#include "Entry.h"
+#include "FindDirectory.h"
+#include "InstallConfig.h"
+#include "LibDirNames.h"
+#include "Path.h"
+#include "VolumeRoster.h"
+#include "Volume.h"
+
+#include <cstring>
+
+std::vector<std::string> InstallTypesOf(const BMessage& item)
+{
+    std::vector<std::string> types;
+    BMessage meta;
+    if (item.FindMessage(config::kInstallMeta, &meta) != B_OK)
+        return types;
+    types.push_back(config::kStandardType);
+    if (meta.GetString(config::kOptional) == config::kFalse)
+        types.push_back(config::kMinimumType);
+    return types;
+}
+
+std::vector<BMessage> InstallItemsOf(const BMessage& config)
+{
+    std::vector<BMessage> items;
+    BMessage instructions;
+    if (config.FindMessage(config::kInstallInstructions, &instructions) != B_OK)
+        return items;
+    BMessage item;
+    for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
+         index++)
+        items.push_back(item);
+    return items;
+}
+
+void MarkSelection(InstallConfig* engine, const std::vector<bool>& selected)
+{
+    BMessage instructions;
+    if (engine->FindMessage(config::kInstallInstructions, &instructions) != B_OK)
+        return;
+    BMessage item;
+    for (int32 index = 0; index < int32(selected.size()); index++) {
+        if (instructions.FindMessage(config::kInstallFile, index, &item) != B_OK)
+            break;
+        if (item.HasBool(config::kInstallToSystem))
+            item.ReplaceBool(config::kInstallToSystem, selected[index]);
+        else
+            item.AddBool(config::kInstallToSystem, selected[index]);
+        instructions.ReplaceMessage(config::kInstallFile, index, &item);
+    }
+    engine->ReplaceMessage(config::kInstallInstructions, &instructions);
+}
+
+bool RefForPath(const char* path, entry_ref* ref)
+{
+    if (path == nullptr || *path == '\0')
+        return false;
+    BPath absolute(path, nullptr, true);
+    const char* full = absolute.InitCheck() == B_OK ? absolute.Path() : path;
+    BEntry entry(full);
+    if (entry.GetRef(ref) == B_OK)
+        return true;
+    // A folder that does not exist yet: keep its path, so the engine reports it.
+    std::string text = full;
+    size_t slash = text.find_last_of('/');
+    entry_ref named;
+    named.name = slash == std::string::npos ? text : text.substr(slash + 1);
+    named.parentPath = slash == std::string::npos ? "." : (slash == 0 ? "/" : text.substr(0, slash));
+    *ref = named;
+    return true;
+}
+
+entry_ref InitialDestination(const BMessage& config)
+{
+    entry_ref ref;
+    BVolume boot;
+    BPath home;
+    if (BVolumeRoster().GetBootVolume(&boot) == B_OK && boot.GetHomeDirectory(&home) == B_OK)
+        RefForPath(home.Path(), &ref);
+    else if (const char* env = getenv("HOME"))
+        RefForPath(env, &ref);
+
+    const char* folderName = nullptr;
+    if (config.FindString(config::kOptDefaultFolder, &folderName) == B_OK) {
+        directory_which code;
+        BPath folder;
+        if (LibGetStdDirName(folderName, code) && find_directory(code, &folder, false) == B_OK)
+            RefForPath(folder.Path(), &ref);
+    }
+    return ref;
+}

@@ -1,0 +1,352 @@
+// The installer's command line, run as a user would: a copy of the stub with a package
+// written into its resources, installed into scratch folders.
+
+#include "Configuration.h"
+#include "LibAppResource.h"
+#include "Message.h"
+#include "Node.h"
+#include "Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string StubPath()
+{
+    return scratch::BuildDir() + "/src/app/velquor";
+}
+
+// Starts the program with its output in files; the caller waits.
+pid_t Start(const std::vector<std::string>& args, const std::string& outPath,
+            const std::string& errPath)
+{
+    std::vector<char*> argv;
+    for (const auto& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    pid_t pid = -1;
+    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+Outcome Finish(pid_t pid, const std::string& outPath, const std::string& errPath)
+{
+    Outcome outcome;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = scratch::ReadFile(outPath);
+    outcome.err = scratch::ReadFile(errPath);
+    return outcome;
+}
+
+Outcome RunProgram(const std::vector<std::string>& args)
+{
+    scratch::Dir logs("run");
+    pid_t pid = Start(args, logs / "out", logs / "err");
+    return Finish(pid, logs / "out", logs / "err");
+}
+
+BMessage Meta(const char* optional, const char* destination, const char* link = "None",
+              const char* exists = "Replace")
+{
+    BMessage meta;
+    meta.AddString(config::kOptional, optional);
+    meta.AddString(config::kDestination, destination);
+    meta.AddString(config::kDestinationExists, exists);
+    meta.AddString(config::kLink, link);
+    meta.AddString(config::kLinkExists, "Replace");
+    meta.AddString(config::kDeinstallable, "True");
+    meta.AddString(config::kAutoLaunch, "False");
+    return meta;
+}
+
+// A package: items are (source path, meta); the configuration gets the usual facts.
+class Package {
+public:
+    explicit Package(const std::string& folder) : fFolder(folder)
+    {
+        fConfig.AddString(config::kAppName, "Sample");
+        fConfig.AddString(config::kVersion, "1.0");
+        fConfig.AddString(config::kReleaseDate, "1/2/2026");
+        fConfig.AddString(config::kCompany, "Sample Co");
+        fConfig.AddString(config::kSupportEmail, "help@sample.example");
+        fConfig.AddString(config::kLicense, "");
+        fConfig.AddBool(config::kOptLog, true);
+        fConfig.AddString(config::kOptCreatedFolder, "Sample");
+    }
+
+    void AddItem(const std::string& source, const BMessage& meta)
+    {
+        BMessage item;
+        item.AddString(config::kFileName, source.c_str());
+        item.AddInt32(config::kFileSize, 100);
+        item.AddMessage(config::kInstallMeta, &meta);
+        fItems.push_back(item);
+        fSources.push_back(source);
+    }
+
+    BMessage& Config() { return fConfig; }
+
+    std::string Build(bool withConfiguration = true)
+    {
+        std::string installer = fFolder + "/SampleInstaller";
+        fs::copy_file(StubPath(), installer, fs::copy_options::overwrite_existing);
+        BMessage instructions;
+        for (const auto& item : fItems)
+            instructions.AddMessage(config::kInstallFile, &item);
+        BMessage config = fConfig;
+        config.AddMessage(config::kInstallInstructions, &instructions);
+        LibAppResource resources(installer.c_str(), B_READ_WRITE);
+        if (withConfiguration) {
+            std::vector<uint8> bytes = config.Flatten();
+            resources.AddResource(config::kConfigResourceType, config::kConfigResourceId,
+                                  bytes.data(), bytes.size(), config::kConfigResourceName);
+        }
+        for (size_t index = 0; index < fSources.size(); index++) {
+            std::string leaf = fs::path(fSources[index]).filename();
+            EXPECT_TRUE(resources.AddEntry(fSources[index].c_str(),
+                                           config::kItemResourceBase + int32(index),
+                                           leaf.c_str()));
+        }
+        EXPECT_EQ(resources.Sync(), B_OK);
+        return installer;
+    }
+
+private:
+    std::string fFolder;
+    BMessage fConfig;
+    std::vector<BMessage> fItems;
+    std::vector<std::string> fSources;
+};
+
+class Unattended : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (scratch::BuildDir().empty())
+            GTEST_SKIP() << "run under CTest, which names the build folder";
+        ASSERT_TRUE(fs::exists(StubPath())) << StubPath();
+        scratch::WriteFile(fSources / "Tool", "#!/bin/sh\necho tool\n");
+        scratch::WriteFile(fSources / "Docs/Guide/intro.txt", "Read me.\n");
+        scratch::WriteFile(fSources / "Extra.txt", "optional\n");
+        fs::create_directories(fDestination.Path());
+    }
+
+    scratch::Dir fSources{"sources"};
+    scratch::Dir fWork{"work"};
+    scratch::Dir fDestination{"destination"};
+};
+
+} // namespace
+
+TEST_F(Unattended, HelpAndUsageErrors)
+{
+    Outcome help = RunProgram({StubPath(), "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--unattended"), std::string::npos);
+
+    Outcome unknown = RunProgram({StubPath(), "--unattended", "--frobnicate"});
+    EXPECT_EQ(unknown.status, 64);
+    EXPECT_NE(unknown.err.find("unknown option --frobnicate"), std::string::npos);
+    EXPECT_EQ(std::count(unknown.err.begin(), unknown.err.end(), '\n'), 1);
+
+    Outcome badType = RunProgram({StubPath(), "--unattended", "--type", "Everything"});
+    EXPECT_EQ(badType.status, 64);
+    Outcome missingValue = RunProgram({StubPath(), "--unattended", "--destination"});
+    EXPECT_EQ(missingValue.status, 64);
+}
+
+TEST_F(Unattended, UnreadableConfigurationExitsTwoAfterItsAlert)
+{
+    Package package(fWork.Path());
+    std::string installer = package.Build(false);
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_NE(outcome.err.find("Does not have resource 2002"), std::string::npos);
+    EXPECT_NE(outcome.err.find("Error obtaining configuration in installer. The installer was "
+                               "improperly built."),
+              std::string::npos);
+    EXPECT_TRUE(fs::is_empty(fDestination.Path()));
+}
+
+TEST_F(Unattended, ListsEveryItemWithItsFacts)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected", "Applications"));
+    package.AddItem(fSources / "Extra.txt", Meta("True", "User Selected"));
+    std::string installer = package.Build();
+    Outcome outcome = RunProgram({installer, "--list"});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_NE(outcome.out.find("0\tTool\t100\tStandard,Minimum\tUser Selected\tApplications\n"),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("1\tExtra.txt\t100\tStandard\tUser Selected\tNone\n"),
+              std::string::npos)
+        << outcome.out;
+}
+
+TEST_F(Unattended, InstallsTheStandardTypeAndReportsEachStep)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Docs", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Extra.txt", Meta("True", "User Selected"));
+    std::string installer = package.Build();
+
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::string folder = fDestination / "Sample";
+    EXPECT_TRUE(fs::exists(folder + "/Tool"));
+    EXPECT_TRUE(fs::exists(folder + "/Docs/Guide/intro.txt"));
+    EXPECT_TRUE(fs::exists(folder + "/Extra.txt"));
+    EXPECT_TRUE(fs::exists(folder + "/Log"));
+    EXPECT_EQ(scratch::ReadFile(folder + "/Docs/Guide/intro.txt"), "Read me.\n");
+    EXPECT_NE(outcome.out.find("Checking System Resources...\n"), std::string::npos);
+    EXPECT_NE(outcome.out.find("Installing Tool...\nInstalling Docs...\nInstalling Extra.txt..."),
+              std::string::npos)
+        << outcome.out;
+    EXPECT_NE(outcome.out.find("Installation Complete"), std::string::npos);
+    EXPECT_NE(outcome.err.find("Installation successfully completed."), std::string::npos);
+    EXPECT_NE(outcome.err.find("Answer: OK"), std::string::npos);
+
+    // Every placed entry, inside folders too, carries the installation's tag.
+    BNode inner((folder + "/Docs/Guide/intro.txt").c_str());
+    std::string tag;
+    EXPECT_EQ(inner.ReadAttrString("InstallBy", &tag), B_OK);
+    EXPECT_EQ(tag, "Sample;1.0;1/2/2026;Sample Co;help@sample.example;");
+}
+
+TEST_F(Unattended, TypeAndNamedChangesChooseTheItems)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Docs", Meta("True", "User Selected"));
+    package.AddItem(fSources / "Extra.txt", Meta("True", "User Selected"));
+    std::string installer = package.Build();
+
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path(),
+                           "--type", "Minimum", "--select", "Extra.txt", "--deselect", "Tool"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::string folder = fDestination / "Sample";
+    EXPECT_FALSE(fs::exists(folder + "/Tool"));
+    EXPECT_FALSE(fs::exists(folder + "/Docs"));
+    EXPECT_TRUE(fs::exists(folder + "/Extra.txt"));
+
+    Outcome unknown = RunProgram({installer, "--unattended", "--destination", fDestination.Path(),
+                           "--select", "Nothing"});
+    EXPECT_EQ(unknown.status, 64);
+    EXPECT_NE(unknown.err.find("no install item named \"Nothing\""), std::string::npos);
+}
+
+TEST_F(Unattended, ReplaceAnswerDecidesAPromptedConflict)
+{
+    std::string target = scratch::Home() + "/Applications";
+    fs::create_directories(target);
+    scratch::WriteFile(target + "/Tool", "old\n");
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "Applications", "None", "Prompt"));
+    std::string installer = package.Build();
+
+    Outcome declined = RunProgram({installer, "--unattended", "--destination", fDestination.Path(),
+                            "--replace", "no"});
+    EXPECT_EQ(declined.status, 0) << declined.err;
+    EXPECT_EQ(scratch::ReadFile(target + "/Tool"), "old\n");
+    EXPECT_NE(declined.err.find("Answer: Don't Replace"), std::string::npos);
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
+
+    Outcome replaced = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(scratch::ReadFile(target + "/Tool"), "#!/bin/sh\necho tool\n");
+    fs::remove_all(target);
+}
+
+TEST_F(Unattended, MissingDestinationFailsWithItsAlert)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination",
+                           fDestination / "does-not-exist"});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("Failure to find selected installation folder. Unable to install "
+                               "files."),
+              std::string::npos);
+}
+
+TEST_F(Unattended, SignalStopsALargeExtractionWithinASecond)
+{
+    // An incompressible item big enough that unpacking it takes a while.
+    std::string big = fSources / "Big.bin";
+    {
+        FILE* file = fopen(big.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::vector<uint8> block(1 << 20);
+        uint32 seed = 12345;
+        for (int megabyte = 0; megabyte < 150; megabyte++) {
+            for (auto& byte : block) {
+                seed = seed * 1103515245u + 12345u;
+                byte = uint8(seed >> 24);
+            }
+            fwrite(block.data(), 1, block.size(), file);
+        }
+        fclose(file);
+    }
+    Package package(fWork.Path());
+    package.AddItem(big, Meta("False", "User Selected"));
+    std::string installer = package.Build();
+    fs::remove(big);
+
+    scratch::Dir logs("stop");
+    pid_t pid = Start({installer, "--unattended", "--destination", fDestination.Path()},
+                      logs / "out", logs / "err");
+    // Wait until the item is being installed.
+    for (int tries = 0; tries < 600; tries++) {
+        if (scratch::ReadFile(logs / "out").find("Installing Big.bin...") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    auto start = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    Outcome outcome = Finish(pid, logs / "out", logs / "err");
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(outcome.status, 130) << outcome.err;
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_NE(outcome.err.find("Installation was stopped before it could complete."),
+              std::string::npos);
+    // The log ends with the item that was being installed.
+    std::string log = scratch::ReadFile(fDestination / "Sample/Log");
+    EXPECT_NE(log.find("\t\tInstalling : Big.bin\n"), std::string::npos);
+    EXPECT_EQ(log.find("Installation Complete"), std::string::npos);
+    // No unpacked remains are left in the temporary folder.
+    for (const auto& entry : fs::directory_iterator(scratch::Temp()))
+        EXPECT_EQ(entry.path().filename().string().rfind("zip", 0), std::string::npos)
+            << entry.path();
+}
