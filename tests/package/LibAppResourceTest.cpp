@@ -368,4 +368,8 @@ TEST(LibAppResource, UnopenableFilesFindNothing)
 
     LibAppResource self{uint32(B_READ_ONLY)};
     EXPECT_TRUE(self.IsAttached());
+    // The running executable cannot be opened for writing, yet its handle attaches (its
+    // resources are written by replacing the file); nothing pending, nothing written.
+    LibAppResource selfWritable{uint32(B_READ_WRITE)};
+    EXPECT_TRUE(selfWritable.IsAttached());
 }
