@@ -1,0 +1,21 @@
+// InstallerDump: a readable listing of an installer: its resource table (type, id, size,
+// name) and then its configuration message, nested messages indented. Stateless; any
+// thread.
+#pragma once
+
+#include "SupportDefs.h"
+
+#include <cstdio>
+#include <string>
+
+class InstallerDump
+{
+public:
+    // Writes the listing of the installer at path to out. B_OK; otherwise an error with
+    // a one-line problem (unreadable file, no configuration, a configuration that is not a
+    // message), after whatever could be listed.
+    static status_t Print(const char* path, FILE* out, std::string* problem);
+
+    // A four-character code as its characters when they are printable, else in hexadecimal.
+    static std::string TypeText(type_code type);
+};

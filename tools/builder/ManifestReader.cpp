@@ -1,0 +1,745 @@
+#include "ManifestReader.h"
+
+#include "Configuration.h"
+#include "Entry.h"
+#include "EntryRef.h"
+#include "ImageReader.h"
+#include "ItemFacts.h"
+#include "LibDirNames.h"
+#include "Resources.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <set>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace
+{
+
+// Turns a JSON type into the words a person would use.
+const char* TypeWords(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "a boolean";
+    case json::value_t::string:
+        return "a string";
+    case json::value_t::array:
+        return "a list";
+    case json::value_t::object:
+        return "an object";
+    case json::value_t::binary:
+        return "binary data";
+    default:
+        return "a number";
+    }
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+bool IsPlainLeaf(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+// The reading of one manifest: the JSON tree, the folder its relative paths start at and
+// the custom folder names found so far.
+class Reader
+{
+public:
+    Reader(const std::string& baseFolder, const std::string& defaultDeinstaller)
+        : fBase(baseFolder), fDefaultDeinstaller(defaultDeinstaller)
+    {
+    }
+
+    BuildPlan Read(const json& root);
+
+private:
+    // Object access with key checking.
+    static void CheckKeys(const json& object, const std::string& where,
+                          std::initializer_list<const char*> allowed);
+    static std::string Key(const std::string& where, const char* key)
+    {
+        return where.empty() ? std::string(key) : where + "." + key;
+    }
+    static const json* Find(const json& object, const char* key)
+    {
+        auto it = object.find(key);
+        return it == object.end() ? nullptr : &*it;
+    }
+
+    std::string String(const json& object, const std::string& where, const char* key,
+                       const std::string& fallback = std::string()) const;
+    bool Bool(const json& object, const std::string& where, const char* key, bool fallback) const;
+    // A yes/no fact that the configuration stores as "True" or "False".
+    const char* TrueFalse(const json& object, const std::string& where, const char* key,
+                          bool fallback) const;
+    // Text given inline ("text") or as a file ("file"); a plain string is a file path
+    // when fileByDefault is set, else the text itself.
+    std::string Text(const json& value, const std::string& key, bool fileByDefault) const;
+    std::string ReadTextFile(const std::string& path, const std::string& key) const;
+
+    // An absolute, normalised path for a manifest path.
+    std::string Resolve(const std::string& path) const;
+    std::string ExistingPath(const json& value, const std::string& key, bool regularFile) const;
+
+    void ReadProduct(const json& root, BMessage& config, std::string* appName);
+    void ReadCustomFolders(const json& root, BMessage* folders);
+    void ReadItems(const json& root, BuildPlan& plan, BMessage* instructions);
+    BMessage ReadMeta(const json& item, const std::string& where) const;
+    std::string FolderKeyword(const json& object, const std::string& where, const char* key,
+                              const char* fallback, const char* noneWord) const;
+    const char* Policy(const json& object, const std::string& where, const char* key) const;
+    void ReadOptions(const json& root, BMessage& config, const std::string& appName);
+    void ReadRequirements(const json& root, BMessage& config);
+    void ReadNameList(const json& root, const char* key, const char* flagKey, const char* nameKey,
+                      bool application, BMessage& config);
+    void ReadScript(const json& root, const char* key, const char* tagKey, const char* contentsKey,
+                    BMessage& config);
+    void ReadCompletion(const json& root, BMessage& config);
+    void ReadPrograms(const json& root, BuildPlan& plan);
+
+    std::string fBase;
+    std::string fDefaultDeinstaller;
+    std::set<std::string> fCustomNames;
+};
+
+void Reader::CheckKeys(const json& object, const std::string& where,
+                       std::initializer_list<const char*> allowed)
+{
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool known = false;
+        for (const char* key : allowed)
+            known = known || it.key() == key;
+        if (!known)
+            throw ManifestError(where.empty() ? it.key() : where + "." + it.key(), "unknown key");
+    }
+}
+
+std::string Reader::String(const json& object, const std::string& where, const char* key,
+                           const std::string& fallback) const
+{
+    const json* value = Find(object, key);
+    if (value == nullptr)
+        return fallback;
+    if (!value->is_string())
+        throw ManifestError(Key(where, key),
+                            std::string("must be a string, not ") + TypeWords(*value));
+    return value->get<std::string>();
+}
+
+bool Reader::Bool(const json& object, const std::string& where, const char* key,
+                  bool fallback) const
+{
+    const json* value = Find(object, key);
+    if (value == nullptr)
+        return fallback;
+    if (!value->is_boolean())
+        throw ManifestError(Key(where, key),
+                            std::string("must be true or false, not ") + TypeWords(*value));
+    return value->get<bool>();
+}
+
+const char* Reader::TrueFalse(const json& object, const std::string& where, const char* key,
+                              bool fallback) const
+{
+    const json* value = Find(object, key);
+    if (value != nullptr && value->is_string()) {
+        const std::string text = value->get<std::string>();
+        if (text == config::kTrue || text == config::kFalse)
+            return text == config::kTrue ? config::kTrue : config::kFalse;
+        throw ManifestError(Key(where, key), "must be true or false, not " + Quoted(text));
+    }
+    return Bool(object, where, key, fallback) ? config::kTrue : config::kFalse;
+}
+
+std::string Reader::Resolve(const std::string& path) const
+{
+    fs::path resolved = fs::path(path).is_absolute() ? fs::path(path) : fs::path(fBase) / path;
+    resolved = resolved.lexically_normal();
+    while (!resolved.has_filename() && resolved.has_parent_path() &&
+           resolved != resolved.root_path())
+        resolved = resolved.parent_path();
+    return resolved.string();
+}
+
+std::string Reader::ExistingPath(const json& value, const std::string& key, bool regularFile) const
+{
+    if (!value.is_string())
+        throw ManifestError(key, std::string("must be a path string, not ") + TypeWords(value));
+    const std::string given = value.get<std::string>();
+    if (given.empty())
+        throw ManifestError(key, "empty path");
+    const std::string path = Resolve(given);
+    std::error_code error;
+    const fs::file_status status =
+        regularFile ? fs::status(path, error) : fs::symlink_status(path, error);
+    if (error || !fs::exists(status))
+        throw ManifestError(key, Quoted(given) + " does not exist");
+    if (regularFile && !fs::is_regular_file(status))
+        throw ManifestError(key, Quoted(given) + " is not a file");
+    return path;
+}
+
+std::string Reader::ReadTextFile(const std::string& path, const std::string& key) const
+{
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (!in || size < 0)
+        throw ManifestError(key, "cannot read " + Quoted(path));
+    if (size > ManifestReader::kMaxTextSize)
+        throw ManifestError(key, Quoted(path) + " is larger than 16 MB");
+    in.seekg(0);
+    std::string text(size_t(size), '\0');
+    if (!in.read(text.data(), size))
+        throw ManifestError(key, "cannot read " + Quoted(path));
+    if (text.find('\0') != std::string::npos)
+        throw ManifestError(key, Quoted(path) + " holds a NUL byte; text expected");
+    return text;
+}
+
+std::string Reader::Text(const json& value, const std::string& key, bool fileByDefault) const
+{
+    if (value.is_string()) {
+        if (fileByDefault)
+            return ReadTextFile(ExistingPath(value, key, true), key);
+        return value.get<std::string>();
+    }
+    if (!value.is_object())
+        throw ManifestError(key, std::string("must be a string or an object with \"text\" or "
+                                             "\"file\", not ") +
+                                     TypeWords(value));
+    CheckKeys(value, key, {"text", "file"});
+    const json* text = Find(value, "text");
+    const json* file = Find(value, "file");
+    if ((text == nullptr) == (file == nullptr))
+        throw ManifestError(key, "give exactly one of \"text\" and \"file\"");
+    if (file != nullptr)
+        return ReadTextFile(ExistingPath(*file, key + ".file", true), key + ".file");
+    std::string result = String(value, key, "text");
+    if (result.find('\0') != std::string::npos)
+        throw ManifestError(key + ".text", "holds a NUL character");
+    return result;
+}
+
+BuildPlan Reader::Read(const json& root)
+{
+    if (!root.is_object())
+        throw ManifestError("", "the manifest must be a JSON object");
+    CheckKeys(root, "",
+              {"app_name",
+               "version",
+               "release_date",
+               "company",
+               "support_email",
+               "install_folder_name",
+               "install_folder",
+               "about_image",
+               "license",
+               "install_file",
+               "custom_folder",
+               "opt_log",
+               "opt_create_startup",
+               "opt_save_replaced",
+               "opt_show_beos_folders",
+               "opt_default_folder",
+               "opt_created_folder",
+               "req_disk_space_needed",
+               "req_disk_space_required",
+               "req_disk_space_amount",
+               "req_boot_vol_only",
+               "req_removable_vol_ok",
+               "req_shared_vol_ok",
+               "req_ram_needed",
+               "req_ram_required",
+               "req_ram_amount",
+               "req_shared_library",
+               "req_apps",
+               "edit_bootscript",
+               "edit_setup_env",
+               "complete_comments",
+               "complete_restart",
+               "complete_display_folder",
+               "deinstaller",
+               "help"});
+
+    BuildPlan plan;
+    BMessage& config = plan.configuration;
+    std::string appName;
+    ReadProduct(root, config, &appName);
+
+    // Custom folders come first: item destinations and links may name them.
+    BMessage customFolders;
+    ReadCustomFolders(root, &customFolders);
+    BMessage instructions;
+    ReadItems(root, plan, &instructions);
+    config.AddMessage(config::kInstallInstructions, &instructions);
+    config.AddMessage(config::kCustomFolder, &customFolders);
+
+    ReadOptions(root, config, appName);
+    ReadRequirements(root, config);
+    ReadScript(root, "edit_bootscript", config::kEditBootscriptTag, config::kEditBootscriptContents,
+               config);
+    ReadScript(root, "edit_setup_env", config::kEditSetupEnvTag, config::kEditSetupEnvContents,
+               config);
+    ReadCompletion(root, config);
+    ReadPrograms(root, plan);
+    return plan;
+}
+
+void Reader::ReadProduct(const json& root, BMessage& config, std::string* appName)
+{
+    *appName = String(root, "", "app_name");
+    if (appName->empty())
+        throw ManifestError("app_name", Find(root, "app_name") ? "must not be empty" : "missing");
+    const std::string version = String(root, "", "version");
+    // Both name the deinstaller's file ("<app_name> <version> Deinstaller").
+    if (appName->find('/') != std::string::npos)
+        throw ManifestError("app_name", "must not hold '/'");
+    if (version.find('/') != std::string::npos)
+        throw ManifestError("version", "must not hold '/'");
+    config.AddString(config::kAppName, *appName);
+    config.AddString(config::kVersion, version);
+    config.AddString(config::kReleaseDate, String(root, "", "release_date"));
+    config.AddString(config::kCompany, String(root, "", "company"));
+    config.AddString(config::kSupportEmail, String(root, "", "support_email"));
+    config.AddString(config::kInstallFolderName, String(root, "", "install_folder_name", *appName));
+
+    if (const json* image = Find(root, "about_image")) {
+        const std::string path = ExistingPath(*image, "about_image", true);
+        std::unique_ptr<BBitmap> bitmap;
+        std::string problem;
+        if (ImageReader::Read(path.c_str(), &bitmap, &problem) != B_OK)
+            throw ManifestError("about_image", problem);
+        BMessage archive;
+        bitmap->Archive(&archive);
+        config.AddMessage(config::kAboutImage, &archive);
+    }
+    const json* license = Find(root, "license");
+    config.AddString(config::kLicense, license ? Text(*license, "license", true) : std::string());
+}
+
+void Reader::ReadCustomFolders(const json& root, BMessage* folders)
+{
+    const json* list = Find(root, "custom_folder");
+    if (list == nullptr)
+        return;
+    if (!list->is_array())
+        throw ManifestError("custom_folder",
+                            std::string("must be a list, not ") + TypeWords(*list));
+    for (size_t index = 0; index < list->size(); index++) {
+        const json& entry = (*list)[index];
+        const std::string where = "custom_folder[" + std::to_string(index) + "]";
+        if (!entry.is_object())
+            throw ManifestError(where, std::string("must be an object, not ") + TypeWords(entry));
+        CheckKeys(
+            entry, where,
+            {"custom_folder_name", "custom_root_dir", "custom_sub_dir", "custom_replace_existing"});
+        const std::string name = String(entry, where, "custom_folder_name");
+        const std::string nameKey = Key(where, "custom_folder_name");
+        if (name.empty())
+            throw ManifestError(nameKey, Find(entry, "custom_folder_name") ? "must not be empty"
+                                                                           : "missing");
+        if (name == config::kUserSelected || name == config::kNone ||
+            LibStdDirNameExists(name.c_str()))
+            throw ManifestError(nameKey, Quoted(name) + " is already a folder keyword");
+        if (!fCustomNames.insert(name).second)
+            throw ManifestError(nameKey, Quoted(name) + " is defined twice");
+
+        const json* rootDir = Find(entry, "custom_root_dir");
+        const std::string rootKey = Key(where, "custom_root_dir");
+        directory_which code{};
+        if (rootDir == nullptr) {
+            throw ManifestError(rootKey, "missing");
+        } else if (rootDir->is_string()) {
+            if (!LibGetStdDirName(rootDir->get<std::string>().c_str(), code))
+                throw ManifestError(rootKey, "unknown standard folder " +
+                                                 Quoted(rootDir->get<std::string>()));
+        } else if (rootDir->is_number_integer()) {
+            const int64 number = rootDir->get<int64>();
+            LibString known;
+            if (number < 0 || number > std::numeric_limits<int32>::max() ||
+                !LibGetStdDirName(directory_which(number), known))
+                throw ManifestError(rootKey,
+                                    "unknown standard folder code " + std::to_string(number));
+            code = directory_which(number);
+        } else {
+            throw ManifestError(rootKey, std::string("must be a folder name or code, not ") +
+                                             TypeWords(*rootDir));
+        }
+        const std::string subDir = String(entry, where, "custom_sub_dir");
+        const fs::path sub(subDir);
+        bool escapes = sub.is_absolute();
+        for (const fs::path& part : sub)
+            escapes = escapes || part == "..";
+        if (escapes)
+            throw ManifestError(Key(where, "custom_sub_dir"),
+                                "must be a relative path that stays inside its folder");
+
+        BMessage folder;
+        folder.AddString(config::kCustomFolderName, name);
+        folder.AddInt32(config::kCustomRootDir, int32(code));
+        folder.AddString(config::kCustomSubDir, subDir);
+        folder.AddBool(config::kCustomReplaceExisting,
+                       Bool(entry, where, "custom_replace_existing", false));
+        folders->AddMessage(config::kCustomFolderEntry, &folder);
+    }
+}
+
+std::string Reader::FolderKeyword(const json& object, const std::string& where, const char* key,
+                                  const char* fallback, const char* noneWord) const
+{
+    const std::string keyword = String(object, where, key, fallback);
+    if (keyword == config::kUserSelected || (noneWord != nullptr && keyword == noneWord) ||
+        fCustomNames.count(keyword) != 0 || LibStdDirNameExists(keyword.c_str()))
+        return keyword;
+    throw ManifestError(Key(where, key), "unknown folder " + Quoted(keyword) +
+                                             " (not a standard or custom folder name)");
+}
+
+const char* Reader::Policy(const json& object, const std::string& where, const char* key) const
+{
+    const std::string policy = String(object, where, key, config::kPrompt);
+    for (const char* known : {config::kPrompt, config::kRename, config::kReplace}) {
+        if (policy == known)
+            return known;
+    }
+    throw ManifestError(Key(where, key),
+                        "must be \"Prompt\", \"Rename\" or \"Replace\", not " + Quoted(policy));
+}
+
+BMessage Reader::ReadMeta(const json& item, const std::string& where) const
+{
+    BMessage meta;
+    meta.AddString(config::kOptional, TrueFalse(item, where, "optional", false));
+    meta.AddString(config::kDestination,
+                   FolderKeyword(item, where, "destination", config::kUserSelected, nullptr));
+    meta.AddString(config::kDestinationExists, Policy(item, where, "destination_exists"));
+    meta.AddString(config::kLink, FolderKeyword(item, where, "link", config::kNone, config::kNone));
+    meta.AddString(config::kLinkExists, Policy(item, where, "link_exists"));
+    meta.AddString(config::kDeinstallable, TrueFalse(item, where, "deinstallable", true));
+    meta.AddString(config::kAutoLaunch, TrueFalse(item, where, "auto_launch", false));
+    meta.AddString(config::kAutoLaunchReason, String(item, where, "auto_launch_reason"));
+    meta.AddString(config::kAppVersion, String(item, where, "app_version"));
+    return meta;
+}
+
+void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions)
+{
+    std::string installFolder = fBase;
+    if (const json* folder = Find(root, "install_folder")) {
+        installFolder = ExistingPath(*folder, "install_folder", false);
+        if (!fs::is_directory(installFolder))
+            throw ManifestError("install_folder", "must be a folder");
+    }
+    entry_ref folderRef;
+    BEntry folderEntry(installFolder.c_str());
+    if (folderEntry.GetRef(&folderRef) != B_OK)
+        throw ManifestError("install_folder", "cannot read " + Quoted(installFolder));
+    instructions->AddRef(config::kInstallFolder, &folderRef);
+
+    const json* list = Find(root, "install_file");
+    if (list == nullptr)
+        throw ManifestError("install_file", "missing: an installer needs at least one item");
+    if (!list->is_array())
+        throw ManifestError("install_file", std::string("must be a list, not ") + TypeWords(*list));
+    if (list->empty())
+        throw ManifestError("install_file", "an installer needs at least one item");
+
+    for (size_t index = 0; index < list->size(); index++) {
+        const json& entry = (*list)[index];
+        const std::string where = "install_file[" + std::to_string(index) + "]";
+        if (!entry.is_object())
+            throw ManifestError(where, std::string("must be an object, not ") + TypeWords(entry));
+        CheckKeys(entry, where,
+                  {"source", "optional", "destination", "destination_exists", "link", "link_exists",
+                   "deinstallable", "auto_launch", "auto_launch_reason", "app_version"});
+        const json* source = Find(entry, "source");
+        if (source == nullptr)
+            throw ManifestError(Key(where, "source"), "missing");
+        BuildItem item;
+        item.source = ExistingPath(*source, Key(where, "source"), false);
+        item.name = fs::path(item.source).filename().string();
+        if (!IsPlainLeaf(item.name) || item.name.size() > BResources::kMaxResourceNameLength)
+            throw ManifestError(Key(where, "source"), "has no usable name");
+        for (size_t other = 0; other < plan.items.size(); other++) {
+            // Items are told apart by name: a second one of the same name could never be found.
+            if (plan.items[other].name == item.name)
+                throw ManifestError(Key(where, "source"), "name " + Quoted(item.name) +
+                                                              " is already used by install_file[" +
+                                                              std::to_string(other) + "]");
+        }
+
+        BMessage file;
+        std::string problem;
+        if (ItemFacts::Collect(item.source, &file, &problem) != B_OK)
+            throw ManifestError(Key(where, "source"), problem);
+        const BMessage meta = ReadMeta(entry, where);
+        file.AddMessage(config::kInstallMeta, &meta);
+        instructions->AddMessage(config::kInstallFile, &file);
+        plan.items.push_back(std::move(item));
+    }
+}
+
+void Reader::ReadOptions(const json& root, BMessage& config, const std::string& appName)
+{
+    config.AddBool(config::kOptLog, Bool(root, "", "opt_log", false));
+    const bool startup = Bool(root, "", "opt_create_startup", false);
+    if (startup && fCustomNames.count(config::kStartUpFolder) == 0)
+        throw ManifestError("opt_create_startup",
+                            "needs a custom_folder named \"StartUp\" that says where it goes");
+    config.AddBool(config::kOptCreateStartup, startup);
+    config.AddBool(config::kOptSaveReplaced, Bool(root, "", "opt_save_replaced", false));
+    config.AddBool(config::kOptShowBeosFolders, Bool(root, "", "opt_show_beos_folders", false));
+    if (Find(root, "opt_default_folder") != nullptr) {
+        const std::string folder = String(root, "", "opt_default_folder");
+        if (!LibStdDirNameExists(folder.c_str()))
+            throw ManifestError("opt_default_folder", "unknown standard folder " + Quoted(folder));
+        config.AddString(config::kOptDefaultFolder, folder);
+    }
+    const std::string created = String(root, "", "opt_created_folder", appName);
+    if (!IsPlainLeaf(created))
+        throw ManifestError("opt_created_folder",
+                            "must be a plain folder name, not " + Quoted(created));
+    config.AddString(config::kOptCreatedFolder, created);
+}
+
+// "<number> [unit]" or a number: bytes, with units counted in powers of 1024.
+double ParseAmount(const json& value, const std::string& key, const char* plainUnit,
+                   double plainFactor)
+{
+    double number = 0;
+    double factor = plainFactor;
+    if (value.is_number()) {
+        number = value.get<double>();
+    } else if (value.is_string()) {
+        const std::string text = value.get<std::string>();
+        size_t end = 0;
+        try {
+            number = std::stod(text, &end);
+        } catch (const std::exception&) {
+            throw ManifestError(key, "not an amount: " + Quoted(text));
+        }
+        std::string unit;
+        for (size_t i = end; i < text.size(); i++) {
+            if (!std::isspace(static_cast<unsigned char>(text[i])))
+                unit += char(std::toupper(static_cast<unsigned char>(text[i])));
+        }
+        if (unit.empty() || unit == plainUnit)
+            factor = plainFactor;
+        else if (unit == "B" || unit == "BYTES")
+            factor = 1;
+        else if (unit == "K" || unit == "KB")
+            factor = 1024.0;
+        else if (unit == "M" || unit == "MB")
+            factor = 1024.0 * 1024.0;
+        else if (unit == "G" || unit == "GB")
+            factor = 1024.0 * 1024.0 * 1024.0;
+        else
+            throw ManifestError(key, "unknown unit in " + Quoted(text) + " (B, KB, MB or GB)");
+    } else {
+        throw ManifestError(key, std::string("must be an amount, not ") + TypeWords(value));
+    }
+    if (!std::isfinite(number) || number < 0)
+        throw ManifestError(key, "must be a positive amount");
+    return number * factor;
+}
+
+void Reader::ReadRequirements(const json& root, BMessage& config)
+{
+    const json* disk = Find(root, "req_disk_space_amount");
+    const bool diskNeeded = Bool(root, "", "req_disk_space_needed", disk != nullptr);
+    if (diskNeeded && disk == nullptr)
+        throw ManifestError("req_disk_space_needed", "needs req_disk_space_amount");
+    config.AddBool(config::kReqDiskSpaceNeeded, diskNeeded);
+    config.AddBool(config::kReqDiskSpaceRequired, Bool(root, "", "req_disk_space_required", false));
+    if (disk != nullptr) {
+        const double bytes = ParseAmount(*disk, "req_disk_space_amount", "BYTES", 1);
+        if (bytes > 1e18)
+            throw ManifestError("req_disk_space_amount", "is too large");
+        BMessage amount;
+        amount.AddDouble(config::kAmountValue, std::floor(bytes));
+        amount.AddInt32(config::kAmountValueType, int32(ManifestReader::kKilobyteUnit));
+        amount.AddFloat(config::kAmountValueConversion, 1024.0f);
+        config.AddMessage(config::kReqDiskSpaceAmount, &amount);
+    }
+    config.AddBool(config::kReqBootVolOnly, Bool(root, "", "req_boot_vol_only", false));
+    config.AddBool(config::kReqRemovableVolOk, Bool(root, "", "req_removable_vol_ok", false));
+    config.AddBool(config::kReqSharedVolOk, Bool(root, "", "req_shared_vol_ok", false));
+
+    const json* ram = Find(root, "req_ram_amount");
+    const bool ramNeeded = Bool(root, "", "req_ram_needed", ram != nullptr);
+    if (ramNeeded && ram == nullptr)
+        throw ManifestError("req_ram_needed", "needs req_ram_amount");
+    config.AddBool(config::kReqRamNeeded, ramNeeded);
+    config.AddBool(config::kReqRamRequired, Bool(root, "", "req_ram_required", false));
+    if (ram != nullptr) {
+        // Megabytes: a plain number is taken as megabytes, other units are converted.
+        const double megabytes =
+            ParseAmount(*ram, "req_ram_amount", "MB", 1024.0 * 1024.0) / (1024.0 * 1024.0);
+        if (megabytes > std::numeric_limits<int32>::max())
+            throw ManifestError("req_ram_amount", "is too large");
+        config.AddInt32(config::kReqRamAmount, int32(std::ceil(megabytes)));
+    }
+    ReadNameList(root, "req_shared_library", config::kSharedLibraryRequired,
+                 config::kSharedLibraryName, false, config);
+    ReadNameList(root, "req_apps", config::kAppRequired, config::kAppEntryName, true, config);
+}
+
+void Reader::ReadNameList(const json& root, const char* key, const char* flagKey,
+                          const char* nameKey, bool application, BMessage& config)
+{
+    const json* object = Find(root, key);
+    if (object == nullptr)
+        return;
+    if (!object->is_object())
+        throw ManifestError(key, std::string("must be an object with \"required\" and "
+                                             "\"names\", not ") +
+                                     TypeWords(*object));
+    CheckKeys(*object, key, {"required", "names"});
+    BMessage list;
+    list.AddBool(flagKey, Bool(*object, key, "required", true));
+    const json* names = Find(*object, "names");
+    const std::string namesKey = Key(key, "names");
+    if (names == nullptr || !names->is_array())
+        throw ManifestError(namesKey, names ? "must be a list of strings" : "missing");
+    for (size_t index = 0; index < names->size(); index++) {
+        const json& entry = (*names)[index];
+        const std::string where = namesKey + "[" + std::to_string(index) + "]";
+        if (!entry.is_string())
+            throw ManifestError(where, std::string("must be a string, not ") + TypeWords(entry));
+        const std::string name = entry.get<std::string>();
+        if (application) {
+            // "Display Name (application/x-signature)".
+            const size_t open = name.rfind(" (");
+            if (open == std::string::npos || open == 0 || name.back() != ')' ||
+                open + 3 >= name.size())
+                throw ManifestError(where, "must read \"Name (signature)\", not " + Quoted(name));
+        } else if (!IsPlainLeaf(name)) {
+            throw ManifestError(where, "must be a library file name, not " + Quoted(name));
+        }
+        list.AddString(nameKey, name);
+    }
+    config.AddMessage(key, &list);
+}
+
+void Reader::ReadScript(const json& root, const char* key, const char* tagKey,
+                        const char* contentsKey, BMessage& config)
+{
+    const json* section = Find(root, key);
+    if (section == nullptr || (section->is_boolean() && !section->get<bool>())) {
+        config.AddBool(key, false);
+        return;
+    }
+    if (!section->is_object())
+        throw ManifestError(key, std::string("must be an object with \"tag\" and \"contents\" "
+                                             "or \"contents_file\", not ") +
+                                     TypeWords(*section));
+    CheckKeys(*section, key, {"tag", "contents", "contents_file"});
+    const std::string tag = String(*section, key, "tag");
+    if (tag.empty())
+        throw ManifestError(Key(key, "tag"),
+                            Find(*section, "tag") ? "must not be empty" : "missing");
+    // The tag is written into marker lines; a line break would split them.
+    if (tag.find_first_of("\r\n") != std::string::npos)
+        throw ManifestError(Key(key, "tag"), "must be one line");
+    const json* contents = Find(*section, "contents");
+    const json* file = Find(*section, "contents_file");
+    if ((contents == nullptr) == (file == nullptr))
+        throw ManifestError(key, "give exactly one of \"contents\" and \"contents_file\"");
+    const std::string text =
+        contents != nullptr ? Text(*contents, Key(key, "contents"), false)
+                            : ReadTextFile(ExistingPath(*file, Key(key, "contents_file"), true),
+                                           Key(key, "contents_file"));
+    config.AddBool(key, true);
+    config.AddString(tagKey, tag);
+    config.AddString(contentsKey, text);
+}
+
+void Reader::ReadCompletion(const json& root, BMessage& config)
+{
+    const json* comments = Find(root, "complete_comments");
+    config.AddString(config::kCompleteComments,
+                     comments ? Text(*comments, "complete_comments", false) : std::string());
+    config.AddBool(config::kCompleteRestart, Bool(root, "", "complete_restart", false));
+    config.AddBool(config::kCompleteDisplayFolder,
+                   Bool(root, "", "complete_display_folder", false));
+}
+
+void Reader::ReadPrograms(const json& root, BuildPlan& plan)
+{
+    if (const json* deinstaller = Find(root, "deinstaller")) {
+        if (!deinstaller->is_null())
+            plan.deinstaller = ExistingPath(*deinstaller, "deinstaller", true);
+    } else {
+        std::error_code error;
+        if (!fDefaultDeinstaller.empty() && fs::is_regular_file(fDefaultDeinstaller, error))
+            plan.deinstaller = fDefaultDeinstaller;
+    }
+    if (!plan.deinstaller.empty()) {
+        std::error_code error;
+        const uintmax_t size = fs::file_size(plan.deinstaller, error);
+        if (error)
+            throw ManifestError("deinstaller", "cannot read " + Quoted(plan.deinstaller));
+        const uintmax_t limit = uintmax_t(std::numeric_limits<int32>::max());
+        plan.configuration.AddInt32(config::kDeinstallerSize, int32(std::min(size, limit)));
+    }
+    if (const json* help = Find(root, "help"))
+        plan.help = ExistingPath(*help, "help", true);
+}
+
+} // namespace
+
+ManifestReader::ManifestReader(std::string defaultDeinstaller)
+    : fDefaultDeinstaller(std::move(defaultDeinstaller))
+{
+}
+
+BuildPlan ManifestReader::Read(const std::string& manifestPath)
+{
+    std::ifstream in(manifestPath, std::ios::binary);
+    if (!in)
+        throw ManifestError("", "cannot open the manifest");
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size > kMaxTextSize)
+        throw ManifestError("", "the manifest is unreadable or larger than 16 MB");
+    in.seekg(0);
+    std::string text(size_t(size), '\0');
+    if (!in.read(text.data(), size))
+        throw ManifestError("", "cannot read the manifest");
+    const fs::path absolute = fs::absolute(manifestPath).lexically_normal();
+    return ReadText(text, absolute.parent_path().string());
+}
+
+BuildPlan ManifestReader::ReadText(const std::string& text, const std::string& baseFolder)
+{
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& error) {
+        // The library's message carries a bracketed identifier before the readable part.
+        std::string message = error.what();
+        const size_t close = message.find("] ");
+        if (close != std::string::npos)
+            message = message.substr(close + 2);
+        throw ManifestError("", "not valid JSON: " + message);
+    }
+    Reader reader(baseFolder, fDefaultDeinstaller);
+    return reader.Read(root);
+}
