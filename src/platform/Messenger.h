@@ -17,6 +17,13 @@ public:
     status_t SendMessage(const BMessage& message) const;
     status_t SendMessage(uint32 what) const;
 
+    // Two messengers are equal when they name the same looper and handler.
+    bool operator==(const BMessenger& other) const
+    {
+        return !fPort.owner_before(other.fPort) && !other.fPort.owner_before(fPort) &&
+               fHandler == other.fHandler;
+    }
+
 private:
     std::weak_ptr<LooperPort> fPort;
     BHandler* fHandler = nullptr; // null: the looper itself

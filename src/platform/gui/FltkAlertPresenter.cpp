@@ -1,0 +1,326 @@
+#include "FltkAlertPresenter.h"
+
+#include "Alert.h"
+#include "ConsoleAlertPresenter.h"
+#include "GuiScale.h"
+#include "MainThread.h"
+#include "StopContext.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cctype>
+#include <condition_variable>
+
+struct FltkAlertPresenter::Request {
+    explicit Request(const BAlert& a) : alert(a) {}
+
+    // Any thread: the first answer wins.
+    void Finish(int32 value)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (done)
+            return;
+        done = true;
+        answer = value;
+        answered.notify_all();
+    }
+    bool IsDone()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return done;
+    }
+
+    BAlert alert;
+    std::mutex lock;
+    std::condition_variable answered;
+    bool done = false;
+    int32 answer = -1;
+    Fl_Window* dialog = nullptr; // main thread only
+};
+
+namespace
+{
+
+constexpr float kWidth = 310;
+constexpr float kFontSize = 12;
+constexpr float kButtonHeight = 24;
+
+// The kind's icon, drawn in the alert's left stripe.
+class AlertIcon : public Fl_Widget
+{
+public:
+    AlertIcon(int x, int y, int size, alert_type type) : Fl_Widget(x, y, size, size), fType(type) {}
+
+    void draw() override
+    {
+        int s = w();
+        Fl_Color fill = FL_BLUE;
+        const char* mark = "i";
+        switch (fType) {
+        case B_IDEA_ALERT:
+            fill = fl_rgb_color(255, 203, 0);
+            mark = "!";
+            break;
+        case B_WARNING_ALERT:
+            fill = fl_rgb_color(255, 203, 0);
+            mark = "!";
+            break;
+        case B_STOP_ALERT:
+            fill = fl_rgb_color(203, 0, 0);
+            mark = "X";
+            break;
+        default:
+            fill = fl_rgb_color(0, 102, 203);
+            break;
+        }
+        fl_color(fill);
+        if (fType == B_WARNING_ALERT) {
+            fl_polygon(x() + s / 2, y(), x() + s - 1, y() + s - 1, x(), y() + s - 1);
+            fl_color(FL_BLACK);
+            fl_loop(x() + s / 2, y(), x() + s - 1, y() + s - 1, x(), y() + s - 1);
+        } else {
+            fl_pie(x(), y(), s, s, 0, 360);
+            fl_color(FL_BLACK);
+            fl_arc(x(), y(), s, s, 0, 360);
+        }
+        fl_color(fType == B_WARNING_ALERT || fType == B_IDEA_ALERT ? FL_BLACK : FL_WHITE);
+        fl_font(FL_HELVETICA_BOLD, s * 2 / 3);
+        fl_draw(mark, x(), y() + s / 8, s, s, FL_ALIGN_CENTER);
+    }
+
+private:
+    alert_type fType;
+};
+
+// The dialog: answers its request once, through a button, a shortcut or closing.
+class AlertDialog : public Fl_Double_Window
+{
+public:
+    using Done = std::function<void(int32)>;
+
+    AlertDialog(const BAlert& alert, Done done)
+        : Fl_Double_Window(10, 10, "Alert"), fAlert(alert), fDone(std::move(done))
+    {
+        copy_label(alert.Title().c_str());
+        color(fl_rgb_color(216, 216, 216));
+        bool icon = alert.Type() != B_EMPTY_ALERT;
+        int margin = Scaled(10);
+        int textLeft = icon ? Scaled(55) : margin;
+        int width = Scaled(kWidth);
+
+        // Buttons first: they may ask for a wider alert.
+        fl_font(FL_HELVETICA, ScaledFontSize(kFontSize));
+        std::vector<int> widths;
+        int widest = 0;
+        for (int32 i = 0; i < alert.CountButtons(); i++) {
+            int w = int(fl_width(alert.ButtonLabel(i).c_str())) + Scaled(24);
+            widths.push_back(w);
+            widest = std::max(widest, w);
+        }
+        for (int& w : widths) {
+            switch (alert.ButtonWidth()) {
+            case B_WIDTH_FROM_WIDEST:
+                w = std::max(widest, Scaled(75));
+                break;
+            case B_WIDTH_FROM_LABEL:
+                w = std::max(w, Scaled(40));
+                break;
+            default:
+                w = std::max(w, Scaled(75));
+                break;
+            }
+        }
+        int spacing = Scaled(9);
+        int rowWidth = 0;
+        for (int w : widths)
+            rowWidth += w + spacing;
+        width = std::max(width, textLeft + rowWidth - spacing + margin);
+
+        // Text, wrapped to the room beside the icon.
+        int textWidth = width - textLeft - margin;
+        int measuredWidth = textWidth, measuredHeight = 0;
+        fl_measure(alert.Text().c_str(), measuredWidth, measuredHeight, 0);
+        int top = Scaled(12);
+        int textHeight = std::max(measuredHeight, Scaled(16));
+        int buttonTop = std::max(top + textHeight, icon ? Scaled(6 + 32) : 0) + Scaled(12);
+        int height = buttonTop + Scaled(kButtonHeight) + margin;
+        size(width, height);
+
+        begin();
+        if (icon) {
+            Fl_Box* stripe = new Fl_Box(0, 0, Scaled(30), height);
+            stripe->box(FL_FLAT_BOX);
+            stripe->color(fl_rgb_color(184, 184, 184));
+            new AlertIcon(Scaled(18), Scaled(6), Scaled(32), alert.Type());
+        }
+        Fl_Box* text = new Fl_Box(textLeft, top, textWidth, textHeight);
+        text->copy_label(alert.Text().c_str());
+        text->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
+        text->labelfont(FL_HELVETICA);
+        text->labelsize(ScaledFontSize(kFontSize));
+        int right = width - margin;
+        for (int32 i = alert.CountButtons() - 1; i >= 0; i--) {
+            int w = widths[i];
+            right -= w;
+            bool last = i == alert.CountButtons() - 1;
+            Fl_Button* button =
+                last ? new Fl_Return_Button(right, buttonTop, w, Scaled(kButtonHeight))
+                     : new Fl_Button(right, buttonTop, w, Scaled(kButtonHeight));
+            button->copy_label(alert.ButtonLabel(i).c_str());
+            button->labelsize(ScaledFontSize(kFontSize));
+            button->callback(Pressed, reinterpret_cast<void*>(intptr_t(i)));
+            right -= spacing;
+        }
+        end();
+        set_modal();
+        callback(Closed);
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        Fl::screen_xywh(sx, sy, sw, sh, 0);
+        position(sx + (sw - width) / 2, sy + (sh - height) / 4);
+    }
+
+    int handle(int event) override
+    {
+        if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::event_length() == 1) {
+            int key = std::tolower(static_cast<unsigned char>(Fl::event_text()[0]));
+            for (int32 i = 0; i < fAlert.CountButtons(); i++) {
+                char shortcut = fAlert.Shortcut(i);
+                if (shortcut != 0 && std::tolower(static_cast<unsigned char>(shortcut)) == key) {
+                    Choose(i);
+                    return 1;
+                }
+            }
+        }
+        return Fl_Double_Window::handle(event);
+    }
+
+    void Choose(int32 index)
+    {
+        if (fDone) {
+            Done done = std::move(fDone);
+            fDone = nullptr;
+            done(index);
+        }
+    }
+
+private:
+    static void Pressed(Fl_Widget* button, void* data)
+    {
+        static_cast<AlertDialog*>(button->window())->Choose(int32(intptr_t(data)));
+    }
+    static void Closed(Fl_Widget* window, void*) { static_cast<AlertDialog*>(window)->Choose(0); }
+
+    BAlert fAlert;
+    Done fDone;
+};
+
+// Main thread: takes the dialog off the screen; the toolkit frees it when safe.
+void CloseDialog(FltkAlertPresenter::Request& request)
+{
+    if (request.dialog == nullptr)
+        return;
+    request.dialog->hide();
+    Fl::delete_widget(request.dialog);
+    request.dialog = nullptr;
+}
+
+} // namespace
+
+FltkAlertPresenter::FltkAlertPresenter() : fAlive(std::make_shared<bool>(true))
+{
+    std::weak_ptr<bool> alive = fAlive;
+    MainThread::AddShutdownHook([this, alive] {
+        if (alive.lock() == nullptr)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(fLock);
+            fShutDown = true;
+        }
+        CloseAll();
+    });
+}
+
+FltkAlertPresenter::~FltkAlertPresenter()
+{
+    fAlive.reset();
+    std::lock_guard<std::mutex> lock(fLock);
+    for (auto& request : fOpen)
+        request->Finish(-1);
+}
+
+int32 FltkAlertPresenter::Present(const BAlert& alert, StopContext* stop)
+{
+    if (!MainThread::HasDisplay()) {
+        static ConsoleAlertPresenter sFallback;
+        return sFallback.Present(alert, stop);
+    }
+    auto request = std::make_shared<Request>(alert);
+    std::weak_ptr<bool> alive = fAlive;
+    auto close = [this, alive, request] {
+        if (alive.lock() == nullptr)
+            return;
+        CloseDialog(*request);
+        std::lock_guard<std::mutex> lock(fLock);
+        fOpen.erase(std::remove(fOpen.begin(), fOpen.end(), request), fOpen.end());
+    };
+    auto open = [this, alive, request, close] {
+        if (alive.lock() == nullptr || request->IsDone())
+            return;
+        auto dialog = new AlertDialog(request->alert, [request, close](int32 index) {
+            request->Finish(index);
+            close();
+        });
+        request->dialog = dialog;
+        dialog->show();
+    };
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (fShutDown)
+            return -1;
+        fOpen.push_back(request);
+    }
+    if (stop != nullptr) {
+        stop->SetWaker([request, close] {
+            request->Finish(-1);
+            MainThread::Post(close);
+        });
+    }
+    if (MainThread::IsMainThread()) {
+        open();
+        MainThread::RunUntil([&] { return request->IsDone(); });
+        close();
+    } else {
+        MainThread::Post(open);
+        std::unique_lock<std::mutex> guard(request->lock);
+        request->answered.wait(guard, [&] { return request->done; });
+    }
+    if (stop != nullptr)
+        stop->ClearWaker();
+    std::lock_guard<std::mutex> guard(request->lock);
+    return request->answer;
+}
+
+void FltkAlertPresenter::CloseAll()
+{
+    std::vector<std::shared_ptr<Request>> open;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        open.swap(fOpen);
+    }
+    for (auto& request : open) {
+        request->Finish(-1);
+        CloseDialog(*request);
+    }
+}
+
+int32 FltkAlertPresenter::CountOpen() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return int32(fOpen.size());
+}

@@ -1,0 +1,38 @@
+// The GUI's alert presenter: shows each alert as a compact modal dialog (an icon by kind,
+// the text wrapped, up to three buttons right-aligned, the last one default on Enter,
+// the alert's shortcut keys). On the main thread Go runs the dialog in a nested event
+// loop; from another thread the alert is handed to the main thread and the caller waits
+// for the answer while every window keeps drawing and handling its messages. A stop
+// request on the caller's StopContext closes the dialog as dismissed (-1) at once.
+// Closing the dialog (close box, Escape) chooses button 0.
+#pragma once
+
+#include "AlertPresenter.h"
+#include "SupportDefs.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class FltkAlertPresenter : public AlertPresenter
+{
+public:
+    FltkAlertPresenter();
+    ~FltkAlertPresenter() override;
+
+    int32 Present(const BAlert& alert, StopContext* stop) override;
+
+    // Main thread: answers every open dialog with -1. When the application's run ends this
+    // happens by itself, and later alerts are answered -1 at once.
+    void CloseAll();
+    // How many alerts are shown or waiting to be shown now.
+    int32 CountOpen() const;
+
+    struct Request;
+
+private:
+    mutable std::mutex fLock;
+    std::vector<std::shared_ptr<Request>> fOpen;
+    bool fShutDown = false;
+    std::shared_ptr<bool> fAlive;
+};
