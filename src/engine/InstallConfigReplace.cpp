@@ -76,6 +76,9 @@ bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming
     const char* existingPath = existing.Path();
     if (!EntryExists(existingPath))
         return true;
+    // Nothing arrived to take the existing entry's place (a failed extraction): it stays.
+    if (!EntryExists(incoming.Path()))
+        return false;
     // The incoming entry itself is already there (a destination that is where the item
     // was unpacked, or a link folder that holds the item): nothing may be removed, and
     // nothing need be placed.

@@ -288,3 +288,17 @@ TEST_F(ReplaceTest, SavedFilesFolderIsMadeWhenMissing)
     EXPECT_TRUE(Control(Conflict("app"), "Replace"));
     EXPECT_EQ(scratch::ReadFile(SavedFolder() + "/app"), "old");
 }
+
+TEST_F(ReplaceTest, ExistingEntryStaysWhenNothingArrivedToReplaceIt)
+{
+    SaveReplaced(false);
+    fPrompt.Script(true, false);
+    ASSERT_TRUE(scratch::WriteFile(DestFolder() + "/app", "old"));
+    BPath missing((fInstall / "app").c_str());
+    for (const char* policy : {"Replace", "Rename", "Prompt"})
+        EXPECT_FALSE(Control(missing, policy)) << policy;
+    EXPECT_EQ(scratch::ReadFile(DestFolder() + "/app"), "old");
+    EXPECT_FALSE(scratch::Exists(DestFolder() + "/app copy"));
+    EXPECT_TRUE(fPrompt.Questions().empty());
+    EXPECT_EQ(LogText(), "");
+}
