@@ -1,0 +1,264 @@
+#include "FilePanel.h"
+
+#include "AppDefs.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "Font.h"
+#include "GuiScale.h"
+#include "LibPath.h"
+#include "Node.h"
+#include "NodeInfo.h"
+#include "Path.h"
+#include "RefFilter.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Return_Button.H>
+
+#include <algorithm>
+
+namespace
+{
+constexpr const char* kDirectoryType = "application/x-vnd.Be-directory";
+constexpr const char* kSymlinkType = "application/x-vnd.Be-symlink";
+} // namespace
+
+struct BFilePanel::Widgets {
+    Fl_Double_Window* window = nullptr;
+    Fl_Box* path = nullptr;
+    Fl_Hold_Browser* list = nullptr;
+    std::string pathText;
+};
+
+BFilePanel::BFilePanel(file_panel_mode, BMessenger* target, const entry_ref* directory,
+                       uint32 nodeFlavors, bool, BMessage* message, BRefFilter* filter, bool,
+                       bool hideWhenDone)
+    : fWidgets(std::make_unique<Widgets>()),
+      fMessage(message != nullptr ? message : new BMessage(B_REFS_RECEIVED)), fFilter(filter),
+      fFlavors(nodeFlavors != 0 ? nodeFlavors : B_FILE_NODE), fHideWhenDone(hideWhenDone)
+{
+    if (target != nullptr)
+        fTarget = *target;
+    Fl_Group* current = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    int w = Scaled(380), h = Scaled(300), m = Scaled(8), bh = Scaled(24), bw = Scaled(80);
+    auto* window = new Fl_Double_Window(w, h, "Open");
+    window->color(fl_rgb_color(216, 216, 216));
+    fWidgets->window = window;
+    fWidgets->path = new Fl_Box(m, m, w - 2 * m, Scaled(18));
+    fWidgets->path->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
+    fWidgets->path->labelsize(ScaledFontSize(12));
+    fWidgets->list = new Fl_Hold_Browser(m, m + Scaled(22), w - 2 * m, h - 3 * m - bh - Scaled(22));
+    fWidgets->list->textsize(ScaledFontSize(12));
+    fWidgets->list->callback(
+        [](Fl_Widget*, void* data) {
+            if (Fl::event_clicks() > 0 && Fl::event() == FL_RELEASE) {
+                Fl::event_clicks(0);
+                static_cast<BFilePanel*>(data)->EnterSelected();
+            }
+        },
+        this);
+    auto* parent = new Fl_Button(m, h - m - bh, bw, bh, "Parent");
+    parent->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->GoToParent(); },
+                     this);
+    auto* cancel = new Fl_Button(w - 2 * m - 2 * bw, h - m - bh, bw, bh, "Cancel");
+    cancel->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Hide(); }, this);
+    auto* open = new Fl_Return_Button(w - m - bw, h - m - bh, bw, bh, "Open");
+    open->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Open(); }, this);
+    for (Fl_Widget* button : {static_cast<Fl_Widget*>(parent), static_cast<Fl_Widget*>(cancel),
+                              static_cast<Fl_Widget*>(open)})
+        button->labelsize(ScaledFontSize(12));
+    window->end();
+    window->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Hide(); }, this);
+    Fl_Group::current(current);
+    if (directory != nullptr)
+        SetPanelDirectory(directory);
+}
+
+BFilePanel::~BFilePanel()
+{
+    if (fWidgets->window != nullptr) {
+        fWidgets->window->hide();
+        delete fWidgets->window;
+    }
+}
+
+void BFilePanel::Show()
+{
+    if (fFolder.empty()) {
+        SetPanelDirectory(getenv("HOME") != nullptr ? getenv("HOME") : "/");
+    }
+    fWidgets->window->show();
+}
+
+void BFilePanel::Hide()
+{
+    fWidgets->window->hide();
+}
+
+bool BFilePanel::IsShowing() const
+{
+    return fWidgets->window->shown() && fWidgets->window->visible();
+}
+
+Fl_Double_Window* BFilePanel::Window() const
+{
+    return fWidgets->window;
+}
+
+void BFilePanel::SetMessage(BMessage* message)
+{
+    fMessage.reset(message);
+}
+
+void BFilePanel::SetRefFilter(BRefFilter* filter)
+{
+    fFilter = filter;
+    Refresh();
+}
+
+void BFilePanel::SetPanelDirectory(const entry_ref* ref)
+{
+    if (ref == nullptr)
+        return;
+    std::string path = ref->Path();
+    if (!path.empty())
+        SetPanelDirectory(path.c_str());
+}
+
+void BFilePanel::SetPanelDirectory(const char* path)
+{
+    if (path == nullptr || *path == '\0')
+        return;
+    BEntry entry(path, true);
+    if (!entry.IsDirectory())
+        return;
+    BPath normal(path, nullptr, true);
+    fFolder = normal.InitCheck() == B_OK ? normal.Path() : path;
+    Refresh();
+}
+
+void BFilePanel::GetPanelDirectory(entry_ref* ref) const
+{
+    if (ref != nullptr && !fFolder.empty())
+        LibGetEntryRef(fFolder.c_str(), *ref);
+}
+
+void BFilePanel::Refresh()
+{
+    fNames.clear();
+    fWidgets->list->clear();
+    fWidgets->pathText = fFolder;
+    fWidgets->path->label(fWidgets->pathText.c_str());
+    if (fFolder.empty())
+        return;
+    BDirectory folder(fFolder.c_str());
+    BEntry entry;
+    while (folder.GetNextEntry(&entry) == B_OK) {
+        char name[B_FILE_NAME_LENGTH];
+        if (entry.GetName(name) != B_OK || name[0] == '.')
+            continue;
+        struct stat st {
+        };
+        entry.GetStat(&st);
+        bool isLink = entry.IsSymLink();
+        bool isFolder = entry.IsDirectory();
+        std::string type;
+        if (isLink) {
+            BEntry target(entry.PathText().c_str(), true);
+            isFolder = target.IsDirectory();
+            type = isFolder ? kDirectoryType : kSymlinkType;
+        } else if (isFolder) {
+            type = kDirectoryType;
+        } else {
+            BNode node(entry.PathText().c_str());
+            BNodeInfo info(&node);
+            char buffer[B_MIME_TYPE_LENGTH] = {};
+            type = info.GetType(buffer) == B_OK ? buffer : "application/octet-stream";
+        }
+        uint32 flavor = isFolder ? B_DIRECTORY_NODE : isLink ? B_SYMLINK_NODE : B_FILE_NODE;
+        if ((fFlavors & flavor) == 0)
+            continue;
+        entry_ref ref;
+        LibGetEntryRef(entry.PathText().c_str(), ref);
+        if (fFilter != nullptr && !fFilter->Filter(&ref, nullptr, &st, type.c_str()))
+            continue;
+        fNames.push_back(name);
+    }
+    std::sort(fNames.begin(), fNames.end());
+    for (const std::string& name : fNames) {
+        // The browser reads '@' as a format prefix; "@." ends the prefixes.
+        std::string line = "@." + name;
+        fWidgets->list->add(line.c_str());
+    }
+}
+
+std::vector<std::string> BFilePanel::Entries() const
+{
+    return fNames;
+}
+
+bool BFilePanel::SelectEntry(const char* name)
+{
+    for (size_t i = 0; i < fNames.size(); i++) {
+        if (name != nullptr && fNames[i] == name) {
+            fWidgets->list->value(int(i) + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BFilePanel::EnterSelected()
+{
+    int line = fWidgets->list->value();
+    if (line < 1 || line > int(fNames.size()))
+        return;
+    std::string path = fFolder == "/" ? "/" + fNames[line - 1] : fFolder + "/" + fNames[line - 1];
+    if (BEntry(path.c_str(), true).IsDirectory())
+        SetPanelDirectory(path.c_str());
+}
+
+void BFilePanel::GoToParent()
+{
+    BPath path(fFolder.c_str());
+    BPath parent;
+    if (path.GetParent(&parent) == B_OK)
+        SetPanelDirectory(parent.Path());
+}
+
+void BFilePanel::Open()
+{
+    fChosen.clear();
+    fCursor = 0;
+    int line = fWidgets->list->value();
+    std::string path = fFolder;
+    if (line >= 1 && line <= int(fNames.size()))
+        path = fFolder == "/" ? "/" + fNames[line - 1] : fFolder + "/" + fNames[line - 1];
+    entry_ref ref;
+    if (path.empty() || !LibGetEntryRef(path.c_str(), ref))
+        return;
+    fChosen.push_back(ref);
+    BMessage message(*fMessage);
+    message.AddRef("refs", &ref);
+    SendMessage(&fTarget, &message);
+    if (fHideWhenDone)
+        Hide();
+}
+
+status_t BFilePanel::GetNextSelectedRef(entry_ref* ref)
+{
+    if (ref == nullptr || fCursor >= fChosen.size())
+        return B_ENTRY_NOT_FOUND;
+    *ref = fChosen[fCursor++];
+    return B_OK;
+}
+
+void BFilePanel::SendMessage(const BMessenger* target, BMessage* message)
+{
+    if (target != nullptr && message != nullptr)
+        target->SendMessage(*message);
+}

@@ -1,0 +1,63 @@
+#include "LibTipManager.h"
+
+#include "LibTipWin.h"
+
+#include <chrono>
+
+LibTipManager::LibTipManager() = default;
+
+LibTipManager::~LibTipManager()
+{
+    Kill();
+}
+
+void LibTipManager::MessageReceived(BMessage* message)
+{
+    if (!fEnabled || message == nullptr)
+        return;
+    if (fTipWin == nullptr) {
+        fTipWin = new LibTipWin;
+        fTipWin->Run();
+    }
+    if (!message->GetBool("show")) {
+        fTipWin->Lock();
+        if (!fTipWin->IsHidden())
+            fTipWin->Hide();
+        fTipWin->Unlock();
+        Kill();
+        return;
+    }
+    std::string text = message->GetString("tip");
+    fTipWin->SetText(text.c_str());
+    BPoint where;
+    message->FindPoint("loc", &where);
+    fTipWin->PopTo(where, 0);
+    int16 delay = 1;
+    if (message->FindInt16("sdelay", &delay) != B_OK)
+        delay = 1;
+    fDelay = delay < 0 ? 0 : delay;
+    {
+        std::lock_guard<std::mutex> guard(fSleepLock);
+        fWake = false;
+    }
+    Go("tip", nullptr, 10);
+}
+
+int32 LibTipManager::Action()
+{
+    // The waker may run at once inside SetWaker, so it is set before the lock is taken.
+    Stop().SetWaker([this] {
+        std::lock_guard<std::mutex> guard(fSleepLock);
+        fWake = true;
+        fSleep.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(fSleepLock);
+        fSleep.wait_for(lock, std::chrono::seconds(fDelay), [this] { return fWake; });
+    }
+    Stop().ClearWaker();
+    StopContext::Checkpoint();
+    fTipWin->Pop();
+    fTipWin->SetPulseRate(4000000);
+    return 0;
+}

@@ -1,0 +1,37 @@
+// LibVolumeMenu: the "Disk:" menu of mounted volumes, the boot volume first. Volumes
+// with an empty name are left out; the others are listed, disabled when a rule excludes
+// them (only native file systems, read-only, persistent, removable, shared). Rules take
+// effect at the next Update. Main thread.
+#pragma once
+
+#include "LibMenuButton.h"
+
+class BVolume;
+
+class LibVolumeMenu : public LibMenuButton
+{
+public:
+    LibVolumeMenu(BPoint where, const char* name, uint32 itemMessageCode, float divider);
+
+    // Rebuilds the items and marks the previously marked label again when it is there.
+    void Update();
+    // The first mounted volume whose name is the marked item's label; false when none.
+    bool GetCurrentVolume(BVolume& volume) const;
+
+    void AllowRemovable(const bool& allow) { fRemovable = allow; }
+    void AllowShared(const bool& allow) { fShared = allow; }
+    void AllowReadOnly(const bool& allow) { fReadOnly = allow; }
+    void AllowPersistent(const bool& allow) { fPersistent = allow; }
+    void OnlyBeOS(const bool& only) { fOnlyNative = only; }
+
+    // Whether the rules exclude the volume.
+    bool Excludes(const BVolume& volume) const;
+
+private:
+    bool fPersistent = true;
+    bool fRemovable = true;
+    bool fShared = true;
+    bool fReadOnly = false;
+    bool fOnlyNative = true;
+    uint32 fItemCode;
+};

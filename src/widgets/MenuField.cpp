@@ -1,0 +1,223 @@
+#include "MenuField.h"
+
+#include "Window.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Menu_Item.H>
+
+#include <algorithm>
+#include <cstring>
+
+// The toolkit's menu array, rebuilt from the items; labels point into the items.
+struct BMenuField::Entries {
+    std::vector<Fl_Menu_Item> items;
+    std::vector<std::string> labels;
+};
+
+namespace
+{
+
+// A choice that leaves the arrow keys to the menu field's view.
+class ChoiceWidget : public Fl_Choice
+{
+public:
+    ChoiceWidget() : Fl_Choice(0, 0, 1, 1) {}
+    int handle(int event) override
+    {
+        if (event == FL_KEYBOARD && Fl::focus() == this) {
+            char key = 0;
+            switch (Fl::event_key()) {
+            case FL_Up:
+                key = B_UP_ARROW;
+                break;
+            case FL_Down:
+                key = B_DOWN_ARROW;
+                break;
+            case FL_Home:
+                key = B_HOME;
+                break;
+            case FL_End:
+                key = B_END;
+                break;
+            default:
+                break;
+            }
+            if (key != 0 && fView != nullptr) {
+                char bytes[2] = {key, 0};
+                fView->KeyDown(bytes, 1);
+                return 1;
+            }
+        }
+        return Fl_Choice::handle(event);
+    }
+
+    BView* fView = nullptr;
+};
+
+// Menu labels are drawn as given: the toolkit's '&' and '@' markers are escaped.
+std::string Escape(const std::string& label)
+{
+    std::string out;
+    for (char c : label) {
+        if (c == '&')
+            out += "&&";
+        else if (c == '@')
+            out += "@@";
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+BMenuField::BMenuField(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags, new ChoiceWidget),
+      fEntries(std::make_unique<Entries>())
+{
+    static_cast<ChoiceWidget*>(Widget())->fView = this;
+    Widget()->callback(Chosen, this);
+    SetFontSize(12);
+    Refresh();
+}
+
+BMenuField::~BMenuField()
+{
+    for (BMenuItem* item : fItems)
+        delete item;
+}
+
+bool BMenuField::AddItem(BMenuItem* item, int32 index)
+{
+    if (item == nullptr)
+        return false;
+    if (index < 0 || index > CountItems())
+        index = CountItems();
+    fItems.insert(fItems.begin() + index, item);
+    Refresh();
+    return true;
+}
+
+BMenuItem* BMenuField::RemoveItem(int32 index)
+{
+    if (index < 0 || index >= CountItems())
+        return nullptr;
+    BMenuItem* item = fItems[index];
+    fItems.erase(fItems.begin() + index);
+    Refresh();
+    return item;
+}
+
+BMenuItem* BMenuField::ItemAt(int32 index) const
+{
+    return index >= 0 && index < CountItems() ? fItems[index] : nullptr;
+}
+
+int32 BMenuField::IndexOf(const BMenuItem* item) const
+{
+    auto it = std::find(fItems.begin(), fItems.end(), item);
+    return it == fItems.end() ? -1 : int32(it - fItems.begin());
+}
+
+BMenuItem* BMenuField::FindItem(const char* label) const
+{
+    for (BMenuItem* item : fItems) {
+        if (label != nullptr && !item->IsSeparator() && std::strcmp(item->Label(), label) == 0)
+            return item;
+    }
+    return nullptr;
+}
+
+BMenuItem* BMenuField::FindMarked() const
+{
+    for (BMenuItem* item : fItems) {
+        if (item->IsMarked())
+            return item;
+    }
+    return nullptr;
+}
+
+void BMenuField::Mark(BMenuItem* item)
+{
+    for (BMenuItem* each : fItems)
+        each->SetMarked(each == item);
+    Refresh();
+}
+
+void BMenuField::SetItemEnabled(BMenuItem* item, bool enabled)
+{
+    if (item != nullptr)
+        item->SetEnabled(enabled);
+    Refresh();
+}
+
+void BMenuField::SetEnabled(bool enabled)
+{
+    fEnabled = enabled;
+    Refresh();
+}
+
+void BMenuField::Choose(int32 index)
+{
+    BMenuItem* item = ItemAt(index);
+    if (item == nullptr || item->IsSeparator())
+        return;
+    Mark(item);
+    if (item->Message() != nullptr && Window() != nullptr) {
+        BMessage copy(*item->Message());
+        copy.AddInt32("index", index);
+        Window()->PostMessage(copy);
+    }
+}
+
+void BMenuField::Refresh()
+{
+    Entries& entries = *fEntries;
+    entries.labels.clear();
+    entries.items.clear();
+    for (BMenuItem* item : fItems)
+        entries.labels.push_back(Escape(item->Label()));
+    int marked = -1;
+    for (size_t i = 0; i < fItems.size(); i++) {
+        Fl_Menu_Item entry{};
+        entry.text = entries.labels[i].c_str();
+        entry.labelsize_ = Font().FlSize();
+        entry.labelfont_ = Font().FlFont();
+        int flags = 0;
+        if (!fItems[i]->IsEnabled())
+            flags |= FL_MENU_INACTIVE;
+        if (i + 1 < fItems.size() && fItems[i + 1]->IsSeparator())
+            flags |= FL_MENU_DIVIDER;
+        if (fItems[i]->IsSeparator())
+            flags |= FL_MENU_INVISIBLE;
+        entry.flags = flags;
+        if (fItems[i]->IsMarked())
+            marked = int(i);
+        entries.items.push_back(entry);
+    }
+    entries.items.push_back(Fl_Menu_Item{});
+    if (Widget() == nullptr)
+        return;
+    auto* choice = dynamic_cast<Fl_Choice*>(Widget());
+    if (choice == nullptr)
+        return;
+    choice->menu(entries.items.data());
+    if (marked >= 0)
+        choice->value(marked);
+    else
+        choice->value(static_cast<const Fl_Menu_Item*>(nullptr));
+    choice->textsize(Font().FlSize());
+    if (fEnabled)
+        choice->activate();
+    else
+        choice->deactivate();
+    choice->redraw();
+}
+
+void BMenuField::Chosen(Fl_Widget* widget, void* data)
+{
+    auto* field = static_cast<BMenuField*>(data);
+    int index = static_cast<Fl_Choice*>(widget)->value();
+    field->Choose(index);
+}

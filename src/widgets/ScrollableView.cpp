@@ -1,0 +1,150 @@
+#include "ScrollableView.h"
+
+#include "ScrollBar.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Group.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+
+namespace
+{
+
+// Draws the view like a plain view and adds wheel scrolling.
+class ScrollableWidget : public Fl_Group
+{
+public:
+    explicit ScrollableWidget(ScrollableView* view) : Fl_Group(0, 0, 1, 1), fView(view)
+    {
+        end();
+        resizable(nullptr);
+        box(FL_NO_BOX);
+    }
+
+    void draw() override
+    {
+        rgb_color color = fView->ViewColor();
+        fl_rectf(x(), y(), w(), h(), fl_rgb_color(color.red, color.green, color.blue));
+        fl_push_clip(x(), y(), w(), h());
+        fView->Draw(fView->Bounds());
+        fl_pop_clip();
+        draw_children();
+    }
+
+    int handle(int event) override
+    {
+        switch (event) {
+        case FL_PUSH: {
+            if (fView->Flags() & B_NAVIGABLE)
+                take_focus();
+            fView->MouseDown(Local());
+            return 1;
+        }
+        case FL_RELEASE:
+            fView->MouseUp(Local());
+            return 1;
+        case FL_DRAG:
+        case FL_MOVE:
+            fView->MouseMoved(Local(), B_INSIDE_VIEW, nullptr);
+            return 1;
+        case FL_ENTER:
+            fView->MouseMoved(Local(), B_ENTERED_VIEW, nullptr);
+            return 1;
+        case FL_LEAVE:
+            fView->MouseMoved(Local(), B_EXITED_VIEW, nullptr);
+            return 1;
+        case FL_MOUSEWHEEL:
+            fView->ScrollBy(Fl::event_dy() * 18.0f);
+            return 1;
+        case FL_FOCUS:
+        case FL_UNFOCUS:
+            redraw();
+            return (fView->Flags() & B_NAVIGABLE) ? 1 : 0;
+        case FL_KEYBOARD:
+            if (Fl::focus() == this) {
+                int key = Fl::event_key();
+                char bytes[2] = {0, 0};
+                if (key == FL_Up)
+                    bytes[0] = B_UP_ARROW;
+                else if (key == FL_Down)
+                    bytes[0] = B_DOWN_ARROW;
+                else if (key == FL_Home)
+                    bytes[0] = B_HOME;
+                else if (key == FL_End)
+                    bytes[0] = B_END;
+                else if (key == FL_Page_Up)
+                    bytes[0] = B_PAGE_UP;
+                else if (key == FL_Page_Down)
+                    bytes[0] = B_PAGE_DOWN;
+                else if (key == ' ')
+                    bytes[0] = B_SPACE;
+                else
+                    return 0;
+                fView->KeyDown(bytes, 1);
+                return 1;
+            }
+            return 0;
+        default:
+            return Fl_Group::handle(event);
+        }
+    }
+
+private:
+    BPoint Local() const
+    {
+        return fView->ConvertFromWindow(BPoint(Unscaled(Fl::event_x()), Unscaled(Fl::event_y())));
+    }
+
+    ScrollableView* fView;
+};
+
+} // namespace
+
+ScrollableView::ScrollableView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+    : BView(frame, name, resizingMode, flags, new ScrollableWidget(this))
+{
+}
+
+void ScrollableView::ScrollTo(BPoint where)
+{
+    float limit = std::max(0.0f, DataHeight() - (Bounds().Height() + 1));
+    float y = std::clamp(where.y, 0.0f, limit);
+    if (y != fScrollY) {
+        fScrollY = y;
+        Invalidate();
+    }
+    if (fScrollBar != nullptr)
+        fScrollBar->SetValue(fScrollY);
+}
+
+void ScrollableView::ScrollToShow(float top, float bottom)
+{
+    float visible = Bounds().Height() + 1;
+    if (top < fScrollY)
+        ScrollTo(BPoint(0, top));
+    else if (bottom > fScrollY + visible)
+        ScrollTo(BPoint(0, bottom - visible));
+}
+
+void ScrollableView::SetScrollBar(BScrollBar* bar)
+{
+    fScrollBar = bar;
+    ContentsChanged();
+}
+
+void ScrollableView::ContentsChanged()
+{
+    if (fScrollBar != nullptr) {
+        float visible = Bounds().Height() + 1;
+        fScrollBar->SetRange(0, std::max(0.0f, DataHeight() - visible));
+        fScrollBar->SetProportion(DataHeight() > 0 ? std::min(1.0f, visible / DataHeight()) : 1);
+    }
+    ScrollTo(BPoint(0, fScrollY));
+    Invalidate();
+}
+
+void ScrollableView::FrameResized(float, float)
+{
+    ContentsChanged();
+}
