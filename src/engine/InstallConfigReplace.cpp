@@ -105,7 +105,7 @@ bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming
         if (answer && saveReplaced) {
             // An entry that could not be saved is kept rather than overwritten.
             if (!SaveExisting(existingPath, savedFolder)) {
-                NoteFailure(incoming.Path());
+                NoteFailure(incoming.Leaf());
                 return false;
             }
             Log("\t\t\tExisting file saved.\n");
@@ -115,7 +115,7 @@ bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming
 
     if (std::strcmp(policy, config::kRename) == 0) {
         if (!LibDuplicate(existingPath) || EntryExists(existingPath)) {
-            NoteFailure(incoming.Path());
+            NoteFailure(incoming.Leaf());
             return false;
         }
         Log("\t\t\tExisting file renamed\n");
@@ -124,7 +124,7 @@ bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming
 
     if (saveReplaced) {
         if (!SaveExisting(existingPath, savedFolder)) {
-            NoteFailure(incoming.Path());
+            NoteFailure(incoming.Leaf());
             return false;
         }
         Log("\t\t\tExisting file saved.\n");
@@ -132,7 +132,7 @@ bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming
     }
     // What cannot be removed stays, and the incoming entry is not placed over it.
     if (!LibUnlink(existingPath) && EntryExists(existingPath)) {
-        NoteFailure(incoming.Path());
+        NoteFailure(incoming.Leaf());
         return false;
     }
     Log("\t\t\tExisting file removed.\n");

@@ -278,7 +278,7 @@ TEST_F(ReplaceTest, EntryThatCannotBeSavedIsKeptAndNotReplaced)
     EXPECT_EQ(scratch::ReadFile(DestFolder() + "/app"), "old");
     EXPECT_EQ(LogText(), "");
     ASSERT_EQ(fConfig.Failures().size(), 1u);
-    EXPECT_EQ(fConfig.Failures()[0], incoming.Path());
+    EXPECT_EQ(fConfig.Failures()[0], "app");
 }
 
 TEST_F(ReplaceTest, SavedFilesFolderIsMadeWhenMissing)
