@@ -58,12 +58,14 @@ int32 InstallConfig::Action()
         return kInstallNoFolder;
     }
 
+    // A name that is not a plain leaf would trash and fill the destination or its parent.
     std::string createdName = GetString(config::kOptCreatedFolder);
     std::string installFolder = JoinPath(destination, createdName.c_str());
-    if (LibExists(installFolder.c_str()))
+    bool plainName = !createdName.empty() && createdName != "." && createdName != ".." &&
+                     createdName.find('/') == std::string::npos;
+    if (plainName && LibExists(installFolder.c_str()))
         LibTrash(BPath(installFolder.c_str()));
-    if (createdName.empty() || std::strchr(createdName.c_str(), '/') != nullptr ||
-        destinationFolder.CreateDirectory(createdName.c_str(), nullptr) != B_OK) {
+    if (!plainName || destinationFolder.CreateDirectory(createdName.c_str(), nullptr) != B_OK) {
         LibError("Unable to create installation folder '%s'. Unable to install files.",
                  createdName.c_str());
         return kInstallNoFolder;
@@ -199,6 +201,10 @@ int32 InstallConfig::Action()
             continue;
         }
         std::string linkPath = JoinPath(linkFolder.String(), leaf);
+        if (linkPath == placed) {
+            // The item itself stands there; a link in its place would replace it.
+            continue;
+        }
         if (!LibSymLink(placed.c_str(), linkPath.c_str())) {
             Log("\t\t\tUnable to place a link in %s\n", linkFolder.String());
             NoteFailure(std::string(leaf) + " (link)");
