@@ -1,0 +1,377 @@
+#include "Deinstaller.h"
+
+#include "Configuration.h"
+#include "ConfigurationLoader.h"
+#include "Directory.h"
+#include "Entry.h"
+#include "File.h"
+#include "FindDirectory.h"
+#include "InstallConfig.h"
+#include "Node.h"
+#include "Path.h"
+#include "ProcessFacts.h"
+
+#include <algorithm>
+#include <set>
+#include <sys/stat.h>
+
+namespace
+{
+
+constexpr const char* kDeinstallAttribute = "InstallBy";
+constexpr const char* kInstalledKey = "VQC:installed";
+constexpr const char* kSavedKey = "VQC:saved";
+constexpr const char* kSavedFromKey = "VQC:saved_from";
+constexpr const char* kInstallFolderKey = "VQC:install_folder";
+constexpr const char* kTagKey = "VQC:tag";
+constexpr const char* kBootScript = "UserBootscript";
+constexpr const char* kSetupEnvironment = "UserSetupEnvironment";
+constexpr const char* kStartUpTag = "StartUpFolder";
+// Boot scripts larger than this are not searched for sections.
+constexpr off_t kScriptSizeLimit = 16 * 1024 * 1024;
+
+std::string StatusText(status_t status)
+{
+    return "error " + std::to_string(status);
+}
+
+size_t Depth(const std::string& path)
+{
+    return static_cast<size_t>(std::count(path.begin(), path.end(), '/'));
+}
+
+// The entry at path taken as itself, never through a final link.
+struct stat StatOf(const std::string& path, bool* exists)
+{
+    struct stat info = {};
+    BEntry entry(path.c_str(), false);
+    *exists = entry.InitCheck() == B_OK && entry.GetStat(&info) == B_OK;
+    return info;
+}
+
+bool Exists(const std::string& path)
+{
+    bool exists;
+    StatOf(path, &exists);
+    return exists;
+}
+
+bool IsRealFolder(const std::string& path)
+{
+    bool exists;
+    struct stat info = StatOf(path, &exists);
+    return exists && S_ISDIR(info.st_mode);
+}
+
+std::string ParentOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos || slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// The names in a real folder (a link to a folder is not walked).
+std::vector<std::string> Children(const std::string& path)
+{
+    std::vector<std::string> children;
+    if (!IsRealFolder(path))
+        return children;
+    BDirectory folder(path.c_str());
+    if (folder.InitCheck() != B_OK)
+        return children;
+    BEntry child;
+    while (folder.GetNextEntry(&child, false) == B_OK)
+        children.push_back(child.PathText());
+    return children;
+}
+
+bool ScriptHasSection(const std::string& path, const std::string& tag)
+{
+    BFile file(path.c_str(), B_READ_ONLY);
+    off_t size = 0;
+    if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size <= 0 ||
+        size > kScriptSizeLimit)
+        return false;
+    std::string text(static_cast<size_t>(size), '\0');
+    ssize_t read = file.ReadAt(0, text.data(), text.size());
+    if (read <= 0)
+        return false;
+    text.resize(static_cast<size_t>(read));
+    return text.find("#BEGIN_" + tag) != std::string::npos;
+}
+
+std::string BootFolder()
+{
+    BPath path;
+    if (find_directory(B_USER_BOOT_DIRECTORY, &path) != B_OK)
+        return std::string();
+    return path.Path();
+}
+
+} // namespace
+
+Deinstaller::Deinstaller() : fConfiguration(0) {}
+
+status_t Deinstaller::Load(const char* executablePath)
+{
+    BMessage loaded(0);
+    status_t status = LoadConfiguration(&loaded, executablePath);
+    if (status != B_OK) {
+        fprintf(stderr, "%s\n", kConfigurationErrorText);
+        return status;
+    }
+    SetConfiguration(loaded);
+    return B_OK;
+}
+
+void Deinstaller::SetConfiguration(const BMessage& configuration)
+{
+    fConfiguration = configuration;
+    fTag = fConfiguration.GetString(kTagKey);
+    fInstallFolder = fConfiguration.GetString(kInstallFolderKey);
+    while (fInstallFolder.size() > 1 && fInstallFolder.back() == '/')
+        fInstallFolder.pop_back();
+    fRecorded.clear();
+    const char* path = nullptr;
+    for (int32 index = 0; fConfiguration.FindString(kInstalledKey, index, &path) == B_OK; index++)
+        fRecorded.push_back(path);
+    fPlanned = false;
+}
+
+std::string Deinstaller::ProductName() const
+{
+    std::string name = fConfiguration.GetString(config::kAppName);
+    std::string version = fConfiguration.GetString(config::kVersion);
+    return version.empty() ? name : name + " " + version;
+}
+
+bool Deinstaller::IsAcceptablePath(const std::string& path)
+{
+    if (path.empty() || path[0] != '/' || path.find('\0') != std::string::npos)
+        return false;
+    size_t start = 1;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string component = path.substr(start, end - start);
+        if (component == "." || component == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void Deinstaller::_Fail(const std::string& message)
+{
+    fprintf(stderr, "%s\n", message.c_str());
+    fFailures.push_back(message);
+}
+
+// A recorded entry is reached only through real folders among what was recorded: a
+// placed folder since replaced by a link or a file leads nowhere.
+bool Deinstaller::_ReachableWithoutLinks(const std::string& path) const
+{
+    std::string ancestor = path;
+    while (Depth(ancestor) > 1) {
+        ancestor = ParentOf(ancestor);
+        if (std::find(fRecorded.begin(), fRecorded.end(), ancestor) != fRecorded.end() &&
+            !IsRealFolder(ancestor))
+            return false;
+    }
+    return true;
+}
+
+bool Deinstaller::_HasTag(const std::string& path) const
+{
+    if (fTag.empty())
+        return false;
+    BNode node(path.c_str());
+    std::string value;
+    return node.InitCheck() == B_OK && node.ReadAttrString(kDeinstallAttribute, &value) == B_OK &&
+           value == fTag;
+}
+
+void Deinstaller::Plan()
+{
+    fRemove.clear();
+    fKeep.clear();
+    fRestore.clear();
+    std::set<std::string> seen;
+    std::vector<std::string> candidates;
+    for (std::string path : fRecorded) {
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        if (!seen.insert(path).second)
+            continue;
+        if (!IsAcceptablePath(path)) {
+            _Fail("Refused to remove \"" + path + "\": not a plain absolute path");
+            continue;
+        }
+        if (!_ReachableWithoutLinks(path) || !Exists(path))
+            continue;
+        if (_HasTag(path))
+            candidates.push_back(path);
+        else
+            fKeep.push_back(path);
+    }
+
+    // Deepest first, so that a folder is judged after everything inside it.
+    std::stable_sort(
+        candidates.begin(), candidates.end(),
+        [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
+    std::set<std::string> removing;
+    for (const std::string& path : candidates) {
+        bool emptied = true;
+        for (const std::string& child : Children(path)) {
+            if (removing.count(child) == 0) {
+                emptied = false;
+                break;
+            }
+        }
+        if (emptied) {
+            removing.insert(path);
+            fRemove.push_back(path);
+        } else {
+            fKeep.push_back(path);
+        }
+    }
+
+    const char* saved = nullptr;
+    const char* original = nullptr;
+    for (int32 index = 0; fConfiguration.FindString(kSavedKey, index, &saved) == B_OK; index++) {
+        if (fConfiguration.FindString(kSavedFromKey, index, &original) != B_OK)
+            break;
+        if (!IsAcceptablePath(saved) || !IsAcceptablePath(original)) {
+            _Fail("Refused to restore \"" + std::string(saved) + "\": not a plain absolute path");
+            continue;
+        }
+        if (!Exists(saved))
+            continue;
+        if (Exists(original) && removing.count(original) == 0)
+            fKeep.push_back(saved);
+        else
+            fRestore.push_back({saved, original});
+    }
+    fPlanned = true;
+}
+
+void Deinstaller::PrintPlan(FILE* out) const
+{
+    for (const std::string& path : fRemove)
+        fprintf(out, "remove %s\n", path.c_str());
+    for (const std::string& path : fKeep)
+        fprintf(out, "keep %s\n", path.c_str());
+    for (const Restore& restore : fRestore)
+        fprintf(out, "restore %s -> %s\n", restore.saved.c_str(), restore.original.c_str());
+}
+
+bool Deinstaller::Run(bool restore)
+{
+    if (!fPlanned)
+        Plan();
+    for (const std::string& path : fRemove) {
+        // Checked again just before: the disk may have changed since the plan.
+        if (!_ReachableWithoutLinks(path) || !_HasTag(path)) {
+            fprintf(stderr, "Kept \"%s\": it changed since it was installed\n", path.c_str());
+            continue;
+        }
+        BEntry entry(path.c_str(), false);
+        status_t status = entry.InitCheck() == B_OK ? entry.Remove() : entry.InitCheck();
+        if (status != B_OK)
+            _Fail("Could not remove \"" + path + "\": " + StatusText(status));
+    }
+    _RemoveSections();
+    if (restore)
+        _RestoreSaved();
+    _RemoveInstallFolder();
+    return fFailures.empty();
+}
+
+void Deinstaller::_RemoveSection(const char* script, const std::string& tag)
+{
+    if (tag.empty() || tag.find('\n') != std::string::npos)
+        return;
+    std::string folder = BootFolder();
+    if (folder.empty())
+        return;
+    std::string path = folder + "/" + script;
+    if (!ScriptHasSection(path, tag))
+        return;
+    EditScriptFile(script, tag.c_str(), nullptr);
+    if (ScriptHasSection(path, tag))
+        _Fail("Could not remove the section \"" + tag + "\" of \"" + path + "\"");
+}
+
+void Deinstaller::_RemoveSections()
+{
+    if (fConfiguration.GetBool(config::kEditBootscript))
+        _RemoveSection(kBootScript, fConfiguration.GetString(config::kEditBootscriptTag));
+    _RemoveSection(kBootScript, kStartUpTag);
+    if (fConfiguration.GetBool(config::kEditSetupEnv))
+        _RemoveSection(kSetupEnvironment, fConfiguration.GetString(config::kEditSetupEnvTag));
+}
+
+void Deinstaller::_RestoreSaved()
+{
+    for (const Restore& restore : fRestore) {
+        if (Exists(restore.original)) {
+            fprintf(stderr, "Left \"%s\" in place: \"%s\" exists\n", restore.saved.c_str(),
+                    restore.original.c_str());
+            continue;
+        }
+        BEntry entry(restore.saved.c_str(), false);
+        status_t status = entry.InitCheck() == B_OK ? entry.Rename(restore.original.c_str(), false)
+                                                    : entry.InitCheck();
+        if (status != B_OK)
+            _Fail("Could not restore \"" + restore.saved + "\" to \"" + restore.original +
+                  "\": " + StatusText(status));
+    }
+}
+
+void Deinstaller::_RemoveInstallFolder()
+{
+    if (fInstallFolder.empty())
+        return;
+    if (!IsAcceptablePath(fInstallFolder) || fInstallFolder == "/") {
+        _Fail("Refused to remove the installation folder \"" + fInstallFolder + "\"");
+        return;
+    }
+    bool exists;
+    struct stat info = StatOf(fInstallFolder, &exists);
+    if (!exists)
+        return;
+    if (!S_ISDIR(info.st_mode)) {
+        fprintf(stderr, "Kept \"%s\": it is no longer a folder\n", fInstallFolder.c_str());
+        return;
+    }
+
+    std::vector<std::string> leaves;
+    const std::string log = fInstallFolder + "/Log";
+    struct stat logInfo = StatOf(log, &exists);
+    if (exists && !S_ISDIR(logInfo.st_mode))
+        leaves.push_back(log);
+    const std::string savedFiles = fInstallFolder + "/Saved Files";
+    if (IsRealFolder(savedFiles) && Children(savedFiles).empty())
+        leaves.push_back(savedFiles);
+    std::string self;
+    if (GetExecutablePath(&self) == B_OK && ParentOf(self) == fInstallFolder)
+        leaves.push_back(self);
+    for (const std::string& leaf : leaves) {
+        BEntry entry(leaf.c_str(), false);
+        status_t status = entry.InitCheck() == B_OK ? entry.Remove() : entry.InitCheck();
+        if (status != B_OK)
+            _Fail("Could not remove \"" + leaf + "\": " + StatusText(status));
+    }
+
+    if (!Children(fInstallFolder).empty()) {
+        fprintf(stderr, "Kept \"%s\": it holds entries that were not installed with it\n",
+                fInstallFolder.c_str());
+        return;
+    }
+    BEntry folder(fInstallFolder.c_str(), false);
+    status_t status = folder.InitCheck() == B_OK ? folder.Remove() : folder.InitCheck();
+    if (status != B_OK)
+        _Fail("Could not remove \"" + fInstallFolder + "\": " + StatusText(status));
+}

@@ -1,0 +1,70 @@
+// Deinstaller: removes what one installation placed, as recorded in the deinstaller's
+// own configuration, without following any symbolic link out of what was placed. Only
+// entries still carrying the installation's "InstallBy" tag are removed; the others are
+// kept. One thread; a value owning its configuration and plan.
+#pragma once
+
+#include "Message.h"
+#include "SupportDefs.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class Deinstaller
+{
+public:
+    // A saved entry to move back to where it came from.
+    struct Restore {
+        std::string saved;
+        std::string original;
+    };
+
+    Deinstaller();
+
+    // Loads the configuration resource of the executable at path (null: the running
+    // program). On failure the installer's configuration error text is on standard error.
+    status_t Load(const char* executablePath = nullptr);
+    // Takes the configuration as given (the loaded one, or one built by a caller).
+    void SetConfiguration(const BMessage& configuration);
+
+    // Builds the remove, keep and restore lists from the configuration and the disk.
+    void Plan();
+    const std::vector<std::string>& RemoveList() const { return fRemove; }
+    const std::vector<std::string>& KeepList() const { return fKeep; }
+    const std::vector<Restore>& RestoreList() const { return fRestore; }
+    // "remove <path>", "keep <path>" and "restore <saved> -> <original>" lines.
+    void PrintPlan(FILE* out) const;
+
+    // Carries out the plan (Plan is called first when it has not been): removes the
+    // entries, the boot-script sections and the installation folder, and moves saved
+    // entries back when restore is true. Every entry not handled is reported on standard
+    // error and listed in Failures. True when nothing failed.
+    bool Run(bool restore);
+    const std::vector<std::string>& Failures() const { return fFailures; }
+
+    // The product's name and version, for messages.
+    std::string ProductName() const;
+
+    // True for an absolute path without "." or ".." components.
+    static bool IsAcceptablePath(const std::string& path);
+
+private:
+    void _Fail(const std::string& message);
+    bool _ReachableWithoutLinks(const std::string& path) const;
+    bool _HasTag(const std::string& path) const;
+    void _RemoveSections();
+    void _RemoveSection(const char* script, const std::string& tag);
+    void _RestoreSaved();
+    void _RemoveInstallFolder();
+
+    BMessage fConfiguration;
+    std::string fTag;
+    std::string fInstallFolder;
+    std::vector<std::string> fRecorded;
+    std::vector<std::string> fRemove;
+    std::vector<std::string> fKeep;
+    std::vector<Restore> fRestore;
+    std::vector<std::string> fFailures;
+    bool fPlanned = false;
+};

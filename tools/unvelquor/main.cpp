@@ -1,0 +1,62 @@
+// Unvelquor's command line: "--list" prints the plan, "--unattended" removes the
+// installation (saved entries restored unless "--restore no").
+#include "Deinstaller.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+
+constexpr int kUsageStatus = 64;
+
+int Usage(const char* message)
+{
+    fprintf(stderr, "%s\nUsage: Unvelquor --list | --unattended [--restore yes|no]\n", message);
+    return kUsageStatus;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool list = false;
+    bool unattended = false;
+    bool restore = true;
+    for (int index = 1; index < argc; index++) {
+        const std::string argument = argv[index];
+        if (argument == "--list") {
+            list = true;
+        } else if (argument == "--unattended") {
+            unattended = true;
+        } else if (argument == "--restore" && index + 1 < argc) {
+            const std::string value = argv[++index];
+            if (value != "yes" && value != "no")
+                return Usage("--restore takes yes or no.");
+            restore = value == "yes";
+        } else {
+            return Usage(("Unknown argument: " + argument).c_str());
+        }
+    }
+    if (!list && !unattended)
+        return Usage("This deinstaller has no window; run it with --unattended to remove the "
+                     "installation, or with --list to see what it would remove.");
+
+    Deinstaller deinstaller;
+    if (deinstaller.Load() != B_OK)
+        return 1;
+    deinstaller.Plan();
+    if (list) {
+        deinstaller.PrintPlan(stdout);
+        return deinstaller.Failures().empty() ? 0 : 1;
+    }
+    if (deinstaller.RemoveList().empty() && deinstaller.RestoreList().empty())
+        printf("Nothing of %s is left to remove.\n", deinstaller.ProductName().c_str());
+    const bool removed = deinstaller.Run(restore);
+    if (removed)
+        printf("%s has been removed.\n", deinstaller.ProductName().c_str());
+    else
+        fprintf(stderr, "%s could not be removed completely.\n", deinstaller.ProductName().c_str());
+    return removed ? 0 : 1;
+}
