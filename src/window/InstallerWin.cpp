@@ -1,0 +1,267 @@
+#include "InstallerWin.h"
+
+#include "AppDefs.h"
+#include "Application.h"
+#include "BackgroundView.h"
+#include "Box.h"
+#include "Button.h"
+#include "Configuration.h"
+#include "ConfigurationLoader.h"
+#include "FolderImages.h"
+#include "InstallFileListItem.h"
+#include "InstallImage.h"
+#include "InstallSelection.h"
+#include "LibAlert.h"
+#include "LibDirNames.h"
+#include "LibFilePanel.h"
+#include "LibPictureButton.h"
+#include "LibRect.h"
+#include "LibStringView.h"
+#include "LibTipManager.h"
+#include "LibVolumeMenu.h"
+#include "ListView.h"
+#include "NodeMonitor.h"
+#include "Path.h"
+#include "ScrollView.h"
+#include "StringView.h"
+#include "TextView.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+constexpr const char* kLicenseInstruction = "Read license and select Agree button";
+} // namespace
+
+std::string InstallerTitle(const char* path)
+{
+    std::string file = path != nullptr ? path : "";
+    if (file.empty()) {
+        char buffer[4096];
+        ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+        if (length <= 0)
+            return "Velquor";
+        file.assign(buffer, size_t(length));
+    }
+    BPath entry(file.c_str());
+    if (entry.InitCheck() != B_OK || entry.Leaf() == nullptr || *entry.Leaf() == '\0')
+        return "Velquor";
+    return entry.Leaf();
+}
+
+InstallerWin::InstallerWin(const char* executablePath)
+    : LibWindow(BRect(0, 0, 455, 257), "InstallerWin", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL,
+                B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
+      fExecutablePath(executablePath != nullptr ? executablePath : "")
+{
+    fStage = 1;
+    SetTitle(InstallerTitle(executablePath).c_str());
+    // The title names the installer's file; the window keeps its own name for help requests.
+    SetName("InstallerWin");
+
+    Lock();
+    BView* background = new BackgroundView(Bounds());
+    AddChild(background);
+
+    fImage = new InstallImage(BPoint(10, 16), false);
+    background->AddChild(fImage);
+    BRect panel = fImage->Frame();
+
+    // Licence page.
+    BRect pageFrame(panel.right + 5, 10, Bounds().right - 10, panel.bottom);
+    fLicenseBox = new BBox(pageFrame, "license_box");
+    fLicenseBox->SetLabel("License");
+    background->AddChild(fLicenseBox);
+    BRect textFrame = fLicenseBox->Bounds();
+    textFrame.InsetBy(10, 10);
+    textFrame.top += 5;
+    textFrame.right -= 15;
+    BRect textRect = textFrame;
+    textRect.OffsetTo(0, 0);
+    textRect.InsetBy(2, 2);
+    fLicenseText = new BTextView(textFrame, "license_text", textRect);
+    fLicenseText->MakeEditable(false);
+    fLicenseText->MakeSelectable(false);
+    BFont plain = *be_plain_font;
+    plain.SetSize(10);
+    fLicenseText->SetFontAndColor(&plain, B_FONT_ALL);
+    fLicenseBox->AddChild(new BScrollView("license_view", fLicenseText));
+
+    // Installation page.
+    fInstallBox = new BBox(pageFrame, "install_box");
+    fInstallBox->SetLabel("Installation");
+    background->AddChild(fInstallBox);
+    fInstallBox->Hide();
+
+    auto* typeLabel = new BStringView(LibRect(10, 15, 50, 15), "install_type_label", "Type");
+    typeLabel->SetFont(be_bold_font, B_FONT_ALL);
+    fInstallBox->AddChild(typeLabel);
+    fInstallType = new BListView(LibRect(10, typeLabel->Frame().bottom + 3, 70, 107),
+                                 "install_type", B_SINGLE_SELECTION_LIST);
+    fInstallBox->AddChild(new BScrollView("install_type_scroll", fInstallType));
+    fInstallType->AddItem(new BStringItem("Standard", 0, true));
+    fInstallType->AddItem(new BStringItem("Minimum", 0, true));
+    fInstallType->Select(0);
+    fInstallType->SetSelectionMessage(new BMessage(kInstallTypeSelected));
+
+    auto* fileLabel = new BStringView(LibRect(fInstallType->Frame().right + 30, 15, 50, 15),
+                                      "file_label", "Files");
+    fileLabel->SetFont(be_bold_font, B_FONT_ALL);
+    fInstallBox->AddChild(fileLabel);
+    fCustomList = new BListView(
+        LibRect(fInstallType->Frame().right + 30, fileLabel->Frame().bottom + 3, 150, 107),
+        "custom_list", B_MULTIPLE_SELECTION_LIST);
+    fCustomScrollView = new BScrollView("custom_scroll_view", fCustomList);
+    fInstallBox->AddChild(fCustomScrollView);
+    fCustomList->SetSelectionMessage(new BMessage(kCustomItemSelected));
+    BRect scroll = fCustomScrollView->Frame();
+
+    fInstallSize = new BStringView(
+        BRect(scroll.right - 70, fileLabel->Frame().top, scroll.right, fileLabel->Frame().bottom),
+        "install_size", "0 bytes");
+    fInstallSize->SetAlignment(B_ALIGN_RIGHT);
+    fInstallBox->AddChild(fInstallSize);
+
+    fVolumeMenu = new LibVolumeMenu(BPoint(10, scroll.bottom + 4), "volume", kVolumeSelected, 60);
+    fFolderButton = new LibPictureButton(BPoint(10, fVolumeMenu->Frame().bottom + 4), 24, 24,
+                                         "folder", FolderUpBits(), FolderDownBits(),
+                                         kOpenFolderPanel, FolderDisabledBits());
+    fFolderButton->AddTip(kTipMessage, "Change destination folder");
+    fVolumeSize = new BStringView(
+        BRect(fFolderButton->Frame().right, scroll.bottom + 4, scroll.right, scroll.bottom + 25),
+        "volume_size", "0 bytes");
+    fVolumeSize->SetAlignment(B_ALIGN_RIGHT);
+    fVolumeSize->SetViewColor(B_TRANSPARENT_COLOR);
+    // The free-space text shares its row with the volume menu; the menu goes above it so
+    // that it keeps its clicks.
+    fInstallBox->AddChild(fVolumeSize);
+    fInstallBox->AddChild(fVolumeMenu);
+    fInstallBox->AddChild(fFolderButton);
+    fDestination = new LibStringView(LibRect(35, fVolumeMenu->Frame().bottom + 9, 240, 15),
+                                     "destination", "none choosen");
+    fInstallBox->AddChild(fDestination);
+
+    // Instruction line and main button.
+    fInstBox = new BBox(LibRect(10, panel.bottom + 9, 340, 25), "inst_box");
+    background->AddChild(fInstBox);
+    fInstruction = new BStringView(LibRect(10, 6, 230, 15), "instruction", kLicenseInstruction);
+    fInstBox->AddChild(fInstruction);
+    BRect inst = fInstBox->Frame();
+    fButton = new BButton(LibRect(inst.right + 10, inst.top - 2, 80, 20), "button", "Agree",
+                          new BMessage(kButtonPressed), B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                          B_WILL_DRAW | B_NAVIGABLE);
+    background->AddChild(fButton);
+    fButton->MakeDefault(true);
+    Unlock();
+
+    watch_node(nullptr, B_WATCH_MOUNT, BMessenger(this));
+    fFilePanel = std::make_unique<LibFilePanel>(B_OPEN_PANEL, this, kFolderSelected,
+                                                B_DIRECTORY_NODE, false);
+    fFilePanel->Filter().AddType("application/x-vnd.Be-directory");
+    GetVolumes();
+    GetHomeDirectory();
+    if (fEngine.Destination().name.empty()) {
+        // No listed volume holds the home folder: start there all the same.
+        fEngine.SetDestination(InitialDestination(BMessage()));
+        SetDestinationPath();
+    }
+    RemoveShortcut('w', B_COMMAND_KEY);
+}
+
+InstallerWin::~InstallerWin()
+{
+    stop_watching(BMessenger(this));
+    // The engine goes first: a worker still running is stopped before the views go.
+    fEngine.Kill();
+}
+
+bool InstallerWin::LoadResources()
+{
+    const char* path = fExecutablePath.empty() ? nullptr : fExecutablePath.c_str();
+    if (LoadConfiguration(&fEngine, path) != B_OK) {
+        fEngine.MakeEmpty();
+        LibError("%s", kConfigurationErrorText);
+        if (be_app != nullptr)
+            be_app->PostMessage(B_QUIT_REQUESTED);
+        return false;
+    }
+
+    Lock();
+    BMessage image;
+    fEngine.FindMessage(config::kAboutImage, &image);
+    fImage->SetImage(image);
+    fImage->SetAppName(fEngine.GetString(config::kAppName).c_str());
+    fImage->SetVersion(fEngine.GetString(config::kVersion).c_str());
+    fImage->SetDate(fEngine.GetString(config::kReleaseDate).c_str());
+    fImage->SetCompany(fEngine.GetString(config::kCompany).c_str());
+    fImage->SetEmail(fEngine.GetString(config::kSupportEmail).c_str());
+
+    fLicenseText->SetText(fEngine.GetString(config::kLicense).c_str());
+    if (fLicenseText->TextLength() == 0)
+        ButtonPressed();
+
+    for (const BMessage& entry : InstallItemsOf(fEngine)) {
+        auto* item = new InstallFileListItem;
+        BMessage record(entry);
+        item->Read(record);
+        for (const std::string& type : InstallTypesOf(entry))
+            item->AddType(type.c_str());
+        fCustomList->AddItem(item);
+        item->SetHeight(18);
+    }
+    fCustomList->InvalidateItem(0);
+
+    std::string folder = fEngine.GetString(config::kOptDefaultFolder);
+    if (fEngine.HasString(config::kOptDefaultFolder) && LibStdDirNameExists(folder.c_str()))
+        fEngine.SetDestination(InitialDestination(fEngine));
+
+    fVolumeMenu->AllowRemovable(fEngine.GetBool(config::kReqRemovableVolOk));
+    fVolumeMenu->AllowShared(fEngine.GetBool(config::kReqSharedVolOk));
+    fVolumeMenu->Update();
+
+    InstallTypeSelected();
+    SetDestinationPath();
+    Unlock();
+    return true;
+}
+
+void InstallerWin::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case kButtonPressed:
+        ButtonPressed();
+        break;
+    case kInstallTypeSelected:
+        InstallTypeSelected();
+        break;
+    case kOpenFolderPanel:
+        OpenFolderPanel();
+        break;
+    case kVolumeSelected:
+        SelectVolume();
+        break;
+    case kFolderSelected:
+        SelectDestination();
+        break;
+    case kCustomItemSelected:
+        CustomItemSelected();
+        break;
+    case kThreadChangeMessage:
+        ThreadChange(message);
+        break;
+    case kStatusMessage:
+        fInstruction->SetText(message->GetString("message").c_str());
+        break;
+    case B_NODE_MONITOR: {
+        int32 opcode = 0;
+        if (message->FindInt32("opcode", &opcode) == B_OK &&
+            (opcode == B_DEVICE_MOUNTED || opcode == B_DEVICE_UNMOUNTED))
+            GetVolumes();
+        break;
+    }
+    default:
+        LibWindow::MessageReceived(message);
+        break;
+    }
+}

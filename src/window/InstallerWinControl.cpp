@@ -1,0 +1,95 @@
+// The window's stages: licence, installation page, running installation.
+
+#include "InstallerWin.h"
+
+#include "AppDefs.h"
+#include "Application.h"
+#include "Box.h"
+#include "Button.h"
+#include "InstallSelection.h"
+#include "LibAlert.h"
+#include "LibPictureButton.h"
+#include "LibShutdown.h"
+#include "LibVolumeMenu.h"
+#include "ListView.h"
+#include "StringView.h"
+
+namespace
+{
+constexpr const char* kInstallInstruction = "Select destination folder and press Install";
+} // namespace
+
+void InstallerWin::ButtonPressed()
+{
+    Lock();
+    switch (fStage) {
+    case 1:
+        fLicenseBox->Hide();
+        fInstallBox->Show();
+        fButton->SetLabel("Install");
+        fInstruction->SetText(kInstallInstruction);
+        fStage = 2;
+        CheckDestinationFolder(false);
+        break;
+    case 2:
+        fFolderButton->SetEnabled(false);
+        fVolumeMenu->SetEnabled(false);
+        fButton->SetLabel("Stop");
+        fStage = 3;
+        Install();
+        break;
+    case 3:
+        QuitRequested();
+        break;
+    default:
+        break;
+    }
+    Unlock();
+}
+
+int32 InstallerWin::Install()
+{
+    Lock();
+    std::vector<bool> selected;
+    for (int32 i = 0; i < fCustomList->CountItems(); i++)
+        selected.push_back(fCustomList->IsItemSelected(i));
+    MarkSelection(&fEngine, selected);
+    Unlock();
+    fEngine.Go("install", new BMessenger(this), 10);
+    return 0;
+}
+
+void InstallerWin::ThreadChange(BMessage* message)
+{
+    if (message->GetString("name") != "install")
+        return;
+    int32 status = message->GetInt32("status", -1);
+    if (status == 0) {
+        if (fEngine.RestartRequested())
+            LibShutdown(true);
+        QuitRequested();
+        return;
+    }
+    Lock();
+    fFolderButton->SetEnabled(true);
+    fVolumeMenu->SetEnabled(true);
+    fButton->SetLabel("Install");
+    fInstruction->SetText(kInstallInstruction);
+    fStage = 2;
+    Unlock();
+}
+
+bool InstallerWin::QuitRequested()
+{
+    if (be_app != nullptr)
+        be_app->PostMessage(B_QUIT_REQUESTED);
+    return false;
+}
+
+void InstallerWin::QuitRunning()
+{
+    if (!fEngine.IsRunning())
+        return;
+    fEngine.Kill();
+    LibError("Installation was stopped before it could complete.");
+}

@@ -1,0 +1,106 @@
+// The destination volume and folder.
+
+#include "InstallerWin.h"
+
+#include "Alert.h"
+#include "Configuration.h"
+#include "LibFileInfo.h"
+#include "LibFilePanel.h"
+#include "LibPath.h"
+#include "LibStringView.h"
+#include "LibVolumeMenu.h"
+#include "Path.h"
+#include "StringView.h"
+#include "Volume.h"
+
+void InstallerWin::GetVolumes()
+{
+    Lock();
+    fVolumeMenu->Update();
+    Unlock();
+}
+
+void InstallerWin::GetHomeDirectory()
+{
+    BVolume volume;
+    if (!fVolumeMenu->GetCurrentVolume(volume))
+        return;
+    BPath home;
+    entry_ref ref;
+    if (volume.GetHomeDirectory(&home) != B_OK || !LibGetEntryRef(home.Path(), ref))
+        return;
+    fEngine.SetDestination(ref);
+    SetDestinationPath();
+    off_t free = volume.FreeBytes();
+    LibString text;
+    LibConvertBytes(long(free > 0 ? free : 0), text, 1);
+    Lock();
+    fVolumeSize->SetText(text.String());
+    Unlock();
+}
+
+void InstallerWin::SelectVolume()
+{
+    // The engine's destination is written only before a run starts.
+    if (fStage == 3)
+        return;
+    GetHomeDirectory();
+    CheckDestinationFolder(false);
+}
+
+void InstallerWin::SetDestinationPath()
+{
+    LibString path;
+    if (!LibGetFullPath(fEngine.Destination(), path))
+        return;
+    Lock();
+    fDestination->SetTruncatedText(path.String(), B_TRUNCATE_BEGINNING);
+    Unlock();
+}
+
+void InstallerWin::OpenFolderPanel()
+{
+    fFilePanel->SetPanelDirectory(&fEngine.Destination());
+    fFilePanel->SetToParentDirectory();
+    fFilePanel->Show();
+}
+
+void InstallerWin::SelectDestination()
+{
+    // A folder chosen while an installation runs must not change the running one's input.
+    if (fStage == 3)
+        return;
+    entry_ref kept = fEngine.Destination();
+    entry_ref chosen;
+    fFilePanel->Rewind();
+    if (fFilePanel->GetNextSelectedRef(&chosen) != B_OK) {
+        fFilePanel->Hide();
+        return;
+    }
+    fEngine.SetDestination(chosen);
+    if (!CheckDestinationFolder(true)) {
+        fEngine.SetDestination(kept);
+        return;
+    }
+    SetDestinationPath();
+    fFilePanel->Hide();
+}
+
+bool InstallerWin::CheckDestinationFolder(bool ask)
+{
+    if (!fEngine.DoesDestinationExist())
+        return true;
+    std::string text = "The folder '" + fEngine.GetString(config::kOptCreatedFolder) +
+                       "' already exists in the destination folder.";
+    int32 answer = 0;
+    if (ask) {
+        text += "\nDo you wish to replace?";
+        BAlert alert("", text.c_str(), "Cancel", "Replace", nullptr, B_WIDTH_AS_USUAL,
+                     B_INFO_ALERT);
+        answer = alert.Go();
+    } else {
+        BAlert alert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
+        answer = alert.Go();
+    }
+    return answer > 0;
+}
