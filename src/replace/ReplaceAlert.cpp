@@ -1,0 +1,416 @@
+#include "ReplaceAlert.h"
+
+#include "AppDefs.h"
+#include "BitmapView.h"
+#include "Button.h"
+#include "CheckBox.h"
+#include "Entry.h"
+#include "GuiScale.h"
+#include "LibFileDates.h"
+#include "LibFileInfo.h"
+#include "LibLocaleDateTime.h"
+#include "LibPath.h"
+#include "LibRect.h"
+#include "LibStringView.h"
+#include "LibWindow.h"
+#include "MainThread.h"
+#include "Path.h"
+#include "StopContext.h"
+#include "StringView.h"
+#include "TextView.h"
+
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+
+struct ReplaceAlert::State {
+    void Finish(int32 value)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (done)
+            return;
+        done = true;
+        answer = value;
+        answered.notify_all();
+    }
+    bool IsDone()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return done;
+    }
+    void SetApplyToAll(bool value)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!done)
+            applyToAll = value;
+    }
+
+    std::mutex lock;
+    std::condition_variable answered;
+    bool done = false;
+    int32 answer = -1;
+    bool applyToAll = false;
+
+    // What the dialog shows; written before it is shown, then read only.
+    std::string text;
+    Facts existing, incoming;
+    bool checkBox = false;
+    std::string buttons[2];
+
+    // Main thread only.
+    BWindow* window = nullptr;
+    BCheckBox* box = nullptr;
+};
+
+namespace
+{
+
+constexpr float kWidth = 390;
+constexpr float kTextLeft = 55;
+constexpr float kTextTop = 12;
+constexpr float kTextWidth = 325;
+constexpr float kFirstLineHeight = 16;
+
+const rgb_color kRed = {255, 0, 0, 255};
+constexpr uint32 kDontReplacePressed = FourCC("rpl0");
+constexpr uint32 kReplacePressed = FourCC("rpl1");
+
+// The grey stripe at the left with the warning sign.
+class WarningStripe : public BView
+{
+public:
+    explicit WarningStripe(BRect frame) : BView(frame, "warning_icon", B_FOLLOW_LEFT, B_WILL_DRAW)
+    {
+        SetViewColor({184, 184, 184, 255});
+    }
+    void Draw(BRect) override
+    {
+        BPoint at = ConvertToWindow(BPoint(18, 6));
+        int x = Scaled(at.x), y = Scaled(at.y), s = Scaled(32);
+        fl_color(fl_rgb_color(255, 203, 0));
+        fl_polygon(x + s / 2, y, x + s - 1, y + s - 1, x, y + s - 1);
+        fl_color(FL_BLACK);
+        fl_loop(x + s / 2, y, x + s - 1, y + s - 1, x, y + s - 1);
+        fl_font(FL_HELVETICA_BOLD, s * 2 / 3);
+        fl_draw("!", x, y + s / 6, s, s, FL_ALIGN_CENTER);
+    }
+};
+
+// The alert's window: a modal dialog that answers the shared state once.
+class ReplaceAlertWindow : public LibWindow
+{
+public:
+    explicit ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> state);
+
+    void Choose(int32 index)
+    {
+        fState->Finish(index);
+        fState->window = nullptr;
+        fState->box = nullptr;
+        Quit();
+    }
+
+    void MessageReceived(BMessage* message) override
+    {
+        switch (message->what) {
+        case kApplyToAllToggled:
+            if (fState->box != nullptr)
+                fState->SetApplyToAll(fState->box->Value() == B_CONTROL_ON);
+            break;
+        case kDontReplacePressed:
+            Choose(0);
+            break;
+        case kReplacePressed:
+            Choose(1);
+            break;
+        default:
+            LibWindow::MessageReceived(message);
+            break;
+        }
+    }
+
+    void DispatchMessage(BMessage* message, BHandler* handler) override
+    {
+        if (message->what == B_KEY_DOWN) {
+            std::string bytes = message->GetString("bytes");
+            int32 modifiers = message->GetInt32("modifiers");
+            if (bytes.size() == 1 && (modifiers & (B_CONTROL_KEY | B_COMMAND_KEY)) == 0) {
+                if (bytes[0] == 'd' || bytes[0] == 'D') {
+                    Choose(0);
+                    return;
+                }
+                if (bytes[0] == 'r' || bytes[0] == 'R') {
+                    Choose(1);
+                    return;
+                }
+            }
+        }
+        LibWindow::DispatchMessage(message, handler);
+    }
+
+    bool QuitRequested() override
+    {
+        // Closing the dialog keeps the existing entry.
+        fState->Finish(0);
+        fState->window = nullptr;
+        fState->box = nullptr;
+        return true;
+    }
+
+private:
+    void AddRows(BView* parent, const char* prefix, const ReplaceAlert::Facts& facts, float top,
+                 bool wideModified);
+
+    std::shared_ptr<ReplaceAlert::State> fState;
+};
+
+void ReplaceAlertWindow::AddRows(BView* parent, const char* prefix,
+                                 const ReplaceAlert::Facts& facts, float top, bool wideModified)
+{
+    struct Row {
+        const char* name;
+        const char* label;
+        const std::string* value;
+    } rows[] = {
+        {"creation", "Created :", &facts.created}, {"modified", "Modified :", &facts.modified},
+        {"size", "Size :", &facts.size},           {"kind", "Kind :", &facts.kind},
+        {"path", "Path :", &facts.folder},         {"version", "Version :", &facts.version},
+    };
+    for (const Row& row : rows) {
+        std::string base = std::string(prefix) + row.name;
+        auto* label =
+            new BStringView(LibRect(40, top, 45, 15), (base + "_label").c_str(), row.label);
+        label->SetFontSize(10);
+        label->SetHighColor(kRed);
+        parent->AddChild(label);
+        float width = wideModified && std::string(row.name) == "modified" ? 220 : 155;
+        BRect frame = LibRect(90, top, width, 15);
+        if (std::string(row.name) == "path") {
+            auto* value = new LibStringView(frame, base.c_str(), "");
+            value->SetFontSize(10);
+            parent->AddChild(value);
+            value->SetTruncatedText(row.value->c_str(), B_TRUNCATE_BEGINNING);
+            top = value->Frame().bottom;
+        } else {
+            auto* value = new BStringView(frame, base.c_str(), row.value->c_str());
+            value->SetFontSize(10);
+            parent->AddChild(value);
+            top = value->Frame().bottom;
+        }
+    }
+}
+
+ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> state)
+    : LibWindow(BRect(0, 0, kWidth - 1, 100), "ReplaceAlert", B_MODAL_WINDOW_LOOK,
+                B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
+      fState(std::move(state))
+{
+    // The text view holds the question; its first line is the alert's own, the facts
+    // start below it, moved further down when a long name needs more lines.
+    auto* textView = new BTextView(
+        BRect(kTextLeft, kTextTop, kTextLeft + kTextWidth, kTextTop + 10), "text_view",
+        BRect(0, 0, kTextWidth, 10), B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+    textView->MakeEditable(false);
+    textView->MakeSelectable(false);
+    BFont font = *be_plain_font;
+    font.SetSize(12);
+    textView->SetFontAndColor(&font);
+    textView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    textView->SetText(fState->text.c_str());
+    float textHeight = textView->CountLines() * textView->LineHeight();
+    float offset = std::max(0.0f, textHeight - 33);
+    float extra = fState->checkBox ? 240 : 220;
+    float contentHeight = kFirstLineHeight + extra + offset;
+    textView->ResizeTo(kTextWidth, contentHeight);
+
+    const uint32 pressed[2] = {kDontReplacePressed, kReplacePressed};
+    float buttonTop = kTextTop + contentHeight + 12;
+    float height = buttonTop + 24 + 10;
+    ResizeTo(kWidth - 1, height);
+
+    BView* background =
+        new BView(BRect(0, 0, kWidth - 1, height), "alert_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    AddChild(background);
+    background->AddChild(new WarningStripe(BRect(0, 0, 29, height)));
+    background->AddChild(textView);
+
+    textView->AddChild(
+        new BitmapView(BPoint(0, 65 + offset), "to_image", fState->existing.path.c_str()));
+    AddRows(textView, "to_", fState->existing, 35 + offset, false);
+    float withTop = textView->FindView("to_version")->Frame().bottom;
+    auto* with = new BStringView(LibRect(0, withTop, 50, 15), "with", "With");
+    with->SetFont(be_plain_font);
+    with->SetFontSize(12);
+    textView->AddChild(with);
+    textView->AddChild(new BitmapView(BPoint(0, with->Frame().bottom + 30), "from_image",
+                                      fState->incoming.path.c_str()));
+    AddRows(textView, "from_", fState->incoming, with->Frame().bottom, true);
+    if (fState->checkBox) {
+        float top = textView->FindView("from_version")->Frame().bottom + 5;
+        auto* box =
+            new BCheckBox(LibRect(0, top, 200, 15), "future_collisions",
+                          "Apply to all future collisions", new BMessage(kApplyToAllToggled));
+        box->SetFontSize(10);
+        textView->AddChild(box);
+        fState->box = box;
+    }
+
+    // Both buttons as wide as the wider label.
+    BFont buttonFont = *be_plain_font;
+    buttonFont.SetSize(12);
+    float widest = std::max(buttonFont.StringWidth(fState->buttons[0].c_str()),
+                            buttonFont.StringWidth(fState->buttons[1].c_str())) +
+                   24;
+    widest = std::max(widest, 75.0f);
+    float right = kWidth - 11;
+    for (int32 i = 1; i >= 0; i--) {
+        auto* button = new BButton(BRect(right - widest, buttonTop, right, buttonTop + 24),
+                                   i == 1 ? "replace" : "dont_replace", fState->buttons[i].c_str(),
+                                   new BMessage(pressed[i]));
+        background->AddChild(button);
+        if (i == 1)
+            button->MakeDefault(true);
+        right -= widest + 9;
+    }
+}
+
+// The window shows at a third of the screen's height, centred.
+void Place(LibWindow* window)
+{
+    window->SetPosition(LibWindow::kCenter, nullptr);
+}
+
+} // namespace
+
+ReplaceAlert::ReplaceAlert(const BPath& incoming, const BPath& existing, bool checkBox)
+    : BAlert("ReplaceAlert", "", "Don't Replace", "Replace", nullptr, B_WIDTH_FROM_WIDEST,
+             B_WARNING_ALERT),
+      fState(std::make_shared<State>())
+{
+    const char* existingPath = existing.Path() != nullptr ? existing.Path() : "";
+    const char* incomingPath = incoming.Path() != nullptr ? incoming.Path() : "";
+    std::string leaf = existing.Leaf() != nullptr ? existing.Leaf() : "";
+    std::string text = std::string("The ") + KindWord(existingPath) + " '" + leaf +
+                       "' already exists. Do you wish to replace existing";
+    SetText(text.c_str());
+    SetShortcut(0, 'd');
+    SetShortcut(1, 'r');
+    fState->text = text;
+    fState->checkBox = checkBox;
+    fState->buttons[0] = ButtonLabel(0);
+    fState->buttons[1] = ButtonLabel(1);
+    fState->existing = ReadFacts(existingPath);
+    fState->incoming = ReadFacts(incomingPath);
+}
+
+ReplaceAlert::~ReplaceAlert() = default;
+
+const char* ReplaceAlert::KindWord(const char* path)
+{
+    BEntry entry(path, false);
+    if (entry.IsSymLink())
+        return "symbolic link";
+    if (entry.IsDirectory())
+        return "folder";
+    return "file";
+}
+
+ReplaceAlert::Facts ReplaceAlert::ReadFacts(const char* path)
+{
+    Facts facts;
+    facts.path = path != nullptr ? path : "";
+    LibLocaleDateTime format;
+    format.SetFormat("W, M D Y");
+    format.SetSeperator(", ");
+    format.SetShowSeconds(true);
+    facts.created = format.Format(LibCreationDate(facts.path.c_str(), true)).String();
+    facts.modified = format.Format(LibLastModifiedDate(facts.path.c_str(), true)).String();
+    LibString size;
+    LibConvertBytes(LibEntrySize(facts.path.c_str(), true), size, 1);
+    facts.size = size.String();
+    entry_ref ref;
+    char kind[B_MIME_TYPE_LENGTH] = {};
+    LibGetEntryRef(facts.path.c_str(), ref);
+    LibGetMimeType(ref, kind, true);
+    facts.kind = kind[0] != '\0' ? kind : "Unknown";
+    LibString folder;
+    if (LibGetParentPath(facts.path.c_str(), folder))
+        facts.folder = folder.String();
+    facts.version = LibGetAppVersion(facts.path.c_str()).String();
+    return facts;
+}
+
+const ReplaceAlert::Facts& ReplaceAlert::ExistingFacts() const
+{
+    return fState->existing;
+}
+
+const ReplaceAlert::Facts& ReplaceAlert::IncomingFacts() const
+{
+    return fState->incoming;
+}
+
+bool ReplaceAlert::OffersCheckBox() const
+{
+    return fState->checkBox;
+}
+
+bool ReplaceAlert::ApplyToAll() const
+{
+    std::lock_guard<std::mutex> guard(fState->lock);
+    return fState->checkBox && fState->applyToAll;
+}
+
+void ReplaceAlert::MessageReceived(BMessage* message)
+{
+    if (message != nullptr && message->what == kApplyToAllToggled && fState->box != nullptr)
+        fState->SetApplyToAll(fState->box->Value() == B_CONTROL_ON);
+}
+
+int32 ReplaceAlert::Go()
+{
+    std::shared_ptr<State> state = fState;
+    StopContext* stop = StopContext::Current();
+    if (stop != nullptr && stop->IsStopRequested())
+        return -1;
+    if (!MainThread::HasDisplay())
+        return BAlert::Go() == 1 ? 1 : 0;
+    auto open = [state] {
+        if (state->IsDone())
+            return;
+        auto* window = new ReplaceAlertWindow(state);
+        state->window = window;
+        Place(window);
+        window->Show();
+    };
+    auto close = [state] {
+        if (state->window != nullptr) {
+            BWindow* window = state->window;
+            state->window = nullptr;
+            state->box = nullptr;
+            window->Quit();
+        }
+    };
+    if (stop != nullptr) {
+        stop->SetWaker([state, close] {
+            state->Finish(-1);
+            MainThread::Post(close);
+        });
+    }
+    if (MainThread::IsMainThread()) {
+        open();
+        MainThread::RunUntil([&] { return state->IsDone(); });
+        close();
+    } else {
+        MainThread::Post(open);
+        std::unique_lock<std::mutex> guard(state->lock);
+        state->answered.wait(guard, [&] { return state->done; });
+    }
+    if (stop != nullptr)
+        stop->ClearWaker();
+    std::lock_guard<std::mutex> guard(state->lock);
+    return state->answer;
+}
