@@ -4,11 +4,13 @@
 #include "MainThread.h"
 #include "Window.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -152,4 +154,57 @@ TEST(Window, ReportsItsTypeAndShortcuts)
     window->RemoveShortcut('w', B_COMMAND_KEY);
     EXPECT_FALSE(window->HasShortcut('w', B_COMMAND_KEY));
     EXPECT_EQ(window->Bounds(), BRect(0, 0, 455, 257));
+}
+
+namespace
+{
+
+// Keeps the key messages it receives.
+class KeyWindow : public BWindow
+{
+public:
+    KeyWindow()
+        : BWindow(BRect(0, 0, 199, 99), "Keys", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0)
+    {
+    }
+    void MessageReceived(BMessage* message) override
+    {
+        if (message->what == B_KEY_DOWN)
+            keys.push_back(*message);
+    }
+    std::vector<BMessage> keys;
+};
+
+} // namespace
+
+TEST(Window, ShiftF1BecomesAKeyDownMessageAndThePointerIsTracked)
+{
+    std::unique_ptr<KeyWindow> window(new KeyWindow);
+    BView* left = new BView(BRect(0, 0, 99, 99), "left", 0, 0);
+    BView* right = new BView(BRect(100, 0, 199, 99), "right", 0, 0);
+    BView* inner = new BView(BRect(10, 10, 30, 30), "inner", 0, 0);
+    right->AddChild(inner);
+    window->AddChild(left);
+    window->AddChild(right);
+    window->Show();
+
+    Fl::e_x = Scaled(115);
+    Fl::e_y = Scaled(15);
+    window->FlWindow()->handle(FL_MOVE);
+    EXPECT_EQ(window->LastMouseMovedView(), inner);
+    Fl::e_x = Scaled(5);
+    window->FlWindow()->handle(FL_MOVE);
+    EXPECT_EQ(window->LastMouseMovedView(), left);
+
+    Fl::e_keysym = FL_F + 1;
+    Fl::e_state = FL_SHIFT;
+    Fl::e_text = const_cast<char*>("");
+    Fl::e_length = 0;
+    Fl::handle(FL_KEYDOWN, window->FlWindow());
+    Fl::e_state = 0;
+    MainThread::Drain();
+    ASSERT_EQ(window->keys.size(), 1u);
+    EXPECT_EQ(window->keys[0].GetInt32("key"), B_F1_KEY);
+    EXPECT_TRUE(window->keys[0].GetInt32("modifiers") & B_SHIFT_KEY);
+    window->Hide();
 }
