@@ -128,6 +128,11 @@ public:
             resources.AddResource(config::kConfigResourceType, config::kConfigResourceId,
                                   bytes.data(), bytes.size(), config::kConfigResourceName);
         }
+        // Any small program stands in for the deinstaller.
+        std::string deinstaller = fFolder + "/Unvelquor";
+        fs::copy_file("/bin/true", deinstaller, fs::copy_options::overwrite_existing);
+        EXPECT_TRUE(resources.AddEntry(deinstaller.c_str(), config::kDeinstallerResourceId,
+                                       config::kDeinstallerResourceName));
         for (size_t index = 0; index < fSources.size(); index++) {
             std::string leaf = fs::path(fSources[index]).filename();
             EXPECT_TRUE(resources.AddEntry(fSources[index].c_str(),
@@ -349,4 +354,176 @@ TEST_F(Unattended, SignalStopsALargeExtractionWithinASecond)
     for (const auto& entry : fs::directory_iterator(scratch::Temp()))
         EXPECT_EQ(entry.path().filename().string().rfind("zip", 0), std::string::npos)
             << entry.path();
+}
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(Unattended, PlacesItemsLinksAndCustomFoldersAndLogsEveryStep)
+{
+    std::string home = scratch::Home();
+    fs::remove_all(home + "/Applications");
+    fs::remove_all(home + "/.config/Sample");
+    scratch::WriteFile(home + "/Applications/Tool", "older tool\n");
+
+    Package package(fWork.Path());
+    BMessage& config = package.Config();
+    config.ReplaceString(config::kLicense, "Terms.");
+    config.AddBool(config::kOptSaveReplaced, true);
+    config.AddString(config::kCompleteComments, "Enjoy.");
+    BMessage folders;
+    BMessage custom;
+    custom.AddString(config::kCustomFolderName, "Sample Settings");
+    custom.AddInt32(config::kCustomRootDir, 3006);
+    custom.AddString(config::kCustomSubDir, "Sample");
+    custom.AddBool(config::kCustomReplaceExisting, false);
+    folders.AddMessage(config::kCustomFolderEntry, &custom);
+    config.AddMessage(config::kCustomFolder, &folders);
+    package.AddItem(fSources / "Tool", Meta("False", "Applications", "User Deskbar", "Replace"));
+    package.AddItem(fSources / "Docs", Meta("False", "Sample Settings"));
+    BMessage keep = Meta("True", "User Selected");
+    keep.ReplaceString(config::kDeinstallable, "true");
+    package.AddItem(fSources / "Extra.txt", keep);
+    std::string installer = package.Build();
+
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::string folder = fDestination / "Sample";
+
+    // Items where their keywords say, the replaced one saved, the link beside the menu.
+    EXPECT_EQ(scratch::ReadFile(home + "/Applications/Tool"), "#!/bin/sh\necho tool\n");
+    EXPECT_EQ(scratch::ReadFile(folder + "/Saved Files/Tool"), "older tool\n");
+    EXPECT_TRUE(fs::exists(home + "/.config/Sample/Docs/Guide/intro.txt"));
+    EXPECT_TRUE(fs::exists(folder + "/Extra.txt"));
+    std::string link = home + "/.local/share/applications/Tool";
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), home + "/Applications/Tool");
+    BNode linkNode(link.c_str());
+    std::string tag;
+    EXPECT_EQ(linkNode.ReadAttrString("InstallBy", &tag), B_OK);
+    BNode untagged((folder + "/Extra.txt").c_str());
+    EXPECT_NE(untagged.ReadAttrString("InstallBy", &tag), B_OK);
+
+    // The deinstaller, with its own configuration.
+    std::string deinstaller = folder + "/Sample 1.0 Deinstaller";
+    BMessage deinstallConfig;
+    LibAppResource resources(deinstaller.c_str(), B_READ_ONLY);
+    size_t size = 0;
+    std::vector<uint8> bytes = resources.FindResource(config::kConfigResourceType,
+                                                      config::kConfigResourceId, &size);
+    ASSERT_EQ(deinstallConfig.Unflatten(bytes), B_OK);
+    EXPECT_EQ(deinstallConfig.GetString(config::kAppName), "Sample");
+    EXPECT_FALSE(deinstallConfig.GetBool(config::kEditBootscript));
+
+    // The log, line by line after its header.
+    std::vector<std::string> log = Lines(scratch::ReadFile(folder + "/Log"));
+    auto started = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("\tInstallation Started: ", 0) == 0;
+    });
+    ASSERT_NE(started, log.end());
+    std::vector<std::string> run(started + 1, log.end());
+    std::vector<std::string> expected = {
+        "\t\tInstalling : Tool",
+        "\t\t\tExisting file saved.",
+        "\t\t\tPlaced in " + home + "/Applications",
+        "\t\t\tPlaced a link in " + home + "/.local/share/applications",
+        "\t\tInstalling : Docs",
+        "\t\t\tPlaced in " + home + "/.config/Sample",
+        "\t\tInstalling : Extra.txt",
+        "\t\t\tThis file will not be removed by the de-installer",
+    };
+    ASSERT_GE(run.size(), expected.size() + 1);
+    for (size_t index = 0; index < expected.size(); index++)
+        EXPECT_EQ(run[index], expected[index]);
+    EXPECT_EQ(run[expected.size()].rfind("\tInstallation Complete: ", 0), 0u);
+    EXPECT_EQ(log[0], "VELQUOR");
+    EXPECT_NE(std::find(log.begin(), log.end(), "\tApplication : Sample"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "\tReplaced files moved to " + folder +
+                                                    "/Saved Files"),
+              log.end());
+    EXPECT_NE(outcome.err.find("Installation successfully completed.\n\nEnjoy."),
+              std::string::npos);
+    fs::remove_all(home + "/Applications");
+    fs::remove_all(home + "/.config/Sample");
+    fs::remove_all(home + "/.local/share/applications");
+}
+
+TEST_F(Unattended, MissingDiskSpaceEndsWithThreeAndCreatesNothing)
+{
+    Package package(fWork.Path());
+    BMessage& config = package.Config();
+    config.AddBool(config::kReqDiskSpaceNeeded, true);
+    config.AddBool(config::kReqDiskSpaceRequired, true);
+    BMessage amount;
+    amount.AddDouble(config::kAmountValue, 1e17);
+    config.AddMessage(config::kReqDiskSpaceAmount, &amount);
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    EXPECT_EQ(outcome.status, 3) << outcome.err;
+    EXPECT_NE(outcome.err.find("Installation requires"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(fs::is_empty(fDestination.Path()));
+}
+
+TEST_F(Unattended, SuggestedRequirementAbortsUnlessToldToContinue)
+{
+    Package package(fWork.Path());
+    BMessage& config = package.Config();
+    BMessage libraries;
+    libraries.AddBool(config::kSharedLibraryRequired, false);
+    libraries.AddString(config::kSharedLibraryName, "libnothing-like-this.so.9");
+    config.AddMessage(config::kReqSharedLibrary, &libraries);
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+
+    Outcome aborted = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    EXPECT_EQ(aborted.status, 0) << aborted.err;
+    EXPECT_NE(aborted.err.find("Answer: Abort"), std::string::npos) << aborted.err;
+    EXPECT_TRUE(fs::is_empty(fDestination.Path()));
+
+    Outcome continued = RunProgram({installer, "--unattended", "--destination",
+                                    fDestination.Path(), "--requirements", "continue"});
+    EXPECT_EQ(continued.status, 0) << continued.err;
+    EXPECT_NE(continued.err.find("Answer: Continue"), std::string::npos);
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
+}
+
+TEST_F(Unattended, ItemThatCannotBeUnpackedIsNamedInsteadOfSuccess)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Extra.txt", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+    {
+        // The second item's archive goes missing.
+        LibAppResource resources(installer.c_str(), B_READ_WRITE);
+        ASSERT_EQ(resources.RemoveResource(config::kArchiveResourceType,
+                                           config::kItemResourceBase + 1),
+                  B_OK);
+    }
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    EXPECT_EQ(outcome.status, 4) << outcome.err;
+    EXPECT_EQ(outcome.err.find("Installation successfully completed."), std::string::npos);
+    EXPECT_NE(outcome.err.find("could not be installed:\n\tExtra.txt"), std::string::npos)
+        << outcome.err;
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
+    std::string log = scratch::ReadFile(fDestination / "Sample/Log");
+    EXPECT_NE(log.find("\t\tInstalling : Extra.txt\n\t\t\tUnable to extract Extra.txt\n"),
+              std::string::npos);
 }
