@@ -355,9 +355,20 @@ void Deinstaller::_RemoveInstallFolder()
     const std::string savedFiles = fInstallFolder + "/Saved Files";
     if (IsRealFolder(savedFiles) && Children(savedFiles).empty())
         leaves.push_back(savedFiles);
+    // The running deinstaller, found by its node so that a link in the folder's path
+    // cannot hide it.
     std::string self;
-    if (GetExecutablePath(&self) == B_OK && ParentOf(self) == fInstallFolder)
-        leaves.push_back(self);
+    bool selfExists = false;
+    struct stat selfInfo = {};
+    if (GetExecutablePath(&self) == B_OK)
+        selfInfo = StatOf(self, &selfExists);
+    for (const std::string& child : Children(fInstallFolder)) {
+        bool childExists;
+        struct stat childInfo = StatOf(child, &childExists);
+        if (selfExists && childExists && S_ISREG(childInfo.st_mode) &&
+            childInfo.st_dev == selfInfo.st_dev && childInfo.st_ino == selfInfo.st_ino)
+            leaves.push_back(child);
+    }
     for (const std::string& leaf : leaves) {
         BEntry entry(leaf.c_str(), false);
         status_t status = entry.InitCheck() == B_OK ? entry.Remove() : entry.InitCheck();
