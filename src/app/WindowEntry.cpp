@@ -1,22 +1,30 @@
-// Entry points of the window modes until the installer window is linked in.
+// The window mode and the "-help FILE" mode of the installer.
 
-#include "Configuration.h"
-#include "LibAppResource.h"
+#include "FltkAlertPresenter.h"
+#include "HelpHook.h"
+#include "InstallApp.h"
+#include "ReplaceAlertPrompt.h"
 
-#include <cstdio>
+#include <memory>
 
-int RunInstallerWindow(int, char**)
+int RunInstallerWindow(int argc, char** argv)
 {
-    fprintf(stderr, "velquor: this build has no installer window; use --unattended\n");
-    return 1;
+    BApplication::SetCommandLine(argc, argv);
+    FltkAlertPresenter presenter;
+    ScopedAlertPresenter scoped(&presenter);
+    ReplaceAlertPrompt prompt;
+    SetReplacePrompt(&prompt);
+    int status = 0;
+    {
+        auto app = std::make_unique<InstallApp>();
+        app->Run();
+    }
+    SetReplacePrompt(nullptr);
+    return status;
 }
 
 int AddHelpFile(const char* path)
 {
-    LibAppResource resources(B_READ_WRITE);
-    bool added = resources.AddEntry(path, config::kHelpResourceId, config::kHelpResourceName);
-    if (added)
-        added = resources.Sync() == B_OK;
-    fprintf(stderr, "%s help file %s\n", added ? "Added" : "Unable to add", path);
+    HelpHook::AddHelpFile(path);
     return 0;
 }

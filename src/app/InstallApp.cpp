@@ -1,0 +1,57 @@
+#include "InstallApp.h"
+
+#include "InstallerWin.h"
+#include "LibSetAppVersion.h"
+#include "LibWindow.h"
+#include "MimeType.h"
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+InstallApp::InstallApp(const char* executablePath) : BApplication(kInstallerSignature)
+{
+    // A read-only installer keeps its record as built; start-up goes on.
+    LibSetAppVersion(InstallerVersion(), executablePath);
+    fHelp.SetSignature(kInstallerSignature);
+    BMimeType(kInstallerDocumentType).SetPreferredApp(kInstallerSignature, B_OPEN);
+    fWindow = new InstallerWin(executablePath);
+    fWindow->Run();
+}
+
+InstallApp::~InstallApp() = default;
+
+void InstallApp::ReadyToRun()
+{
+    fWindow->SetPosition(LibWindow::kCenter, nullptr);
+    if (fWindow->LoadResources())
+        fWindow->Show();
+}
+
+bool InstallApp::QuitRequested()
+{
+    fWindow->QuitRunning();
+    return true;
+}
+
+void InstallApp::MessageReceived(BMessage* message)
+{
+    if (message->what == kHelpRequestMessage)
+        fHelp.MessageReceived(message);
+    else if (message->what == kTipMessage)
+        fTipManager.MessageReceived(message);
+    else
+        BApplication::MessageReceived(message);
+}
+
+void InstallApp::ArgvReceived(int32 argc, char** argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "-help") != 0)
+        return;
+    if (argc == 3) {
+        HelpHook::AddHelpFile(argv[2]);
+        fflush(stderr);
+        _exit(0);
+    }
+    fputs("Help file requred\n", stderr);
+}
