@@ -55,9 +55,11 @@ Result RunProgram(const std::string& program, const std::string& arguments,
 {
     const std::string out = work / ".out";
     const std::string err = work / ".err";
-    const int raw = std::system((Quoted(program) + " " + arguments + " >" + Quoted(out) + " 2>" +
-                                 Quoted(err) + " </dev/null")
-                                    .c_str());
+    // Without a display the deinstaller never opens its window.
+    const int raw =
+        std::system(("env -u DISPLAY -u WAYLAND_DISPLAY " + Quoted(program) + " " + arguments +
+                     " >" + Quoted(out) + " 2>" + Quoted(err) + " </dev/null")
+                        .c_str());
     Result result;
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     result.out = scratch::ReadFile(out);
@@ -343,6 +345,30 @@ TEST(Deinstaller, KeepsEntriesTaggedByAnotherInstallation)
     EXPECT_EQ(deinstaller.KeepList(), std::vector<std::string>{dest / "file"});
     EXPECT_TRUE(deinstaller.Run(true));
     EXPECT_TRUE(scratch::Exists(dest / "file"));
+}
+
+TEST(Deinstaller, RestoresOnlyTheChosenSavedEntries)
+{
+    scratch::Dir dest("deinstaller-restore");
+    scratch::WriteFile(dest / "Saved Files/a", "old a");
+    scratch::WriteFile(dest / "Saved Files/b", "old b");
+    scratch::WriteFile(dest / "occupied", "someone else's");
+    scratch::WriteFile(dest / "Saved Files/c", "old c");
+    BMessage message = BaseConfiguration(std::string());
+    for (const char* name : {"a", "b", "c"}) {
+        message.AddString("VQC:saved", dest / "Saved Files/" + name);
+        message.AddString("VQC:saved_from", dest / (name == std::string("c") ? "occupied" : name));
+    }
+    Deinstaller deinstaller;
+    deinstaller.SetConfiguration(message);
+    deinstaller.Plan();
+    ASSERT_EQ(deinstaller.RestoreList().size(), 2u);
+    EXPECT_EQ(deinstaller.KeepList(), std::vector<std::string>{dest / "Saved Files/c"});
+    EXPECT_TRUE(deinstaller.Run(std::vector<bool>{true, false}));
+    EXPECT_EQ(scratch::ReadFile(dest / "a"), "old a");
+    EXPECT_FALSE(scratch::Exists(dest / "b"));
+    EXPECT_EQ(scratch::ReadFile(dest / "Saved Files/b"), "old b");
+    EXPECT_EQ(scratch::ReadFile(dest / "occupied"), "someone else's");
 }
 
 } // namespace

@@ -271,6 +271,13 @@ bool Deinstaller::Run(bool restore)
 {
     if (!fPlanned)
         Plan();
+    return Run(std::vector<bool>(fRestore.size(), restore));
+}
+
+bool Deinstaller::Run(const std::vector<bool>& restoreEach)
+{
+    if (!fPlanned)
+        Plan();
     for (const std::string& path : fRemove) {
         // Checked again just before: the disk may have changed since the plan.
         if (!_ReachableWithoutLinks(path) || !_HasTag(path)) {
@@ -283,8 +290,7 @@ bool Deinstaller::Run(bool restore)
             _Fail("Could not remove \"" + path + "\": " + StatusText(status));
     }
     _RemoveSections();
-    if (restore)
-        _RestoreSaved();
+    _RestoreSaved(restoreEach);
     _RemoveInstallFolder();
     return fFailures.empty();
 }
@@ -313,9 +319,12 @@ void Deinstaller::_RemoveSections()
         _RemoveSection(kSetupEnvironment, fConfiguration.GetString(config::kEditSetupEnvTag));
 }
 
-void Deinstaller::_RestoreSaved()
+void Deinstaller::_RestoreSaved(const std::vector<bool>& restoreEach)
 {
-    for (const Restore& restore : fRestore) {
+    for (size_t index = 0; index < fRestore.size(); index++) {
+        if (index >= restoreEach.size() || !restoreEach[index])
+            continue;
+        const Restore& restore = fRestore[index];
         if (Exists(restore.original)) {
             fprintf(stderr, "Left \"%s\" in place: \"%s\" exists\n", restore.saved.c_str(),
                     restore.original.c_str());

@@ -41,6 +41,8 @@ public:
     // entries back when restore is true. Every entry not handled is reported on standard
     // error and listed in Failures. True when nothing failed.
     bool Run(bool restore);
+    // As above, restoring the entries of RestoreList whose place in restoreEach is true.
+    bool Run(const std::vector<bool>& restoreEach);
     const std::vector<std::string>& Failures() const { return fFailures; }
 
     // The product's name and version, for messages.
@@ -55,7 +57,7 @@ private:
     bool _HasTag(const std::string& path) const;
     void _RemoveSections();
     void _RemoveSection(const char* script, const std::string& tag);
-    void _RestoreSaved();
+    void _RestoreSaved(const std::vector<bool>& restoreEach);
     void _RemoveInstallFolder();
 
     BMessage fConfiguration;

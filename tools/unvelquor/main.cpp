@@ -1,6 +1,9 @@
 // Unvelquor's command line: "--list" prints the plan, "--unattended" removes the
-// installation (saved entries restored unless "--restore no").
+// installation (saved entries restored unless "--restore no"); without options the
+// window, when there is a display.
 #include "Deinstaller.h"
+#include "DeinstallerWindow.h"
+#include "MainThread.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,11 +42,18 @@ int main(int argc, char** argv)
             return Usage(("Unknown argument: " + argument).c_str());
         }
     }
-    if (!list && !unattended)
-        return Usage("This deinstaller has no window; run it with --unattended to remove the "
-                     "installation, or with --list to see what it would remove.");
-
     Deinstaller deinstaller;
+    if (!list && !unattended) {
+        if (!MainThread::Init())
+            return Usage("No display: run the deinstaller with --unattended to remove the "
+                         "installation, or with --list to see what it would remove.");
+        if (deinstaller.Load() != B_OK)
+            return 1;
+        deinstaller.Plan();
+        DeinstallerWindow window(deinstaller);
+        return window.Go();
+    }
+
     if (deinstaller.Load() != B_OK)
         return 1;
     deinstaller.Plan();
