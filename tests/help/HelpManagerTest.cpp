@@ -5,6 +5,7 @@
 #include "HelpWindow.h"
 #include "LibAppResource.h"
 #include "LibTextView.h"
+#include "LibWindow.h"
 #include "MainThread.h"
 #include "Message.h"
 #include "MetaStringItem.h"
@@ -125,4 +126,39 @@ TEST(HelpManager, HelpRequestShowsTheViewsPageAndCloseOnlyHides)
     manager.CloseWindow();
     EXPECT_EQ(manager.Window(), nullptr);
     MainThread::Drain();
+}
+
+// A window's help request for a view (what Shift-F1 over it posts) selects that view's
+// topic.
+TEST(HelpManager, WindowsHelpRequestForAViewSelectsItsTopic)
+{
+    ASSERT_TRUE(MainThread::Init()) << "run the GUI tests under xvfb-run";
+    helptest::WriteHelp("x-test-request");
+    HelpManager manager;
+    manager.SetSignature("application/x-test-request");
+
+    LibWindow* installer = new LibWindow(BRect(0, 0, 455, 257), "InstallerWin",
+                                         B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+    BView* background = new BView(installer->Bounds(), "bgview", B_FOLLOW_ALL_SIDES, 0);
+    installer->AddChild(background);
+    BView* box = new BView(BRect(165, 10, 445, 216), "install_box", B_FOLLOW_NONE, 0);
+    background->AddChild(box);
+    BView* folder = new BView(BRect(10, 150, 34, 174), "folder", B_FOLLOW_NONE, 0);
+    box->AddChild(folder);
+
+    BMessage request = installer->HelpRequest(folder);
+    EXPECT_STREQ(HelpManager::ViewPath(request).String(), "InstallerWin/folder/install_box/bgview");
+    manager.MessageReceived(&request);
+    HelpWindow* window = manager.Window();
+    ASSERT_NE(window, nullptr);
+    MainThread::RunUntil(
+        [&] { return std::string(window->HelpPane()->Text()) == "Choose Install then wait."; });
+    BOutlineListView* list = window->ContentsList();
+    auto* selected = dynamic_cast<MetaStringItem*>(list->ItemAt(list->CurrentSelection()));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_STREQ(selected->Text(), "Choosing");
+
+    manager.CloseWindow();
+    MainThread::Drain();
+    delete installer;
 }
