@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 bool YesNo(const std::string& value, bool* out)
 {
@@ -84,7 +85,7 @@ CommandLine::CommandLine(int argc, const char* const* argv)
             value = option.substr(equals + 1);
             option = option.substr(0, equals);
         }
-        static const char* const kWithValue[] = {"--destination", "--type",   "--select",
+        static const char* const kWithValue[] = {"--destination", "--type",    "--select",
                                                  "--deselect",    "--replace", "--requirements",
                                                  "--launch",      "--restart"};
         bool known = false;
@@ -118,7 +119,7 @@ CommandLine::CommandLine(int argc, const char* const* argv)
         } else if (option == "--deselect") {
             fDeselect.push_back(value);
         } else if (option == "--replace" || option == "--launch" || option == "--restart") {
-            bool* target = option == "--replace" ? &fReplace
+            bool* target = option == "--replace"  ? &fReplace
                            : option == "--launch" ? &fLaunch
                                                   : &fRestart;
             if (!YesNo(value, target)) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-class CommandLine {
+class CommandLine
+{
 public:
     enum Mode { kWindow, kUsage, kList, kUnattended, kAddHelp };
 

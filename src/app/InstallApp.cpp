@@ -7,7 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
+#include <cstdlib>
 
 InstallApp::InstallApp(const char* executablePath) : BApplication(kInstallerSignature)
 {
@@ -51,7 +51,7 @@ void InstallApp::ArgvReceived(int32 argc, char** argv)
     if (argc == 3) {
         HelpHook::AddHelpFile(argv[2]);
         fflush(stderr);
-        _exit(0);
+        std::_Exit(0);
     }
     fputs("Help file requred\n", stderr);
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <string>
-#include <unistd.h>
+#include "ProcessFacts.h"
 
 namespace
 {
@@ -34,11 +34,8 @@ status_t LibSetAppVersion(const version_info& info, const char* path)
 {
     std::string file = path != nullptr ? path : "";
     if (file.empty()) {
-        char buffer[4096];
-        ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-        if (length <= 0)
+        if (GetExecutablePath(&file) != B_OK)
             return B_ENTRY_NOT_FOUND;
-        file.assign(buffer, size_t(length));
     }
     BAppFileInfo appInfo;
     status_t status = appInfo.SetTo(file.c_str());

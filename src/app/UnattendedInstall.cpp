@@ -18,7 +18,8 @@
 #include <pthread.h>
 #include <thread>
 
-namespace {
+namespace
+{
 
 constexpr uint32 kStopRequested = FourCC("stop");
 constexpr const char* kStoppedText = "Installation was stopped before it could complete.";
@@ -33,7 +34,8 @@ int32 IndexOf(const BAlert& alert, const char* label)
 }
 
 // Answers the engine's questions as the command line says.
-class Answers {
+class Answers
+{
 public:
     explicit Answers(const CommandLine& line) : fLine(line) {}
 
@@ -65,15 +67,15 @@ private:
 };
 
 // The replace prompt of unattended runs: the command line's answer, printed.
-class ConsoleReplacePrompt : public ReplacePrompt {
+class ConsoleReplacePrompt : public ReplacePrompt
+{
 public:
     explicit ConsoleReplacePrompt(bool replace) : fReplace(replace) {}
 
     ReplaceAnswer Ask(const char* incomingPath, const char* existingPath, bool,
                       StopContext*) override
     {
-        fprintf(stderr, "[replace prompt]\nAn item named \"%s\" already exists.\n",
-                existingPath);
+        fprintf(stderr, "[replace prompt]\nAn item named \"%s\" already exists.\n", existingPath);
         fprintf(stderr, "Incoming: %s\nButtons: [Don't Replace] [Replace]\nAnswer: %s\n",
                 incomingPath, fReplace ? "Replace" : "Don't Replace");
         fflush(stderr);
@@ -88,7 +90,8 @@ private:
 };
 
 // The looper the worker reports to; the main thread drains it.
-class RunLooper : public BLooper {
+class RunLooper : public BLooper
+{
 public:
     RunLooper() : BLooper("unattended") {}
 
@@ -121,9 +124,7 @@ public:
 
 } // namespace
 
-UnattendedInstall::UnattendedInstall(const CommandLine& commandLine) : fCommandLine(commandLine)
-{
-}
+UnattendedInstall::UnattendedInstall(const CommandLine& commandLine) : fCommandLine(commandLine) {}
 
 int UnattendedInstall::List(FILE* out)
 {

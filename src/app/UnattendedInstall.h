@@ -8,7 +8,8 @@
 
 #include <cstdio>
 
-class UnattendedInstall {
+class UnattendedInstall
+{
 public:
     explicit UnattendedInstall(const CommandLine& commandLine);
 

@@ -5,7 +5,8 @@
 #include <cstdarg>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 // Cuts text to at most maxBytes without splitting a UTF-8 character.
 void CutAtCharacter(std::string* text, size_t maxBytes)
@@ -39,8 +40,8 @@ int32 FindInstallItem(const BMessage& config, const char* leaf, BMessage* item)
     if (config.FindMessage(config::kInstallInstructions, &instructions) != B_OK)
         return -1;
     BMessage candidate;
-    for (int32 index = 0;
-         instructions.FindMessage(config::kInstallFile, index, &candidate) == B_OK; index++) {
+    for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &candidate) == B_OK;
+         index++) {
         const char* fileName = nullptr;
         if (candidate.FindString(config::kFileName, &fileName) != B_OK)
             continue;
@@ -162,4 +163,7 @@ bool InstallConfig::MatchType(const char* type, const char* leaf) const
     return std::strcmp(optional, config::kFalse) == 0;
 }
 
-void InstallConfig::NoteFailure(const std::string& what) { fFailures.push_back(what); }
+void InstallConfig::NoteFailure(const std::string& what)
+{
+    fFailures.push_back(what);
+}

@@ -16,7 +16,8 @@
 
 #include <cstring>
 
-namespace {
+namespace
+{
 
 std::string JoinPath(const std::string& folder, const char* leaf)
 {
@@ -119,8 +120,8 @@ int32 InstallConfig::Action()
         bool extracted = false;
         if (*leaf != '\0' && std::strcmp(leaf, ".") != 0 && std::strcmp(leaf, "..") != 0) {
             LibAppResource resources(B_READ_WRITE);
-            extracted = resources.ExtractEntry(config::kItemResourceBase + index, placed.c_str(),
-                                               true);
+            extracted =
+                resources.ExtractEntry(config::kItemResourceBase + index, placed.c_str(), true);
         }
         if (!extracted) {
             // Nothing arrived, so nothing is placed, linked or tagged for this item.
@@ -261,8 +262,8 @@ int32 InstallConfig::Action()
 
     if (GetBool(config::kCompleteRestart) && fFailures.empty()) {
         text += "\n\nThe system needs to be restarted for the installation to take effect.";
-        BAlert alert("", text.c_str(), "Restart Later", "Restart Now", nullptr,
-                     B_WIDTH_FROM_WIDEST, B_INFO_ALERT);
+        BAlert alert("", text.c_str(), "Restart Later", "Restart Now", nullptr, B_WIDTH_FROM_WIDEST,
+                     B_INFO_ALERT);
         if (alert.Go() == 1)
             fRestartRequested = true;
     } else if (fFailures.empty()) {

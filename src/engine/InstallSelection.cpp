@@ -6,8 +6,8 @@
 #include "InstallConfig.h"
 #include "LibDirNames.h"
 #include "Path.h"
-#include "VolumeRoster.h"
 #include "Volume.h"
+#include "VolumeRoster.h"
 
 #include <cstring>
 
@@ -68,7 +68,8 @@ bool RefForPath(const char* path, entry_ref* ref)
     size_t slash = text.find_last_of('/');
     entry_ref named;
     named.name = slash == std::string::npos ? text : text.substr(slash + 1);
-    named.parentPath = slash == std::string::npos ? "." : (slash == 0 ? "/" : text.substr(0, slash));
+    named.parentPath =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : text.substr(0, slash));
     *ref = named;
     return true;
 }

@@ -12,7 +12,10 @@ LibThread::~LibThread()
     Kill();
 }
 
-int32 LibThread::Action() { return 0; }
+int32 LibThread::Action()
+{
+    return 0;
+}
 
 void LibThread::Suspend()
 {
@@ -122,7 +125,7 @@ status_t LibThread::SetPriority(int32 priority)
 
 void LibThread::PrintToStream() const
 {
-    static const char* const kNames[] = {"Running", "Ready", "Receiving",
+    static const char* const kNames[] = {"Running", "Ready",     "Receiving",
                                          "Asleep",  "Suspended", "Waiting"};
     int32 state = Status();
     if (state >= 1 && state <= 6)

@@ -31,7 +31,8 @@ enum thread_state {
 
 constexpr int32 B_NORMAL_PRIORITY = 10;
 
-class LibThread {
+class LibThread
+{
 public:
     LibThread();
     // Deletes the messenger, then kills the worker.

@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-namespace config {
+namespace config
+{
 
 const char* LeafOf(const char* path)
 {

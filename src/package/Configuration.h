@@ -7,7 +7,8 @@
 #include "SupportDefs.h"
 #include "TypeConstants.h"
 
-namespace config {
+namespace config
+{
 
 // Resources of an installer executable.
 constexpr type_code kConfigResourceType = B_STRING_TYPE;

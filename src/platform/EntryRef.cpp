@@ -4,7 +4,8 @@
 #include <map>
 #include <mutex>
 
-namespace {
+namespace
+{
 
 std::mutex sRegistryLock;
 std::map<std::pair<dev_t32, ino_t64>, std::string>& Registry()

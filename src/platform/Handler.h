@@ -8,7 +8,8 @@
 
 class BLooper;
 
-class BHandler {
+class BHandler
+{
 public:
     explicit BHandler(const char* name = nullptr);
     virtual ~BHandler();

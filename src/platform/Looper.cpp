@@ -107,13 +107,15 @@ int32 BLooper::WaitAndDispatch(bigtime_t timeout)
 void BLooper::DispatchMessage(BMessage* message, BHandler* handler)
 {
     BHandler* target = handler != nullptr ? handler : this;
-    if (target != this &&
-        std::find(fHandlers.begin(), fHandlers.end(), target) == fHandlers.end())
+    if (target != this && std::find(fHandlers.begin(), fHandlers.end(), target) == fHandlers.end())
         return;
     target->MessageReceived(message);
 }
 
-bool BLooper::QuitRequested() { return true; }
+bool BLooper::QuitRequested()
+{
+    return true;
+}
 
 void BLooper::AddHandler(BHandler* handler)
 {
@@ -144,6 +146,12 @@ void BLooper::Unlock()
     fLock.unlock();
 }
 
-bool BLooper::IsLocked() const { return fLockCount.load() > 0; }
+bool BLooper::IsLocked() const
+{
+    return fLockCount.load() > 0;
+}
 
-void BLooper::SetWakeHook(std::function<void()> hook) { fPort->SetWakeHook(std::move(hook)); }
+void BLooper::SetWakeHook(std::function<void()> hook)
+{
+    fPort->SetWakeHook(std::move(hook));
+}

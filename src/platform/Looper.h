@@ -18,7 +18,8 @@
 class BLooper;
 
 // The shared queue behind a looper and the messengers aimed at it. Thread-safe.
-class LooperPort {
+class LooperPort
+{
 public:
     struct Entry {
         BMessage message;
@@ -43,7 +44,8 @@ private:
     std::function<void()> fWakeHook;
 };
 
-class BLooper : public BHandler {
+class BLooper : public BHandler
+{
 public:
     explicit BLooper(const char* name = nullptr);
     ~BLooper() override;

@@ -23,4 +23,7 @@ status_t BMessenger::SendMessage(const BMessage& message) const
     return port->Post(message, fHandler);
 }
 
-status_t BMessenger::SendMessage(uint32 what) const { return SendMessage(BMessage(what)); }
+status_t BMessenger::SendMessage(uint32 what) const
+{
+    return SendMessage(BMessage(what));
+}

@@ -7,7 +7,8 @@
 
 #include <memory>
 
-class BMessenger {
+class BMessenger
+{
 public:
     BMessenger() = default;
     explicit BMessenger(const BHandler* target);

@@ -2,7 +2,8 @@
 
 #include <signal.h>
 
-namespace {
+namespace
+{
 thread_local StopContext* sCurrent = nullptr;
 }
 
@@ -96,9 +97,15 @@ void StopContext::ClearWaker()
     fWaker = nullptr;
 }
 
-StopContext* StopContext::Current() { return sCurrent; }
+StopContext* StopContext::Current()
+{
+    return sCurrent;
+}
 
-void StopContext::SetCurrent(StopContext* context) { sCurrent = context; }
+void StopContext::SetCurrent(StopContext* context)
+{
+    sCurrent = context;
+}
 
 void StopContext::Checkpoint()
 {

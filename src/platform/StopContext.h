@@ -17,7 +17,8 @@
 struct WorkerStopped {
 };
 
-class StopContext {
+class StopContext
+{
 public:
     StopContext() = default;
     StopContext(const StopContext&) = delete;

@@ -21,7 +21,8 @@
 extern char** environ;
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 struct Outcome {
     int status = -1;
@@ -87,7 +88,8 @@ BMessage Meta(const char* optional, const char* destination, const char* link = 
 }
 
 // A package: items are (source path, meta); the configuration gets the usual facts.
-class Package {
+class Package
+{
 public:
     explicit Package(const std::string& folder) : fFolder(folder)
     {
@@ -136,8 +138,7 @@ public:
         for (size_t index = 0; index < fSources.size(); index++) {
             std::string leaf = fs::path(fSources[index]).filename();
             EXPECT_TRUE(resources.AddEntry(fSources[index].c_str(),
-                                           config::kItemResourceBase + int32(index),
-                                           leaf.c_str()));
+                                           config::kItemResourceBase + int32(index), leaf.c_str()));
         }
         EXPECT_EQ(resources.Sync(), B_OK);
         return installer;
@@ -150,7 +151,8 @@ private:
     std::vector<std::string> fSources;
 };
 
-class Unattended : public ::testing::Test {
+class Unattended : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -255,16 +257,17 @@ TEST_F(Unattended, TypeAndNamedChangesChooseTheItems)
     package.AddItem(fSources / "Extra.txt", Meta("True", "User Selected"));
     std::string installer = package.Build();
 
-    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path(),
-                           "--type", "Minimum", "--select", "Extra.txt", "--deselect", "Tool"});
+    Outcome outcome =
+        RunProgram({installer, "--unattended", "--destination", fDestination.Path(), "--type",
+                    "Minimum", "--select", "Extra.txt", "--deselect", "Tool"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     std::string folder = fDestination / "Sample";
     EXPECT_FALSE(fs::exists(folder + "/Tool"));
     EXPECT_FALSE(fs::exists(folder + "/Docs"));
     EXPECT_TRUE(fs::exists(folder + "/Extra.txt"));
 
-    Outcome unknown = RunProgram({installer, "--unattended", "--destination", fDestination.Path(),
-                           "--select", "Nothing"});
+    Outcome unknown = RunProgram(
+        {installer, "--unattended", "--destination", fDestination.Path(), "--select", "Nothing"});
     EXPECT_EQ(unknown.status, 64);
     EXPECT_NE(unknown.err.find("no install item named \"Nothing\""), std::string::npos);
 }
@@ -278,14 +281,15 @@ TEST_F(Unattended, ReplaceAnswerDecidesAPromptedConflict)
     package.AddItem(fSources / "Tool", Meta("False", "Applications", "None", "Prompt"));
     std::string installer = package.Build();
 
-    Outcome declined = RunProgram({installer, "--unattended", "--destination", fDestination.Path(),
-                            "--replace", "no"});
+    Outcome declined = RunProgram(
+        {installer, "--unattended", "--destination", fDestination.Path(), "--replace", "no"});
     EXPECT_EQ(declined.status, 0) << declined.err;
     EXPECT_EQ(scratch::ReadFile(target + "/Tool"), "old\n");
     EXPECT_NE(declined.err.find("Answer: Don't Replace"), std::string::npos);
     EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
 
-    Outcome replaced = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    Outcome replaced =
+        RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
     EXPECT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_EQ(scratch::ReadFile(target + "/Tool"), "#!/bin/sh\necho tool\n");
     fs::remove_all(target);
@@ -296,8 +300,8 @@ TEST_F(Unattended, MissingDestinationFailsWithItsAlert)
     Package package(fWork.Path());
     package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
     std::string installer = package.Build();
-    Outcome outcome = RunProgram({installer, "--unattended", "--destination",
-                           fDestination / "does-not-exist"});
+    Outcome outcome =
+        RunProgram({installer, "--unattended", "--destination", fDestination / "does-not-exist"});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find("Failure to find selected installation folder. Unable to install "
                                "files."),
@@ -356,7 +360,8 @@ TEST_F(Unattended, SignalStopsALargeExtractionWithinASecond)
             << entry.path();
 }
 
-namespace {
+namespace
+{
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -424,8 +429,8 @@ TEST_F(Unattended, PlacesItemsLinksAndCustomFoldersAndLogsEveryStep)
     BMessage deinstallConfig;
     LibAppResource resources(deinstaller.c_str(), B_READ_ONLY);
     size_t size = 0;
-    std::vector<uint8> bytes = resources.FindResource(config::kConfigResourceType,
-                                                      config::kConfigResourceId, &size);
+    std::vector<uint8> bytes =
+        resources.FindResource(config::kConfigResourceType, config::kConfigResourceId, &size);
     ASSERT_EQ(deinstallConfig.Unflatten(bytes), B_OK);
     EXPECT_EQ(deinstallConfig.GetString(config::kAppName), "Sample");
     EXPECT_FALSE(deinstallConfig.GetBool(config::kEditBootscript));
@@ -453,9 +458,9 @@ TEST_F(Unattended, PlacesItemsLinksAndCustomFoldersAndLogsEveryStep)
     EXPECT_EQ(run[expected.size()].rfind("\tInstallation Complete: ", 0), 0u);
     EXPECT_EQ(log[0], "VELQUOR");
     EXPECT_NE(std::find(log.begin(), log.end(), "\tApplication : Sample"), log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(), "\tReplaced files moved to " + folder +
-                                                    "/Saved Files"),
-              log.end());
+    EXPECT_NE(
+        std::find(log.begin(), log.end(), "\tReplaced files moved to " + folder + "/Saved Files"),
+        log.end());
     EXPECT_NE(outcome.err.find("Installation successfully completed.\n\nEnjoy."),
               std::string::npos);
     fs::remove_all(home + "/Applications");
@@ -497,8 +502,8 @@ TEST_F(Unattended, SuggestedRequirementAbortsUnlessToldToContinue)
     EXPECT_NE(aborted.err.find("Answer: Abort"), std::string::npos) << aborted.err;
     EXPECT_TRUE(fs::is_empty(fDestination.Path()));
 
-    Outcome continued = RunProgram({installer, "--unattended", "--destination",
-                                    fDestination.Path(), "--requirements", "continue"});
+    Outcome continued = RunProgram({installer, "--unattended", "--destination", fDestination.Path(),
+                                    "--requirements", "continue"});
     EXPECT_EQ(continued.status, 0) << continued.err;
     EXPECT_NE(continued.err.find("Answer: Continue"), std::string::npos);
     EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
@@ -513,9 +518,9 @@ TEST_F(Unattended, ItemThatCannotBeUnpackedIsNamedInsteadOfSuccess)
     {
         // The second item's archive goes missing.
         LibAppResource resources(installer.c_str(), B_READ_WRITE);
-        ASSERT_EQ(resources.RemoveResource(config::kArchiveResourceType,
-                                           config::kItemResourceBase + 1),
-                  B_OK);
+        ASSERT_EQ(
+            resources.RemoveResource(config::kArchiveResourceType, config::kItemResourceBase + 1),
+            B_OK);
     }
     Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
     EXPECT_EQ(outcome.status, 4) << outcome.err;

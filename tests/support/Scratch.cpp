@@ -9,8 +9,10 @@
 
 namespace fs = std::filesystem;
 
-namespace scratch {
-namespace {
+namespace scratch
+{
+namespace
+{
 
 std::string MakeTemp(const std::string& parent, const std::string& hint)
 {
@@ -72,10 +74,22 @@ Dir::~Dir()
     fs::remove_all(fPath, ignored);
 }
 
-std::string Root() { return TheTree().root; }
-std::string Home() { return TheTree().home; }
-std::string SystemRoot() { return TheTree().system; }
-std::string Temp() { return TheTree().temp; }
+std::string Root()
+{
+    return TheTree().root;
+}
+std::string Home()
+{
+    return TheTree().home;
+}
+std::string SystemRoot()
+{
+    return TheTree().system;
+}
+std::string Temp()
+{
+    return TheTree().temp;
+}
 
 bool WriteFile(const std::string& path, const std::string& contents)
 {

@@ -5,11 +5,13 @@
 
 #include <string>
 
-namespace scratch {
+namespace scratch
+{
 
 // A fresh, empty folder below the process's scratch tree; removed with its contents
 // when the object goes away. Not thread-safe to create concurrently from many threads.
-class Dir {
+class Dir
+{
 public:
     explicit Dir(const std::string& hint = "dir");
     ~Dir();
