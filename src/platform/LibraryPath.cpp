@@ -104,13 +104,23 @@ void ReadConfig(const std::string& root, const std::string& file, int depth,
 
 } // namespace
 
-std::vector<std::string> LoaderSearchFolders()
+std::vector<std::string> LoaderSearchFoldersUnder(const std::string& root)
 {
-    std::string root = SystemRoot();
     std::vector<std::string> folders;
     ReadConfig(root, UnderRoot(root, "/etc/ld.so.conf"), 0, &folders);
     for (const char* folder : kDefaultFolders)
         AddFolder(&folders, UnderRoot(root, folder));
+    return folders;
+}
+
+std::vector<std::string> LoaderSearchFolders()
+{
+    std::string root = SystemRoot();
+    std::vector<std::string> folders = LoaderSearchFoldersUnder(root);
+    if (UnderRoot(root, "/") != "/") {
+        for (const std::string& folder : LoaderSearchFoldersUnder("/"))
+            AddFolder(&folders, folder);
+    }
     return folders;
 }
 

@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
-// The folders the dynamic loader searches on the system root (VELQUOR_SYSTEM_ROOT):
-// those named by "<root>/etc/ld.so.conf" and the files it includes, in order, then
-// /lib, /usr/lib, /lib/x86_64-linux-gnu and /usr/lib/x86_64-linux-gnu, each under the
-// root and listed once. Unreadable or missing configuration files add nothing.
+// The folders the dynamic loader searches on a system root: those named by
+// "<root>/etc/ld.so.conf" and the files it includes, in order, then /lib, /usr/lib,
+// /lib/x86_64-linux-gnu and /usr/lib/x86_64-linux-gnu, each under the root and listed
+// once. Unreadable or missing configuration files add nothing.
+std::vector<std::string> LoaderSearchFoldersUnder(const std::string& root);
+
+// The folders of the system root (VELQUOR_SYSTEM_ROOT), then, when that root is not "/",
+// those of the running system: the product is loaded by this machine's loader, whatever
+// root the installation writes into.
 std::vector<std::string> LoaderSearchFolders();
 
 // "%A/lib" followed by the loader's folders, joined by ':'.

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -38,10 +40,15 @@ std::string R(const std::string& path)
 
 TEST(LibraryPath, DefaultFoldersUnderTheSystemRootWithoutConfiguration)
 {
-    std::vector<std::string> folders = LoaderSearchFolders();
+    std::vector<std::string> folders = LoaderSearchFoldersUnder(scratch::SystemRoot());
     std::vector<std::string> expected = {R("/lib"), R("/usr/lib"), R("/lib/x86_64-linux-gnu"),
                                          R("/usr/lib/x86_64-linux-gnu")};
     EXPECT_EQ(folders, expected);
+    // The running system's own folders follow, so a scratch root still finds real libraries.
+    std::vector<std::string> all = LoaderSearchFolders();
+    ASSERT_GT(all.size(), expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), all.begin()));
+    EXPECT_NE(std::find(all.begin(), all.end(), "/usr/lib"), all.end());
 }
 
 TEST(LibraryPath, ConfigurationFoldersAndIncludesComeFirstInOrder)
@@ -69,14 +76,17 @@ TEST(LibraryPath, ConfigurationFoldersAndIncludesComeFirstInOrder)
                                          R("/lib"),
                                          R("/lib/x86_64-linux-gnu"),
                                          R("/usr/lib/x86_64-linux-gnu")};
-    EXPECT_EQ(LoaderSearchFolders(), expected);
+    EXPECT_EQ(LoaderSearchFoldersUnder(scratch::SystemRoot()), expected);
 }
 
 TEST(LibraryPath, DefaultValueStartsWithTheApplicationFolder)
 {
     std::string value = DefaultLibraryPath();
-    EXPECT_EQ(value, "%A/lib:" + R("/lib") + ":" + R("/usr/lib") + ":" +
-                         R("/lib/x86_64-linux-gnu") + ":" + R("/usr/lib/x86_64-linux-gnu"));
+    EXPECT_EQ(value.rfind("%A/lib:" + R("/lib") + ":" + R("/usr/lib") + ":" +
+                              R("/lib/x86_64-linux-gnu") + ":" + R("/usr/lib/x86_64-linux-gnu") +
+                              ":",
+                          0),
+              0u);
 }
 
 TEST(LibraryPath, SeedSetsOnlyAnUnsetVariable)
