@@ -6,10 +6,24 @@
 #include <unistd.h>
 #include <vector>
 
+namespace
+{
+std::string sExecutableOverride;
+} // namespace
+
+void SetExecutablePathOverride(const std::string& path)
+{
+    sExecutableOverride = path;
+}
+
 status_t GetExecutablePath(std::string* path)
 {
     if (path == nullptr)
         return B_BAD_VALUE;
+    if (!sExecutableOverride.empty()) {
+        *path = sExecutableOverride;
+        return B_OK;
+    }
     std::vector<char> buffer(PATH_MAX + 1);
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
     if (length < 0)

@@ -9,6 +9,9 @@
 
 // The running program's own executable file, symbolic links resolved.
 status_t GetExecutablePath(std::string* path);
+// Makes GetExecutablePath answer path instead (empty: the real one again), so that a
+// test can act as the installer whose resources it reads. Set before threads use it.
+void SetExecutablePathOverride(const std::string& path);
 
 // The process id.
 int32 CurrentProcessId();

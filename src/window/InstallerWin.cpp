@@ -27,7 +27,7 @@
 #include "TextView.h"
 
 #include <cstdio>
-#include <unistd.h>
+#include "ProcessFacts.h"
 
 namespace
 {
@@ -38,11 +38,8 @@ std::string InstallerTitle(const char* path)
 {
     std::string file = path != nullptr ? path : "";
     if (file.empty()) {
-        char buffer[4096];
-        ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-        if (length <= 0)
+        if (GetExecutablePath(&file) != B_OK)
             return "Velquor";
-        file.assign(buffer, size_t(length));
     }
     BPath entry(file.c_str());
     if (entry.InitCheck() != B_OK || entry.Leaf() == nullptr || *entry.Leaf() == '\0')

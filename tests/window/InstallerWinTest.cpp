@@ -1,0 +1,649 @@
+// The installer window driven as a user drives it: its buttons, lists, volume and folder
+// choices, a real installation from a package written into a copy of the installer, the
+// replace dialog and stopping.
+
+#include "WindowTestSupport.h"
+
+#include "Alert.h"
+#include "AppDefs.h"
+#include "BackgroundView.h"
+#include "Bitmap.h"
+#include "Box.h"
+#include "CheckBox.h"
+#include "InstallImage.h"
+#include "LibFilePanel.h"
+#include "LibPath.h"
+#include "LibPictureButton.h"
+#include "LibStringView.h"
+#include "LibVolumeMenu.h"
+#include "ListView.h"
+#include "ProcessFacts.h"
+#include "ReplaceAlertPrompt.h"
+#include "ReplacePrompt.h"
+#include "ScriptedAlertPresenter.h"
+#include "StopContext.h"
+#include "StringView.h"
+#include "TextView.h"
+#include "Volume.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Check_Button.H>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+using namespace wintest;
+
+namespace
+{
+
+// Takes a picture of the screen when VELQUOR_SCREENSHOT_DIR names a folder.
+void Shot(BWindow* window, const char* name)
+{
+    const char* folder = getenv("VELQUOR_SCREENSHOT_DIR");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    window->Show();
+    Settle();
+    Fl::flush();
+    Settle();
+    std::string command = std::string("import -window root '") + folder + "/" + name + ".png'";
+    EXPECT_EQ(system(command.c_str()), 0) << command;
+}
+
+// A replace prompt that waits until the worker is stopped.
+class BlockingPrompt : public ReplacePrompt
+{
+public:
+    ReplaceAnswer Ask(const char*, const char*, bool, StopContext* stop) override
+    {
+        std::unique_lock<std::mutex> lock(fLock);
+        fAsked = true;
+        lock.unlock();
+        if (stop != nullptr)
+            stop->SetWaker([this] {
+                std::lock_guard<std::mutex> guard(fLock);
+                fWoken = true;
+                fChanged.notify_all();
+            });
+        lock.lock();
+        fChanged.wait(lock, [this] { return fWoken; });
+        lock.unlock();
+        if (stop != nullptr)
+            stop->ClearWaker();
+        return {};
+    }
+    bool Asked()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fAsked;
+    }
+
+private:
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    bool fAsked = false;
+    bool fWoken = false;
+};
+
+BWindow* FindWindowTitled(const char* title)
+{
+    for (BWindow* window : BWindow::Windows()) {
+        if (!window->IsQuitting() && std::string(window->Title()) == title)
+            return window;
+    }
+    return nullptr;
+}
+
+class InstallerWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (scratch::BuildDir().empty())
+            GTEST_SKIP() << "run under CTest, which names the build folder";
+        if (!MainThread::Init())
+            GTEST_SKIP() << "no display";
+        ASSERT_TRUE(fs::exists(StubPath())) << StubPath();
+        scratch::WriteFile(fSources / "Tool", "#!/bin/sh\necho new tool\n");
+        scratch::WriteFile(fSources / "Docs/Guide/intro.txt", "Read me.\n");
+        scratch::WriteFile(fSources / "Extra.txt", "new extra\n");
+        fApp = std::make_unique<TestApp>();
+        Settle();
+    }
+
+    void TearDown() override
+    {
+        if (fApp != nullptr) {
+            if (fApp->fWindow != nullptr)
+                fApp->fWindow->Engine().Kill();
+            Settle();
+            fApp.reset();
+        }
+        SetReplacePrompt(nullptr);
+        SetExecutablePathOverride("");
+    }
+
+    // The usual package: Tool (both types), Docs (Standard), Extra.txt (no type).
+    Package Standard(const char* license = "Use it well.")
+    {
+        Package package(fWork.Path());
+        package.Config().ReplaceString(config::kLicense, license);
+        package.Config().AddInt32(config::kDeinstallerSize, 100);
+        BMessage minimum = Meta("False"), optional = Meta("True");
+        package.AddItem(fSources / "Tool", 1000, &minimum);
+        package.AddItem(fSources / "Docs", 2000, &optional);
+        package.AddItem(fSources / "Extra.txt", 4000, nullptr);
+        return package;
+    }
+
+    InstallerWin* Open(const std::string& installer, bool load = true)
+    {
+        SetExecutablePathOverride(installer);
+        auto* window = new InstallerWin(installer.c_str());
+        fApp->fWindow = window;
+        window->Run();
+        if (load) {
+            EXPECT_TRUE(window->LoadResources());
+        }
+        Settle();
+        return window;
+    }
+
+    void UseDestination(InstallerWin* window, const std::string& path)
+    {
+        entry_ref ref;
+        ASSERT_TRUE(LibGetEntryRef(path.c_str(), ref));
+        window->Engine().SetDestination(ref);
+        window->SetDestinationPath();
+    }
+
+    static std::vector<int32> Selected(InstallerWin* window)
+    {
+        auto* list = ViewOf<BListView>(window, "custom_list");
+        std::vector<int32> selected;
+        for (int32 i = 0; i < list->CountItems(); i++) {
+            if (list->IsItemSelected(i))
+                selected.push_back(i);
+        }
+        return selected;
+    }
+
+    static std::string Text(BWindow* window, const char* name)
+    {
+        auto* view = ViewOf<BStringView>(window, name);
+        return view != nullptr ? view->Text() : "<missing>";
+    }
+
+    ScriptedAlertPresenter fAlerts;
+    ScopedAlertPresenter fScope{&fAlerts};
+    scratch::Dir fSources{"sources"};
+    scratch::Dir fWork{"work"};
+    scratch::Dir fDestination{"destination"};
+    std::unique_ptr<TestApp> fApp;
+};
+
+} // namespace
+
+TEST_F(InstallerWindow, TitleIsTheInstallersFileName)
+{
+    std::string installer = Standard().Build("Setup");
+    InstallerWin* window = Open(installer, false);
+    EXPECT_STREQ(window->Title(), "Setup");
+    EXPECT_STREQ(window->Name(), "InstallerWin");
+    EXPECT_FALSE(window->HasShortcut('w', B_COMMAND_KEY));
+    EXPECT_EQ(InstallerTitle(nullptr).empty(), false);
+}
+
+TEST_F(InstallerWindow, BuildsTheNamedViewsAtTheirPlaces)
+{
+    InstallerWin* window = Open(Standard().Build());
+    BView* folder = window->FindView("folder");
+    ASSERT_NE(folder, nullptr);
+    std::vector<std::string> path;
+    for (BView* view = folder; view != nullptr; view = view->Parent())
+        path.push_back(view->Name());
+    EXPECT_EQ(path, (std::vector<std::string>{"folder", "install_box", "bgview"}));
+    EXPECT_EQ(window->Bounds(), BRect(0, 0, 455, 257));
+    EXPECT_EQ(window->FindView("InstallImage")->Frame(), BRect(10, 16, 160, 216));
+    EXPECT_EQ(window->FindView("license_box")->Frame(), BRect(165, 10, 445, 216));
+    EXPECT_EQ(window->FindView("install_box")->Frame(), BRect(165, 10, 445, 216));
+    EXPECT_EQ(window->FindView("license_text")->Frame(), BRect(2, 2, 247, 183));
+    EXPECT_EQ(window->FindView("install_type")->Frame(), BRect(2, 2, 72, 109));
+    EXPECT_EQ(window->FindView("file_label")->Frame(), BRect(102, 15, 152, 30));
+    EXPECT_EQ(window->FindView("volume")->Frame(), BRect(10, 146, 200, 171));
+    EXPECT_EQ(folder->Frame(), BRect(10, 175, 33, 198));
+    EXPECT_EQ(window->FindView("destination")->Frame(), BRect(35, 180, 275, 195));
+    EXPECT_EQ(window->FindView("inst_box")->Frame(), BRect(10, 225, 350, 250));
+    EXPECT_EQ(window->FindView("button")->Frame(), BRect(360, 223, 440, 243));
+    EXPECT_EQ(window->DefaultButton(), window->FindView("button"));
+    EXPECT_STREQ(ViewOf<LibPictureButton>(window, "folder")->TipText(),
+                 "Change destination folder");
+    // Shift-F1 names the view and its parents.
+    BMessage help = window->HelpRequest(folder);
+    EXPECT_EQ(help.GetString("window"), "InstallerWin");
+    EXPECT_EQ(help.GetString("view", 2, ""), "bgview");
+}
+
+TEST_F(InstallerWindow, OpensOnTheLicenceAndAgreeShowsTheInstallationPage)
+{
+    InstallerWin* window = Open(Standard().Build());
+    EXPECT_EQ(window->Stage(), 1);
+    EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Agree");
+    EXPECT_EQ(Text(window, "instruction"), "Read license and select Agree button");
+    EXPECT_FALSE(window->FindView("license_box")->IsHidden());
+    EXPECT_TRUE(window->FindView("install_box")->IsHidden());
+    EXPECT_STREQ(ViewOf<BTextView>(window, "license_text")->Text(), "Use it well.");
+    Shot(window, "licence");
+
+    Click(window, "button");
+    Settle();
+    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Install");
+    EXPECT_EQ(Text(window, "instruction"), "Select destination folder and press Install");
+    EXPECT_TRUE(window->FindView("license_box")->IsHidden());
+    EXPECT_FALSE(window->FindView("install_box")->IsHidden());
+    Shot(window, "installation");
+}
+
+TEST_F(InstallerWindow, AnEmptyLicenceOpensOnTheInstallationPage)
+{
+    InstallerWin* window = Open(Standard("").Build());
+    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Install");
+    EXPECT_FALSE(window->FindView("install_box")->IsHidden());
+}
+
+TEST_F(InstallerWindow, InstallTypesSelectTheirItemsAndTheSizeFollows)
+{
+    InstallerWin* window = Open(Standard().Build());
+    auto* types = ViewOf<BListView>(window, "install_type");
+    auto* items = ViewOf<BListView>(window, "custom_list");
+    auto* button = ViewOf<BButton>(window, "button");
+    EXPECT_EQ(Selected(window), (std::vector<int32>{0, 1}));
+    EXPECT_EQ(Text(window, "install_size"), "3.0 KB");
+    EXPECT_TRUE(button->IsEnabled());
+
+    types->Select(1);
+    Settle();
+    EXPECT_EQ(Selected(window), (std::vector<int32>{0}));
+    EXPECT_EQ(Text(window, "install_size"), "1.1 KB");
+
+    // An item chosen by hand is added; the type list keeps its type.
+    items->Select(2, true);
+    Settle();
+    EXPECT_EQ(Selected(window), (std::vector<int32>{0, 2}));
+    EXPECT_EQ(Text(window, "install_size"), "5.0 KB");
+    EXPECT_EQ(types->CurrentSelection(), 1);
+
+    // Choosing the type again drops the hand-picked item.
+    types->Select(0);
+    Settle();
+    types->Select(1);
+    Settle();
+    EXPECT_EQ(Selected(window), (std::vector<int32>{0}));
+
+    items->DeselectAll();
+    Settle();
+    EXPECT_EQ(Text(window, "install_size"), "100.0 bytes");
+    EXPECT_FALSE(button->IsEnabled());
+
+    // A cleared type list falls back to "Standard".
+    types->DeselectAll();
+    Settle();
+    EXPECT_EQ(types->CurrentSelection(), 0);
+    EXPECT_EQ(Selected(window), (std::vector<int32>{0, 1}));
+    EXPECT_TRUE(button->IsEnabled());
+}
+
+TEST_F(InstallerWindow, ClickingAnItemSelectsItAndShiftClickAddsIt)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Click(window, "button");
+    Settle();
+    auto* items = ViewOf<BListView>(window, "custom_list");
+    Fl_Widget* widget = items->Widget();
+    auto clickRow = [&](int row, int state) {
+        Fl::e_x = widget->x() + Scaled(20);
+        Fl::e_y = widget->y() + Scaled(row * 18.0f + 5);
+        Fl::e_state = state;
+        Fl::e_keysym = FL_Button + 1;
+        widget->handle(FL_PUSH);
+        widget->handle(FL_RELEASE);
+        Fl::e_state = 0;
+        Settle();
+    };
+    clickRow(2, 0);
+    EXPECT_EQ(Selected(window), (std::vector<int32>{2}));
+    clickRow(0, FL_SHIFT);
+    EXPECT_EQ(Selected(window), (std::vector<int32>{0, 2}));
+    EXPECT_EQ(Text(window, "install_size"), "5.0 KB");
+}
+
+TEST_F(InstallerWindow, AFolderHoldingTheInstallationFolderIsAskedAbout)
+{
+    fs::create_directories(fDestination / "Sample");
+    InstallerWin* window = Open(Standard().Build());
+    Click(window, "button");
+    Settle();
+    entry_ref before = window->Engine().Destination();
+
+    auto* folder = ViewOf<LibPictureButton>(window, "folder");
+    folder->Invoke();
+    Settle();
+    LibFilePanel* panel = window->FilePanel();
+    EXPECT_TRUE(panel->IsShowing());
+    std::string parent = fs::path(fDestination.Path()).parent_path();
+    std::string leaf = fs::path(fDestination.Path()).filename();
+    panel->SetPanelDirectory(parent.c_str());
+    ASSERT_TRUE(panel->SelectEntry(leaf.c_str()));
+
+    fAlerts.Clear();
+    fAlerts.QueueAnswer(0);
+    panel->Open();
+    Settle();
+    ASSERT_EQ(fAlerts.CountAlerts(), 1);
+    EXPECT_EQ(fAlerts.LastAlert().text, "The folder 'Sample' already exists in the destination "
+                                        "folder.\nDo you wish to replace?");
+    EXPECT_EQ(fAlerts.LastAlert().buttons, (std::vector<std::string>{"Cancel", "Replace"}));
+    EXPECT_EQ(window->Engine().Destination(), before);
+    EXPECT_TRUE(panel->IsShowing());
+
+    fAlerts.QueueAnswer(1);
+    panel->Open();
+    Settle();
+    EXPECT_EQ(window->Engine().DestinationPath(), fDestination.Path());
+    EXPECT_FALSE(panel->IsShowing());
+    std::string shown = ViewOf<LibStringView>(window, "destination")->FullText();
+    EXPECT_EQ(shown, fDestination.Path());
+}
+
+TEST_F(InstallerWindow, AgreeAndVolumeChoiceInformAboutAnExistingInstallationFolder)
+{
+    InstallerWin* window = Open(Standard().Build());
+    std::string home = window->Engine().DestinationPath();
+    ASSERT_FALSE(home.empty());
+    fs::create_directories(home + "/Sample");
+    fAlerts.Clear();
+    Click(window, "button");
+    Settle();
+    ASSERT_EQ(fAlerts.CountAlerts(), 1);
+    EXPECT_EQ(fAlerts.LastAlert().text,
+              "The folder 'Sample' already exists in the destination folder.");
+    EXPECT_EQ(fAlerts.LastAlert().buttons, (std::vector<std::string>{"OK"}));
+    EXPECT_EQ(window->Stage(), 2);
+
+    auto* volumes = ViewOf<LibVolumeMenu>(window, "volume");
+    BVolume volume;
+    if (!volumes->GetCurrentVolume(volume))
+        GTEST_SKIP() << "no listed volume holds the home folder here";
+    fAlerts.Clear();
+    window->PostMessage(kVolumeSelected);
+    Settle();
+    EXPECT_EQ(fAlerts.CountAlerts(), 1);
+    EXPECT_NE(Text(window, "volume_size"), "0 bytes");
+    fs::remove_all(home + "/Sample");
+}
+
+TEST_F(InstallerWindow, InstallRunsToItsEndAndAsksTheApplicationToQuit)
+{
+    InstallerWin* window = Open(Standard().Build());
+    UseDestination(window, fDestination.Path());
+    Click(window, "button");
+    Settle();
+    Click(window, "button");
+    ASSERT_TRUE(Pump([&] { return window->Stage() == 3; }));
+    EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Stop");
+    EXPECT_FALSE(ViewOf<LibPictureButton>(window, "folder")->IsEnabled());
+    ASSERT_TRUE(Pump([&] { return fApp->fQuitRequests > 0; }));
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Docs/Guide/intro.txt"));
+    EXPECT_FALSE(fs::exists(fDestination / "Sample/Extra.txt"));
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Log"));
+    // A finished installation is not reported as stopped.
+    for (const RecordedAlert& alert : fAlerts.Alerts())
+        EXPECT_EQ(alert.text.find("stopped"), std::string::npos) << alert.text;
+}
+
+TEST_F(InstallerWindow, AFailedRunReturnsToInstall)
+{
+    Package package(fWork.Path());
+    BMessage meta = Meta("False");
+    package.AddItem(fSources / "Tool", 100, &meta, false);
+    InstallerWin* window = Open(package.Build());
+    UseDestination(window, fDestination.Path());
+    Click(window, "button");
+    Settle();
+    Click(window, "button");
+    ASSERT_TRUE(Pump([&] { return window->Stage() == 2; }));
+    EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Install");
+    EXPECT_EQ(Text(window, "instruction"), "Select destination folder and press Install");
+    EXPECT_TRUE(ViewOf<LibPictureButton>(window, "folder")->IsEnabled());
+    EXPECT_EQ(fApp->fQuitRequests, 0);
+}
+
+class ReplaceDialog : public InstallerWindow
+{
+protected:
+    // Tool and Extra.txt both go to the home folder, where older ones wait.
+    InstallerWin* OpenConflicts()
+    {
+        scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
+        scratch::WriteFile(scratch::Home() + "/Extra.txt", "old extra\n");
+        Package package(fWork.Path());
+        BMessage meta = Meta("False", "User", "Prompt");
+        package.AddItem(fSources / "Tool", 100, &meta);
+        package.AddItem(fSources / "Extra.txt", 100, &meta);
+        SetReplacePrompt(&fPrompt);
+        InstallerWin* window = Open(package.Build());
+        UseDestination(window, fDestination.Path());
+        Click(window, "button");
+        Settle();
+        Click(window, "button");
+        return window;
+    }
+
+    // The dialog asking about the entry named leaf.
+    BWindow* WaitForDialog(const char* leaf)
+    {
+        BWindow* dialog = nullptr;
+        std::string quoted = std::string("'") + leaf + "'";
+        EXPECT_TRUE(Pump([&] {
+            dialog = FindWindowTitled("ReplaceAlert");
+            auto* text = dialog != nullptr ? ViewOf<BTextView>(dialog, "text_view") : nullptr;
+            return text != nullptr && std::string(text->Text()).find(quoted) != std::string::npos;
+        }));
+        Settle();
+        return dialog;
+    }
+
+    void TearDown() override
+    {
+        scratch::Dir cleanup("unused");
+        fs::remove(scratch::Home() + "/Tool");
+        fs::remove(scratch::Home() + "/Extra.txt");
+        InstallerWindow::TearDown();
+    }
+
+    ReplaceAlertPrompt fPrompt;
+};
+
+TEST_F(ReplaceDialog, AnsweredOneWayThenTheOther)
+{
+    InstallerWin* window = OpenConflicts();
+    BWindow* dialog = WaitForDialog("Tool");
+    ASSERT_NE(dialog, nullptr);
+    auto* text = ViewOf<BTextView>(dialog, "text_view");
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->Text(), "The file 'Tool' already exists. Do you wish to replace existing");
+    EXPECT_EQ(Text(dialog, "to_kind"), "Unknown");
+    EXPECT_EQ(Text(dialog, "to_size"), "9.0 bytes");
+    EXPECT_EQ(Text(dialog, "to_path_label"), "Path :");
+    EXPECT_NE(dialog->FindView("future_collisions"), nullptr);
+    Shot(dialog, "replace");
+    Click(dialog, "replace");
+
+    dialog = WaitForDialog("Extra.txt");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_STREQ(ViewOf<BTextView>(dialog, "text_view")->Text(),
+                 "The file 'Extra.txt' already exists. Do you wish to replace existing");
+    Click(dialog, "dont_replace");
+    ASSERT_TRUE(Pump([&] { return fApp->fQuitRequests > 0 || window->Stage() == 2; }));
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "#!/bin/sh\necho new tool\n");
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Extra.txt"), "old extra\n");
+}
+
+TEST_F(ReplaceDialog, ApplyToAllAnswersTheNextCollisionToo)
+{
+    InstallerWin* window = OpenConflicts();
+    BWindow* dialog = WaitForDialog("Tool");
+    ASSERT_NE(dialog, nullptr);
+    auto* box = ViewOf<BCheckBox>(dialog, "future_collisions");
+    ASSERT_NE(box, nullptr);
+    static_cast<Fl_Check_Button*>(box->Widget())->value(1);
+    box->Widget()->do_callback();
+    Settle();
+    Click(dialog, "replace");
+    ASSERT_TRUE(Pump([&] { return fApp->fQuitRequests > 0 || window->Stage() == 2; }));
+    EXPECT_EQ(FindWindowTitled("ReplaceAlert"), nullptr);
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "#!/bin/sh\necho new tool\n");
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Extra.txt"), "new extra\n");
+}
+
+TEST_F(ReplaceDialog, StopWhileTheDialogWaitsClosesItAndTellsTheUser)
+{
+    InstallerWin* window = OpenConflicts();
+    BWindow* dialog = WaitForDialog("Tool");
+    ASSERT_NE(dialog, nullptr);
+    fAlerts.Clear();
+    Click(window, "button"); // "Stop"
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 0; }));
+    EXPECT_EQ(fAlerts.LastAlert().text, "Installation was stopped before it could complete.");
+    Settle();
+    EXPECT_EQ(FindWindowTitled("ReplaceAlert"), nullptr);
+    EXPECT_FALSE(window->Engine().IsRunning());
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "old tool\n");
+}
+
+TEST_F(InstallerWindow, StopWhileTheWorkerWaitsInAPromptKillsIt)
+{
+    scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
+    Package package(fWork.Path());
+    BMessage meta = Meta("False", "User", "Prompt");
+    package.AddItem(fSources / "Tool", 100, &meta);
+    BlockingPrompt prompt;
+    SetReplacePrompt(&prompt);
+    InstallerWin* window = Open(package.Build());
+    UseDestination(window, fDestination.Path());
+    Click(window, "button");
+    Settle();
+    Click(window, "button");
+    ASSERT_TRUE(Pump([&] { return prompt.Asked(); }));
+    Settle();
+    EXPECT_EQ(window->Stage(), 3);
+    Shot(window, "running");
+    fAlerts.Clear();
+    Click(window, "button");
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 0; }));
+    EXPECT_EQ(fAlerts.LastAlert().text, "Installation was stopped before it could complete.");
+    EXPECT_FALSE(window->Engine().IsRunning());
+    EXPECT_GE(fApp->fQuitRequests, 1);
+    fs::remove(scratch::Home() + "/Tool");
+}
+
+TEST_F(InstallerWindow, AMissingConfigurationIsReportedAndEndsTheApplication)
+{
+    std::string installer = fWork / "Broken";
+    fs::copy_file(StubPath(), installer);
+    InstallerWin* window = Open(installer, false);
+    fAlerts.Clear();
+    EXPECT_FALSE(window->LoadResources());
+    Settle();
+    ASSERT_EQ(fAlerts.CountAlerts(), 1);
+    EXPECT_EQ(fAlerts.LastAlert().text, "Error obtaining configuration in installer. The "
+                                        "installer was improperly built.");
+    EXPECT_GE(fApp->fQuitRequests, 1);
+}
+
+TEST_F(InstallerWindow, LongTextsAndOddPackagesStayInsideTheWindow)
+{
+    Package package(fWork.Path());
+    std::string license;
+    for (int i = 0; i < 3000; i++)
+        license += "word" + std::to_string(i) + (i % 40 == 39 ? "\n" : " ");
+    license += std::string(5000, 'x');
+    package.Config().ReplaceString(config::kLicense, license.c_str());
+    package.Config().ReplaceString(config::kAppName, std::string(200, 'N').c_str());
+    // An image of another size than the panel's.
+    BBitmap image(BRect(0, 0, 299, 99), B_RGB32);
+    BMessage archive;
+    image.Archive(&archive);
+    package.Config().AddMessage(config::kAboutImage, &archive);
+    std::string longName = fSources / std::string(200, 'L');
+    scratch::WriteFile(longName, "x");
+    package.AddItem(longName, 1, nullptr);
+    InstallerWin* window = Open(package.Build());
+    window->Show();
+    Settle();
+    Fl::flush();
+
+    auto* text = ViewOf<BTextView>(window, "license_text");
+    EXPECT_GT(text->CountLines(), 100);
+    float width = text->TextRect().Width();
+    for (int32 i = 0; i < text->CountLines(); i += 7)
+        EXPECT_LE(text->Font().StringWidth(text->LineAt(i).c_str()), width + 1) << i;
+    text->ScrollTo(BPoint(0, 1e9));
+    EXPECT_GT(text->ScrollOffset(), 0);
+
+    // No item belongs to a type: nothing is selected, Agree is disabled.
+    EXPECT_TRUE(Selected(window).empty());
+    EXPECT_FALSE(ViewOf<BButton>(window, "button")->IsEnabled());
+
+    std::string deep = fDestination.Path();
+    while (deep.size() < 300)
+        deep += "/" + std::string(40, 'd');
+    fs::create_directories(deep);
+    UseDestination(window, deep);
+    auto* destination = ViewOf<LibStringView>(window, "destination");
+    std::string shown = destination->Text();
+    EXPECT_EQ(shown.rfind("\xE2\x80\xA6", 0), 0u);
+    EXPECT_EQ(deep.substr(deep.size() - 10), shown.substr(shown.size() - 10));
+    EXPECT_LE(destination->StringWidth(shown.c_str()),
+              destination->Frame().right - destination->Frame().left);
+
+    // The panel toggles between the image and the texts.
+    InstallImage* panel = window->ProductPanel();
+    EXPECT_TRUE(panel->ShowsImage());
+    panel->MouseDown(BPoint(5, 5));
+    EXPECT_FALSE(panel->ShowsImage());
+    panel->MouseDown(BPoint(5, 5));
+    EXPECT_TRUE(panel->ShowsImage());
+    Settle();
+    Fl::flush();
+}
+
+TEST_F(InstallerWindow, EngineMessagesUpdateTheInstructionAndOthersAreIgnored)
+{
+    InstallerWin* window = Open(Standard().Build());
+    BMessage status(kStatusMessage);
+    status.AddString("message", "Installing Tool...");
+    window->PostMessage(status);
+    Settle();
+    EXPECT_EQ(Text(window, "instruction"), "Installing Tool...");
+    window->PostMessage(BMessage(kStatusMessage));
+    Settle();
+    EXPECT_EQ(Text(window, "instruction"), "");
+
+    BMessage other(kThreadChangeMessage);
+    other.AddString("name", "tip");
+    other.AddInt32("status", 0);
+    window->PostMessage(other);
+    BMessage monitor(B_NODE_MONITOR);
+    window->PostMessage(monitor);
+    Settle();
+    EXPECT_EQ(fApp->fQuitRequests, 0);
+}
