@@ -26,7 +26,6 @@ constexpr const char* kInstallFolderKey = "VQC:install_folder";
 constexpr const char* kTagKey = "VQC:tag";
 constexpr const char* kBootScript = "UserBootscript";
 constexpr const char* kSetupEnvironment = "UserSetupEnvironment";
-constexpr const char* kStartUpTag = "StartUpFolder";
 // Boot scripts larger than this are not searched for sections.
 constexpr off_t kScriptSizeLimit = 16 * 1024 * 1024;
 
@@ -314,7 +313,8 @@ void Deinstaller::_RemoveSections()
 {
     if (fConfiguration.GetBool(config::kEditBootscript))
         _RemoveSection(kBootScript, fConfiguration.GetString(config::kEditBootscriptTag));
-    _RemoveSection(kBootScript, kStartUpTag);
+    // The start-up folder's section serves every package that uses the folder, so it
+    // stays; only this installation's own sections go.
     if (fConfiguration.GetBool(config::kEditSetupEnv))
         _RemoveSection(kSetupEnvironment, fConfiguration.GetString(config::kEditSetupEnvTag));
 }
