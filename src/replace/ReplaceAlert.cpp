@@ -83,10 +83,12 @@ class WarningStripe : public BView
 public:
     explicit WarningStripe(BRect frame) : BView(frame, "warning_icon", B_FOLLOW_LEFT, B_WILL_DRAW)
     {
-        SetViewColor({184, 184, 184, 255});
+        SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     }
     void Draw(BRect) override
     {
+        SetHighColor({184, 184, 184, 255});
+        FillRect(BRect(0, 0, 29, Bounds().bottom));
         BPoint at = ConvertToWindow(BPoint(18, 6));
         int x = Scaled(at.x), y = Scaled(at.y), s = Scaled(32);
         fl_color(fl_rgb_color(255, 203, 0));
@@ -234,7 +236,7 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
         new BView(BRect(0, 0, kWidth - 1, height), "alert_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
     background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     AddChild(background);
-    background->AddChild(new WarningStripe(BRect(0, 0, 29, height)));
+    background->AddChild(new WarningStripe(BRect(0, 0, 51, height)));
     background->AddChild(textView);
 
     textView->AddChild(
