@@ -269,7 +269,7 @@ int32 FltkAlertPresenter::Present(const BAlert& alert, StopContext* stop)
         std::lock_guard<std::mutex> lock(fLock);
         fOpen.erase(std::remove(fOpen.begin(), fOpen.end(), request), fOpen.end());
     };
-    auto open = [this, alive, request, close] {
+    auto open = [alive, request, close] {
         if (alive.lock() == nullptr || request->IsDone())
             return;
         auto dialog = new AlertDialog(request->alert, [request, close](int32 index) {
