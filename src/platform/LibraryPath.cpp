@@ -134,7 +134,26 @@ std::string DefaultLibraryPath()
 
 bool SeedLibraryPath()
 {
-    if (getenv(kVariable) != nullptr)
-        return false;
-    return setenv(kVariable, DefaultLibraryPath().c_str(), 0) == 0;
+    const char* current = getenv(kVariable);
+    if (current == nullptr)
+        return setenv(kVariable, DefaultLibraryPath().c_str(), 0) == 0;
+
+    // On this platform the variable is also the compiler's link-time search path and may
+    // be set to anything; the loader's folders are added after what it holds, and the
+    // application folder is put first, where the library check expects to skip it.
+    std::string value = current;
+    std::vector<std::string> present = SplitWords(value, ":");
+    bool changed = false;
+    if (present.empty() || present.front() != kApplicationFolder) {
+        value = value.empty() ? std::string(kApplicationFolder)
+                              : std::string(kApplicationFolder) + ":" + value;
+        changed = true;
+    }
+    for (const std::string& folder : LoaderSearchFolders()) {
+        if (std::find(present.begin(), present.end(), folder) == present.end()) {
+            value += ":" + folder;
+            changed = true;
+        }
+    }
+    return changed && setenv(kVariable, value.c_str(), 1) == 0;
 }

@@ -21,5 +21,7 @@ std::vector<std::string> LoaderSearchFolders();
 // "%A/lib" followed by the loader's folders, joined by ':'.
 std::string DefaultLibraryPath();
 
-// Sets LIBRARY_PATH to DefaultLibraryPath when it is not set; true when it was set here.
+// Sets LIBRARY_PATH to DefaultLibraryPath when it is not set. A value already set keeps
+// its folders, gains "%A/lib" in front when it lacks it and the loader's folders after
+// it; true when the variable was changed.
 bool SeedLibraryPath();

@@ -95,9 +95,14 @@ TEST(LibraryPath, SeedSetsOnlyAnUnsetVariable)
     std::string saved = old != nullptr ? old : "";
     bool wasSet = old != nullptr;
 
+    // A value set for other reasons keeps its folders and gains the loader's.
     setenv("LIBRARY_PATH", "/mine", 1);
-    EXPECT_FALSE(SeedLibraryPath());
-    EXPECT_STREQ(getenv("LIBRARY_PATH"), "/mine");
+    EXPECT_TRUE(SeedLibraryPath());
+    std::string extended = getenv("LIBRARY_PATH");
+    EXPECT_EQ(extended.rfind("%A/lib:/mine:", 0), 0u) << extended;
+    EXPECT_NE(extended.find(":/usr/lib"), std::string::npos);
+    EXPECT_FALSE(SeedLibraryPath()) << "a second seeding changes nothing";
+    EXPECT_EQ(std::string(getenv("LIBRARY_PATH")), extended);
 
     unsetenv("LIBRARY_PATH");
     EXPECT_TRUE(SeedLibraryPath());
