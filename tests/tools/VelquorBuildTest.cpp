@@ -420,4 +420,10 @@ TEST(VelquorBuild, RejectsABadCommandLine)
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("stub"), std::string::npos);
     EXPECT_FALSE(scratch::Exists(work / "out"));
+    // A folder given as the manifest is a bad manifest.
+    fs::copy_file(VELQUOR_EXAMPLE_PROGRAM, work / "stub");
+    run = RunBuilder({"--stub", work / "stub", work.Path(), work / "out"}, work);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("not a readable file"), std::string::npos) << run.err;
+    EXPECT_FALSE(scratch::Exists(work / "out"));
 }

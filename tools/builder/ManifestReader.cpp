@@ -712,6 +712,9 @@ ManifestReader::ManifestReader(std::string defaultDeinstaller)
 
 BuildPlan ManifestReader::Read(const std::string& manifestPath)
 {
+    std::error_code error;
+    if (!fs::is_regular_file(manifestPath, error))
+        throw ManifestError("", "the manifest is not a readable file");
     std::ifstream in(manifestPath, std::ios::binary);
     if (!in)
         throw ManifestError("", "cannot open the manifest");
@@ -741,5 +744,10 @@ BuildPlan ManifestReader::ReadText(const std::string& text, const std::string& b
         throw ManifestError("", "not valid JSON: " + message);
     }
     Reader reader(baseFolder, fDefaultDeinstaller);
-    return reader.Read(root);
+    try {
+        return reader.Read(root);
+    } catch (const json::exception& error) {
+        // Every value is type-checked before use; this guards against what slips through.
+        throw ManifestError("", std::string("unreadable value: ") + error.what());
+    }
 }

@@ -135,5 +135,10 @@ int main(int argc, char** argv)
     }
     if (fileCount != 2)
         return Usage();
-    return Build(files[0], files[1], stub, deinstaller);
+    try {
+        return Build(files[0], files[1], stub, deinstaller);
+    } catch (const std::exception& error) {
+        fprintf(stderr, "%s: %s\n", kProgram, error.what());
+        return 1;
+    }
 }
