@@ -49,7 +49,7 @@ void InstallApp::ArgvReceived(int32 argc, char** argv)
     if (argc < 2 || std::strcmp(argv[1], "-help") != 0)
         return;
     if (argc == 3) {
-        HelpHook::AddHelpFile(argv[2]);
+        fHelp.AddHelpFile(argv[2]);
         fflush(stderr);
         std::_Exit(0);
     }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Application.h"
-#include "HelpHook.h"
+#include "HelpManager.h"
 #include "LibTipManager.h"
 
 class InstallerWin;
@@ -28,10 +28,10 @@ public:
 
     InstallerWin* Window() const { return fWindow; }
     LibTipManager& TipManager() { return fTipManager; }
-    HelpHook& Help() { return fHelp; }
+    HelpManager& Help() { return fHelp; }
 
 private:
     LibTipManager fTipManager;
-    HelpHook fHelp;
+    HelpManager fHelp;
     InstallerWin* fWindow;
 };

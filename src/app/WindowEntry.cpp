@@ -1,7 +1,7 @@
 // The window mode and the "-help FILE" mode of the installer.
 
 #include "FltkAlertPresenter.h"
-#include "HelpHook.h"
+#include "HelpManager.h"
 #include "InstallApp.h"
 #include "ReplaceAlertPrompt.h"
 
@@ -25,6 +25,8 @@ int RunInstallerWindow(int argc, char** argv)
 
 int AddHelpFile(const char* path)
 {
-    HelpHook::AddHelpFile(path);
+    // The outcome is printed; the exit status is 0 either way.
+    HelpManager manager;
+    manager.AddHelpFile(path);
     return 0;
 }

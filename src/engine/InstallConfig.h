@@ -114,6 +114,8 @@ public:
 
 private:
     void NoteFailure(const std::string& what);
+    // Creates the folder at path with its missing parents, noting each one made.
+    void MakeFolder(const char* path);
     // Moves the entry at path into savedFolder under a name free there and records it for
     // the deinstaller; false (nothing moved) when that could not be done.
     bool SaveExisting(const char* path, const char* savedFolder);
@@ -126,6 +128,9 @@ private:
     // they came from, for the deinstaller's own records.
     std::vector<std::string> fTagged;
     std::vector<std::pair<std::string, std::string>> fSaved;
+    // Folders the run created for destinations and links (deepest first per creation),
+    // which the deinstaller removes again when they are empty.
+    std::vector<std::string> fCreated;
     std::string fDeinstallerPath;
 };
 

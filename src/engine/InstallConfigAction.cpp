@@ -39,6 +39,7 @@ int32 InstallConfig::Action()
     fFailures.clear();
     fTagged.clear();
     fSaved.clear();
+    fCreated.clear();
     fDeinstallerPath.clear();
     fRestartRequested = false;
 

@@ -27,6 +27,7 @@ constexpr const char* kSavedKey = "VQC:saved";
 constexpr const char* kSavedFromKey = "VQC:saved_from";
 constexpr const char* kInstallFolderKey = "VQC:install_folder";
 constexpr const char* kTagKey = "VQC:tag";
+constexpr const char* kCreatedKey = "VQC:created";
 
 // The deinstaller's file name; a slash in the product's name or version cannot lead the
 // file out of the installation folder.
@@ -172,6 +173,8 @@ void InstallConfig::FinishDeinstaller()
     if (deinstaller.InitCheck() == B_OK && deinstaller.GetParent(&folder) == B_OK)
         message.AddString(kInstallFolderKey, folder.Path());
     message.AddString(kTagKey, DeinstallTag());
+    for (const std::string& folder : fCreated)
+        message.AddString(kCreatedKey, folder.c_str());
     if (!StoreConfiguration(fDeinstallerPath.c_str(), message))
         fprintf(stderr, "InstallConfig::FinishDeinstaller: could not configure %s\n",
                 fDeinstallerPath.c_str());

@@ -119,7 +119,7 @@ bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, con
             }
         }
         if (!EntryExists(path))
-            Libmkdir(path);
+            MakeFolder(path);
 
         if (replaceExisting) {
             entry.ReplaceBool(config::kCustomReplaceExisting, false);
@@ -136,7 +136,7 @@ bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, con
     if (!LibGetStdDirPath(code, path, false, nullptr))
         return false;
     if (!EntryExists(path.String()))
-        Libmkdir(path.String());
+        MakeFolder(path.String());
     *result = path;
     return true;
 }
@@ -152,4 +152,24 @@ bool InstallConfig::DoesDestinationExist() const
         return false;
     // A link of that name counts too, wherever it points.
     return EntryExists(path.Path());
+}
+
+void InstallConfig::MakeFolder(const char* path)
+{
+    // The folders that are missing, from the deepest up to the first that exists.
+    std::vector<std::string> missing;
+    std::string current = path;
+    while (!current.empty() && current != "/" && !EntryExists(current.c_str())) {
+        missing.push_back(current);
+        size_t slash = current.find_last_of('/');
+        if (slash == std::string::npos)
+            break;
+        current = slash == 0 ? "/" : current.substr(0, slash);
+    }
+    if (!Libmkdir(path))
+        return;
+    for (const std::string& folder : missing) {
+        if (EntryExists(folder.c_str()))
+            fCreated.push_back(folder);
+    }
 }

@@ -24,6 +24,7 @@ constexpr const char* kSavedKey = "VQC:saved";
 constexpr const char* kSavedFromKey = "VQC:saved_from";
 constexpr const char* kInstallFolderKey = "VQC:install_folder";
 constexpr const char* kTagKey = "VQC:tag";
+constexpr const char* kCreatedKey = "VQC:created";
 constexpr const char* kBootScript = "UserBootscript";
 constexpr const char* kSetupEnvironment = "UserSetupEnvironment";
 // Boot scripts larger than this are not searched for sections.
@@ -135,6 +136,9 @@ void Deinstaller::SetConfiguration(const BMessage& configuration)
     const char* path = nullptr;
     for (int32 index = 0; fConfiguration.FindString(kInstalledKey, index, &path) == B_OK; index++)
         fRecorded.push_back(path);
+    fCreated.clear();
+    for (int32 index = 0; fConfiguration.FindString(kCreatedKey, index, &path) == B_OK; index++)
+        fCreated.push_back(path);
     fPlanned = false;
 }
 
@@ -291,7 +295,24 @@ bool Deinstaller::Run(const std::vector<bool>& restoreEach)
     _RemoveSections();
     _RestoreSaved(restoreEach);
     _RemoveInstallFolder();
+    _RemoveCreatedFolders();
     return fFailures.empty();
+}
+
+void Deinstaller::_RemoveCreatedFolders()
+{
+    // Folders the installation made for its items go when nothing else was put there.
+    for (const std::string& folder : fCreated) {
+        if (!IsAcceptablePath(folder))
+            continue;
+        BEntry entry(folder.c_str(), false);
+        if (entry.InitCheck() != B_OK || !entry.Exists() || !entry.IsDirectory() ||
+            entry.IsSymLink())
+            continue;
+        BDirectory directory(folder.c_str());
+        if (directory.InitCheck() == B_OK && directory.CountEntries() == 0)
+            entry.Remove();
+    }
 }
 
 void Deinstaller::_RemoveSection(const char* script, const std::string& tag)

@@ -59,11 +59,13 @@ private:
     void _RemoveSection(const char* script, const std::string& tag);
     void _RestoreSaved(const std::vector<bool>& restoreEach);
     void _RemoveInstallFolder();
+    void _RemoveCreatedFolders();
 
     BMessage fConfiguration;
     std::string fTag;
     std::string fInstallFolder;
     std::vector<std::string> fRecorded;
+    std::vector<std::string> fCreated;
     std::vector<std::string> fRemove;
     std::vector<std::string> fKeep;
     std::vector<Restore> fRestore;
