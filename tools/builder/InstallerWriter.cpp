@@ -15,23 +15,25 @@ namespace fs = std::filesystem;
 namespace
 {
 
-bool IsPackageResource(type_code type, int32 id)
+// The installer's own help, stored into the stub when it is built, stays unless the
+// manifest brings a help file of its own.
+bool IsPackageResource(type_code type, int32 id, bool replaceHelp)
 {
     if (type == config::kConfigResourceType)
         return id == config::kConfigResourceId;
     return type == config::kArchiveResourceType &&
-           (id == config::kDeinstallerResourceId || id == config::kHelpResourceId ||
-            id >= config::kItemResourceBase);
+           (id == config::kDeinstallerResourceId ||
+            (id == config::kHelpResourceId && replaceHelp) || id >= config::kItemResourceBase);
 }
 
 // Removes what an earlier build left in the stub, so that no stale item outlives it.
-status_t RemovePackageResources(LibAppResource& resources)
+status_t RemovePackageResources(LibAppResource& resources, bool replaceHelp)
 {
     std::vector<std::pair<type_code, int32>> stale;
     type_code type = 0;
     int32 id = 0;
     for (int32 index = 0; resources.GetResourceInfo(index, &type, &id, nullptr, nullptr); index++) {
-        if (IsPackageResource(type, id))
+        if (IsPackageResource(type, id, replaceHelp))
             stale.emplace_back(type, id);
     }
     for (const auto& [staleType, staleId] : stale) {
@@ -72,7 +74,7 @@ status_t WriteResources(const BuildPlan& plan, const std::string& path, std::str
         *problem = "the stub's resources cannot be opened";
         return resources.InitCheck() != B_OK ? resources.InitCheck() : B_ERROR;
     }
-    status_t status = RemovePackageResources(resources);
+    status_t status = RemovePackageResources(resources, !plan.help.empty());
     if (status != B_OK) {
         *problem = "cannot remove the stub's old package resources";
         return status;
