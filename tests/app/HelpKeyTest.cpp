@@ -1,14 +1,14 @@
 // Shift-F1 over a view of the running installer window opens the help window on that
 // view's page; closing the help window and pressing the keys again shows it again.
 
+#include "AppDefs.h"
+#include "GuiScale.h"
 #include "HelpManager.h"
 #include "HelpWindow.h"
 #include "InstallApp.h"
 #include "InstallerWin.h"
 #include "LibTextView.h"
 #include "MainThread.h"
-#include "AppDefs.h"
-#include "GuiScale.h"
 #include "ProcessFacts.h"
 #include "Scratch.h"
 
@@ -22,7 +22,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 bool Pump(const std::function<bool()>& done, double seconds = 20)
 {

@@ -2,6 +2,7 @@
 // written into its resources, installed into scratch folders.
 
 #include "Configuration.h"
+#include "InstallerFixture.h"
 #include "LibAppResource.h"
 #include "Message.h"
 #include "Node.h"
@@ -18,138 +19,12 @@
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
 namespace fs = std::filesystem;
 
 namespace
 {
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string StubPath()
-{
-    return scratch::BuildDir() + "/src/app/velquor";
-}
-
-// Starts the program with its output in files; the caller waits.
-pid_t Start(const std::vector<std::string>& args, const std::string& outPath,
-            const std::string& errPath)
-{
-    std::vector<char*> argv;
-    for (const auto& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = -1;
-    posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-Outcome Finish(pid_t pid, const std::string& outPath, const std::string& errPath)
-{
-    Outcome outcome;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = scratch::ReadFile(outPath);
-    outcome.err = scratch::ReadFile(errPath);
-    return outcome;
-}
-
-Outcome RunProgram(const std::vector<std::string>& args)
-{
-    scratch::Dir logs("run");
-    pid_t pid = Start(args, logs / "out", logs / "err");
-    return Finish(pid, logs / "out", logs / "err");
-}
-
-BMessage Meta(const char* optional, const char* destination, const char* link = "None",
-              const char* exists = "Replace")
-{
-    BMessage meta;
-    meta.AddString(config::kOptional, optional);
-    meta.AddString(config::kDestination, destination);
-    meta.AddString(config::kDestinationExists, exists);
-    meta.AddString(config::kLink, link);
-    meta.AddString(config::kLinkExists, "Replace");
-    meta.AddString(config::kDeinstallable, "True");
-    meta.AddString(config::kAutoLaunch, "False");
-    return meta;
-}
-
-// A package: items are (source path, meta); the configuration gets the usual facts.
-class Package
-{
-public:
-    explicit Package(const std::string& folder) : fFolder(folder)
-    {
-        fConfig.AddString(config::kAppName, "Sample");
-        fConfig.AddString(config::kVersion, "1.0");
-        fConfig.AddString(config::kReleaseDate, "1/2/2026");
-        fConfig.AddString(config::kCompany, "Sample Co");
-        fConfig.AddString(config::kSupportEmail, "help@sample.example");
-        fConfig.AddString(config::kLicense, "");
-        fConfig.AddBool(config::kOptLog, true);
-        fConfig.AddString(config::kOptCreatedFolder, "Sample");
-    }
-
-    void AddItem(const std::string& source, const BMessage& meta)
-    {
-        BMessage item;
-        item.AddString(config::kFileName, source.c_str());
-        item.AddInt32(config::kFileSize, 100);
-        item.AddMessage(config::kInstallMeta, &meta);
-        fItems.push_back(item);
-        fSources.push_back(source);
-    }
-
-    BMessage& Config() { return fConfig; }
-
-    std::string Build(bool withConfiguration = true)
-    {
-        std::string installer = fFolder + "/SampleInstaller";
-        fs::copy_file(StubPath(), installer, fs::copy_options::overwrite_existing);
-        BMessage instructions;
-        for (const auto& item : fItems)
-            instructions.AddMessage(config::kInstallFile, &item);
-        BMessage config = fConfig;
-        config.AddMessage(config::kInstallInstructions, &instructions);
-        LibAppResource resources(installer.c_str(), B_READ_WRITE);
-        if (withConfiguration) {
-            std::vector<uint8> bytes = config.Flatten();
-            resources.AddResource(config::kConfigResourceType, config::kConfigResourceId,
-                                  bytes.data(), bytes.size(), config::kConfigResourceName);
-        }
-        // Any small program stands in for the deinstaller.
-        std::string deinstaller = fFolder + "/Unvelquor";
-        fs::copy_file("/bin/true", deinstaller, fs::copy_options::overwrite_existing);
-        EXPECT_TRUE(resources.AddEntry(deinstaller.c_str(), config::kDeinstallerResourceId,
-                                       config::kDeinstallerResourceName));
-        for (size_t index = 0; index < fSources.size(); index++) {
-            std::string leaf = fs::path(fSources[index]).filename();
-            EXPECT_TRUE(resources.AddEntry(fSources[index].c_str(),
-                                           config::kItemResourceBase + int32(index), leaf.c_str()));
-        }
-        EXPECT_EQ(resources.Sync(), B_OK);
-        return installer;
-    }
-
-private:
-    std::string fFolder;
-    BMessage fConfig;
-    std::vector<BMessage> fItems;
-    std::vector<std::string> fSources;
-};
+using namespace apptest;
 
 class Unattended : public ::testing::Test
 {

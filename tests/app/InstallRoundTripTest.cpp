@@ -1,0 +1,123 @@
+// An installation undone by its own deinstaller: the scratch root ends as it was before,
+// replaced files restored, and what the user changed since is kept.
+
+#include "InstallerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace apptest;
+
+namespace
+{
+
+// Every entry below root (path relative to root -> kind and contents), leaving out the
+// platform's attribute store and the temporary folder.
+std::map<std::string, std::string> Snapshot(const std::string& root)
+{
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        std::string relative = fs::relative(it->path(), root).string();
+        if (relative.rfind("tmp", 0) == 0 ||
+            relative.find(".local/share/velquor") != std::string::npos) {
+            if (it->is_directory() && !it->is_symlink())
+                it.disable_recursion_pending();
+            continue;
+        }
+        std::string value;
+        if (it->is_symlink())
+            value = "link:" + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            value = "folder";
+        else
+            value = "file:" + scratch::ReadFile(it->path());
+        entries[relative] = value;
+    }
+    return entries;
+}
+
+} // namespace
+
+TEST(InstallRoundTrip, DeinstallerLeavesTheRootAsItWasAndRestoresWhatWasReplaced)
+{
+    if (scratch::BuildDir().empty())
+        GTEST_SKIP() << "run under CTest, which names the build folder";
+    std::string unvelquor = scratch::BuildDir() + "/tools/unvelquor/Unvelquor";
+    ASSERT_TRUE(fs::exists(unvelquor)) << unvelquor;
+
+    std::string root = scratch::Root();
+    std::string home = scratch::Home();
+    scratch::Dir sources("roundtrip-sources");
+    scratch::Dir work("roundtrip-work");
+    scratch::Dir destination("roundtrip-destination");
+    scratch::WriteFile(sources / "Tool", "#!/bin/sh\necho tool\n");
+    scratch::WriteFile(sources / "Docs/Guide/intro.txt", "Read me.\n");
+    scratch::WriteFile(sources / "Docs/notes.txt", "Notes.\n");
+    fs::create_symlink("Guide/intro.txt", sources / "Docs/Start Here");
+    // What the user had before: a tool the package replaces (and saves) and a boot script.
+    scratch::WriteFile(home + "/Applications/Tool", "the user's own tool\n");
+    scratch::WriteFile(home + "/.config/boot/UserBootscript", "echo booting\n");
+
+    Package package(work.Path());
+    package.SetDeinstaller(unvelquor);
+    BMessage& config = package.Config();
+    config.AddBool(config::kOptSaveReplaced, true);
+    config.AddBool(config::kEditBootscript, true);
+    config.AddString(config::kEditBootscriptTag, "SAMPLE");
+    config.AddString(config::kEditBootscriptContents, "echo sample");
+    config.AddBool(config::kEditSetupEnv, true);
+    config.AddString(config::kEditSetupEnvTag, "SAMPLE_ENV");
+    config.AddString(config::kEditSetupEnvContents, "export SAMPLE=1");
+    package.AddItem(sources / "Tool", Meta("False", "Applications", "User Deskbar", "Replace"));
+    package.AddItem(sources / "Docs", Meta("False", "User Selected", "Applications"));
+    std::string installer = package.Build();
+
+    auto before = Snapshot(root);
+    Outcome install = RunProgram({installer, "--unattended", "--destination", destination.Path()});
+    ASSERT_EQ(install.status, 0) << install.err;
+    std::string folder = destination / "Sample";
+    ASSERT_TRUE(fs::exists(folder + "/Saved Files/Tool"));
+    ASSERT_TRUE(fs::exists(home + "/.local/share/applications/Tool"));
+    ASSERT_NE(scratch::ReadFile(home + "/.config/boot/UserBootscript").find("#BEGIN_SAMPLE"),
+              std::string::npos);
+
+    // The user replaces one installed file by one of their own since.
+    std::string changed = folder + "/Docs/notes.txt";
+    fs::remove(changed);
+    scratch::WriteFile(changed, "the user's notes\n");
+
+    std::string deinstaller = folder + "/Sample 1.0 Deinstaller";
+    Outcome listing = RunProgram({deinstaller, "--list"});
+    EXPECT_EQ(listing.status, 0) << listing.err;
+    EXPECT_NE(listing.out.find("keep " + changed), std::string::npos) << listing.out;
+    Outcome removal = RunProgram({deinstaller, "--unattended"});
+    EXPECT_EQ(removal.status, 0) << removal.err;
+
+    // The changed file is kept (with its folders), the boot scripts have lost their
+    // sections; everything else is as before.
+    EXPECT_EQ(scratch::ReadFile(changed), "the user's notes\n");
+    EXPECT_EQ(scratch::ReadFile(home + "/Applications/Tool"), "the user's own tool\n");
+    EXPECT_EQ(scratch::ReadFile(home + "/.config/boot/UserBootscript"), "echo booting\n");
+    EXPECT_EQ(scratch::ReadFile(home + "/.config/boot/UserSetupEnvironment").find("SAMPLE"),
+              std::string::npos);
+    auto after = Snapshot(root);
+    for (const auto& [path, value] : after) {
+        bool expectedNew = path.find("/.config/boot/") != std::string::npos ||
+                           path.rfind(fs::relative(folder, root).string(), 0) == 0;
+        if (!expectedNew) {
+            EXPECT_TRUE(before.count(path) != 0 && before.at(path) == value)
+                << "left behind or changed: " << path;
+        }
+    }
+    for (const auto& [path, value] : before)
+        EXPECT_TRUE(after.count(path) != 0) << "lost: " << path;
+    // Only the user's file and the folders holding it remain of the installation.
+    EXPECT_FALSE(fs::exists(folder + "/Tool"));
+    EXPECT_FALSE(fs::exists(folder + "/Docs/Guide"));
+    EXPECT_FALSE(fs::exists(folder + "/Log"));
+    EXPECT_FALSE(fs::exists(deinstaller));
+}
