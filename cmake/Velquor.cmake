@@ -51,3 +51,12 @@ function(velquor_find_fltk)
     target_include_directories(fltk_static SYSTEM INTERFACE ${incdir})
     target_link_libraries(fltk_static INTERFACE ${ldlist})
 endfunction()
+
+# velquor_shipped(<target>): a program that travels inside installers is linked without
+# symbols outside debug builds, which keeps installers small. Resources are only added
+# after linking, so they are not affected.
+function(velquor_shipped target)
+    if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT VELQUOR_SANITIZE)
+        target_link_options(${target} PRIVATE -s)
+    endif()
+endfunction()
