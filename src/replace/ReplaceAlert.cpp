@@ -1,5 +1,7 @@
 #include "ReplaceAlert.h"
 
+#include "ModalAnswer.h"
+
 #include "AppDefs.h"
 #include "BitmapView.h"
 #include "Button.h"
@@ -25,32 +27,21 @@
 #include <condition_variable>
 #include <mutex>
 
-struct ReplaceAlert::State {
-    void Finish(int32 value)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (done)
-            return;
-        done = true;
-        answer = value;
-        answered.notify_all();
-    }
-    bool IsDone()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return done;
-    }
+struct ReplaceAlert::State : public ModalAnswer {
+    // The box's state counts only until the dialog is answered.
     void SetApplyToAll(bool value)
     {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!done)
-            applyToAll = value;
+        if (IsDone())
+            return;
+        std::lock_guard<std::mutex> guard(fLock);
+        applyToAll = value;
+    }
+    bool ApplyToAll()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return applyToAll;
     }
 
-    std::mutex lock;
-    std::condition_variable answered;
-    bool done = false;
-    int32 answer = -1;
     bool applyToAll = false;
 
     // What the dialog shows; written before it is shown, then read only.
@@ -362,8 +353,7 @@ bool ReplaceAlert::OffersCheckBox() const
 
 bool ReplaceAlert::ApplyToAll() const
 {
-    std::lock_guard<std::mutex> guard(fState->lock);
-    return fState->checkBox && fState->applyToAll;
+    return fState->checkBox && fState->ApplyToAll();
 }
 
 void ReplaceAlert::MessageReceived(BMessage* message)
@@ -396,23 +386,5 @@ int32 ReplaceAlert::Go()
             window->Quit();
         }
     };
-    if (stop != nullptr) {
-        stop->SetWaker([state, close] {
-            state->Finish(-1);
-            MainThread::Post(close);
-        });
-    }
-    if (MainThread::IsMainThread()) {
-        open();
-        MainThread::RunUntil([&] { return state->IsDone(); });
-        close();
-    } else {
-        MainThread::Post(open);
-        std::unique_lock<std::mutex> guard(state->lock);
-        state->answered.wait(guard, [&] { return state->done; });
-    }
-    if (stop != nullptr)
-        stop->ClearWaker();
-    std::lock_guard<std::mutex> guard(state->lock);
-    return state->answer;
+    return RunModal(state, open, close, stop);
 }

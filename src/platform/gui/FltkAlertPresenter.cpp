@@ -1,5 +1,7 @@
 #include "FltkAlertPresenter.h"
 
+#include "ModalAnswer.h"
+
 #include "Alert.h"
 #include "ConsoleAlertPresenter.h"
 #include "GuiScale.h"
@@ -17,30 +19,10 @@
 #include <cctype>
 #include <condition_variable>
 
-struct FltkAlertPresenter::Request {
+struct FltkAlertPresenter::Request : public ModalAnswer {
     explicit Request(const BAlert& a) : alert(a) {}
 
-    // Any thread: the first answer wins.
-    void Finish(int32 value)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        if (done)
-            return;
-        done = true;
-        answer = value;
-        answered.notify_all();
-    }
-    bool IsDone()
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        return done;
-    }
-
     BAlert alert;
-    std::mutex lock;
-    std::condition_variable answered;
-    bool done = false;
-    int32 answer = -1;
     Fl_Window* dialog = nullptr; // main thread only
 };
 
@@ -285,25 +267,7 @@ int32 FltkAlertPresenter::Present(const BAlert& alert, StopContext* stop)
             return -1;
         fOpen.push_back(request);
     }
-    if (stop != nullptr) {
-        stop->SetWaker([request, close] {
-            request->Finish(-1);
-            MainThread::Post(close);
-        });
-    }
-    if (MainThread::IsMainThread()) {
-        open();
-        MainThread::RunUntil([&] { return request->IsDone(); });
-        close();
-    } else {
-        MainThread::Post(open);
-        std::unique_lock<std::mutex> guard(request->lock);
-        request->answered.wait(guard, [&] { return request->done; });
-    }
-    if (stop != nullptr)
-        stop->ClearWaker();
-    std::lock_guard<std::mutex> guard(request->lock);
-    return request->answer;
+    return RunModal(request, open, close, stop);
 }
 
 void FltkAlertPresenter::CloseAll()
