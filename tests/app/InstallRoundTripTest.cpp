@@ -9,7 +9,7 @@
 #include <map>
 
 namespace fs = std::filesystem;
-using namespace apptest;
+using namespace installers;
 
 namespace
 {

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-using namespace apptest;
+using namespace installers;
 
 class Unattended : public ::testing::Test
 {
@@ -67,7 +67,7 @@ TEST_F(Unattended, HelpAndUsageErrors)
 TEST_F(Unattended, UnreadableConfigurationExitsTwoAfterItsAlert)
 {
     Package package(fWork.Path());
-    std::string installer = package.Build(false);
+    std::string installer = package.BuildWithoutConfiguration();
     Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
     EXPECT_EQ(outcome.status, 2);
     EXPECT_NE(outcome.err.find("Does not have resource 2002"), std::string::npos);

@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "Button.h"
 #include "Configuration.h"
+#include "InstallerFixture.h"
 #include "InstallerWin.h"
 #include "LibAppResource.h"
 #include "MainThread.h"
@@ -69,70 +70,8 @@ inline BMessage Meta(const char* optional, const char* destination = "User Selec
     return meta;
 }
 
-// A package written into a copy of the stub; items are (source, meta or none).
-class Package
-{
-public:
-    explicit Package(const std::string& folder) : fFolder(folder)
-    {
-        fConfig.AddString(config::kAppName, "Sample");
-        fConfig.AddString(config::kVersion, "1.0");
-        fConfig.AddString(config::kReleaseDate, "1/2/2026");
-        fConfig.AddString(config::kCompany, "Sample Co");
-        fConfig.AddString(config::kSupportEmail, "help@sample.example");
-        fConfig.AddString(config::kLicense, "Use it well.");
-        fConfig.AddBool(config::kOptLog, true);
-        fConfig.AddString(config::kOptCreatedFolder, "Sample");
-    }
-
-    void AddItem(const std::string& source, int32 size, const BMessage* meta,
-                 bool withArchive = true)
-    {
-        BMessage item;
-        item.AddString(config::kFileName, source.c_str());
-        item.AddInt32(config::kFileSize, size);
-        if (meta != nullptr)
-            item.AddMessage(config::kInstallMeta, meta);
-        fItems.push_back(item);
-        fSources.push_back(withArchive ? source : std::string());
-    }
-
-    BMessage& Config() { return fConfig; }
-
-    std::string Build(const std::string& name = "SampleInstaller")
-    {
-        std::string installer = fFolder + "/" + name;
-        fs::copy_file(StubPath(), installer, fs::copy_options::overwrite_existing);
-        BMessage instructions;
-        for (const auto& item : fItems)
-            instructions.AddMessage(config::kInstallFile, &item);
-        BMessage config = fConfig;
-        config.AddMessage(config::kInstallInstructions, &instructions);
-        LibAppResource resources(installer.c_str(), B_READ_WRITE);
-        std::vector<uint8> bytes = config.Flatten();
-        resources.AddResource(config::kConfigResourceType, config::kConfigResourceId, bytes.data(),
-                              bytes.size(), config::kConfigResourceName);
-        std::string deinstaller = fFolder + "/Unvelquor";
-        fs::copy_file("/bin/true", deinstaller, fs::copy_options::overwrite_existing);
-        EXPECT_TRUE(resources.AddEntry(deinstaller.c_str(), config::kDeinstallerResourceId,
-                                       config::kDeinstallerResourceName));
-        for (size_t index = 0; index < fSources.size(); index++) {
-            if (fSources[index].empty())
-                continue;
-            std::string leaf = fs::path(fSources[index]).filename();
-            EXPECT_TRUE(resources.AddEntry(fSources[index].c_str(),
-                                           config::kItemResourceBase + int32(index), leaf.c_str()));
-        }
-        EXPECT_EQ(resources.Sync(), B_OK);
-        return installer;
-    }
-
-private:
-    std::string fFolder;
-    BMessage fConfig;
-    std::vector<BMessage> fItems;
-    std::vector<std::string> fSources;
-};
+// Packages are written into copies of the stub as the command-line tests do.
+using installers::Package;
 
 // The application the window asks to quit; it stops a running installation as the
 // installer's application does and records the request instead of ending.

@@ -1,6 +1,6 @@
 // Installers made in tests: a copy of the installer stub with a package written into its
-// resources, and running programs with their output captured. Shared by the command-line
-// tests.
+// resources, and running programs with their output captured. For test programs that link
+// the package layer (the command-line and window tests).
 #pragma once
 
 #include "Configuration.h"
@@ -19,7 +19,7 @@
 
 extern char** environ;
 
-namespace apptest
+namespace installers
 {
 
 namespace fs = std::filesystem;
@@ -98,27 +98,36 @@ public:
         fConfig.AddString(config::kReleaseDate, "1/2/2026");
         fConfig.AddString(config::kCompany, "Sample Co");
         fConfig.AddString(config::kSupportEmail, "help@sample.example");
-        fConfig.AddString(config::kLicense, "");
+        fConfig.AddString(config::kLicense, "Use it well.");
         fConfig.AddBool(config::kOptLog, true);
         fConfig.AddString(config::kOptCreatedFolder, "Sample");
     }
 
-    void AddItem(const std::string& source, const BMessage& meta)
+    void AddItem(const std::string& source, const BMessage& meta) { AddItem(source, 100, &meta); }
+
+    // An item of the given recorded size; without meta it belongs to no install type, and
+    // without an archive its resource is missing.
+    void AddItem(const std::string& source, int32 size, const BMessage* meta,
+                 bool withArchive = true)
     {
         BMessage item;
         item.AddString(config::kFileName, source.c_str());
-        item.AddInt32(config::kFileSize, 100);
-        item.AddMessage(config::kInstallMeta, &meta);
+        item.AddInt32(config::kFileSize, size);
+        if (meta != nullptr)
+            item.AddMessage(config::kInstallMeta, meta);
         fItems.push_back(item);
-        fSources.push_back(source);
+        fSources.push_back(withArchive ? source : std::string());
     }
 
     BMessage& Config() { return fConfig; }
     void SetDeinstaller(const std::string& path) { fDeinstaller = path; }
 
-    std::string Build(bool withConfiguration = true)
+    // An installer built wrongly: without its configuration.
+    std::string BuildWithoutConfiguration() { return Build("SampleInstaller", false); }
+
+    std::string Build(const std::string& name = "SampleInstaller", bool withConfiguration = true)
     {
-        std::string installer = fFolder + "/SampleInstaller";
+        std::string installer = fFolder + "/" + name;
         fs::copy_file(StubPath(), installer, fs::copy_options::overwrite_existing);
         BMessage instructions;
         for (const auto& item : fItems)
@@ -137,6 +146,8 @@ public:
         EXPECT_TRUE(resources.AddEntry(deinstaller.c_str(), config::kDeinstallerResourceId,
                                        config::kDeinstallerResourceName));
         for (size_t index = 0; index < fSources.size(); index++) {
+            if (fSources[index].empty())
+                continue;
             std::string leaf = fs::path(fSources[index]).filename();
             EXPECT_TRUE(resources.AddEntry(fSources[index].c_str(),
                                            config::kItemResourceBase + int32(index), leaf.c_str()));
@@ -153,4 +164,4 @@ private:
     std::vector<std::string> fSources;
 };
 
-} // namespace apptest
+} // namespace installers
