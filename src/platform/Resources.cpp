@@ -321,7 +321,7 @@ status_t BResources::_Open(const char* path, bool clobber)
             fDirty = fileSize > fElfEnd;
             return B_OK;
         }
-        return fStart < fileSize ? _ReadSection(fileSize) : B_OK;
+        return fStart < fileSize ? _ReadElfSection(fileSize) : B_OK;
     }
     if (fileSize == 0 || (fileSize >= 4 && memcmp(magic, "RS\0\0", 4) == 0)) {
         fContainer = Container::kStandalone;
@@ -475,6 +475,28 @@ status_t BResources::_ReadElf(uint64 fileSize, uint64* elfEnd, uint64* start) co
     *elfEnd = end;
     *start = (end + alignment - 1) / alignment * alignment;
     return B_OK;
+}
+
+status_t BResources::_ReadElfSection(uint64 fileSize)
+{
+    status_t status = _ReadSection(fileSize);
+    if (status != B_BAD_DATA)
+        return status;
+    // Writers that aligned the section differently (the 32-bit rule, or a segment's page
+    // alignment) are found at the next power-of-two boundary that holds a valid section.
+    const uint64 standard = fStart;
+    for (uint64 alignment = 16; alignment <= kMaxElfAlignment; alignment *= 2) {
+        uint64 candidate = (fElfEnd + alignment - 1) / alignment * alignment;
+        if (candidate <= standard || candidate >= fileSize)
+            continue;
+        fStart = candidate;
+        fItems.clear();
+        if (_ReadSection(fileSize) == B_OK)
+            return B_OK;
+    }
+    fStart = standard;
+    fItems.clear();
+    return status;
 }
 
 status_t BResources::_ReadSection(uint64 fileSize)

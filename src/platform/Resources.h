@@ -118,6 +118,7 @@ private:
     status_t _Open(const char* path, bool clobber);
     status_t _ReadElf(uint64 fileSize, uint64* elfEnd, uint64* start) const;
     status_t _ReadSection(uint64 fileSize);
+    status_t _ReadElfSection(uint64 fileSize);
     int32 _Find(type_code type, int32 id) const;
     int32 _Find(type_code type, const char* name) const;
     ssize_t _ReadItem(const Item& item, void* buffer, uint64 offset, size_t size) const;

@@ -838,3 +838,34 @@ TEST(Resources, FullDiskLosesNothing)
     resources.Unset();
     EXPECT_EQ(umount(mountPoint.c_str()), 0);
 }
+
+TEST(Resources, SectionPlacedAtAPageBoundaryByAnotherWriterIsFound)
+{
+    scratch::Dir dir("res");
+    const std::string copy = dir / "probe";
+    ASSERT_TRUE(CopyFile(ProbePath(), copy, 0755)) << ProbePath();
+    const Bytes data = Pattern(5000, 3);
+    {
+        BResources resources(copy.c_str());
+        ASSERT_EQ(resources.AddResource(B_RAW_TYPE, 2100, data.data(), data.size(), "item"), B_OK);
+        ASSERT_EQ(resources.Sync(), B_OK);
+    }
+    // Move the section from where this writer put it to the next 4096-byte boundary, as a
+    // writer that used a page alignment would have placed it.
+    Bytes file = ReadBytes(copy);
+    size_t start = ReadBytes(ProbePath()).size();
+    start = (start + 7) / 8 * 8;
+    ASSERT_LT(start, file.size());
+    ASSERT_EQ(uint32(file[start]) | uint32(file[start + 1]) << 8 | uint32(file[start + 2]) << 16 |
+                  uint32(file[start + 3]) << 24,
+              0x444F1000u);
+    size_t page = (start / 4096 + 1) * 4096;
+    Bytes moved(file.begin(), file.begin() + start);
+    moved.resize(page, 0);
+    moved.insert(moved.end(), file.begin() + start, file.end());
+    ASSERT_TRUE(WriteBytes(copy, moved));
+
+    BResources resources(copy.c_str());
+    ASSERT_EQ(resources.InitCheck(), B_OK);
+    EXPECT_TRUE(resources.FindResource(B_RAW_TYPE, 2100) == data);
+}
