@@ -88,7 +88,10 @@ entry_ref InitialDestination(const BMessage& config)
     if (config.FindString(config::kOptDefaultFolder, &folderName) == B_OK) {
         directory_which code;
         BPath folder;
-        if (LibGetStdDirName(folderName, code) && find_directory(code, &folder, false) == B_OK)
+        // A standard folder that this system lacks (no one made it yet) is not offered:
+        // the installation would find no folder to go into.
+        if (LibGetStdDirName(folderName, code) && find_directory(code, &folder, false) == B_OK &&
+            BEntry(folder.Path(), true).IsDirectory())
             RefForPath(folder.Path(), &ref);
     }
     return ref;

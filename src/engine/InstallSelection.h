@@ -23,7 +23,8 @@ std::vector<BMessage> InstallItemsOf(const BMessage& config);
 void MarkSelection(InstallConfig* engine, const std::vector<bool>& selected);
 
 // The destination a new installation starts with: the boot volume's home folder, or the
-// standard folder named by opt_default_folder when the name is a known one.
+// standard folder named by opt_default_folder when the name is a known one and the folder
+// exists.
 entry_ref InitialDestination(const BMessage& config);
 
 // A ref naming the folder at path (made absolute); false when the path is empty.

@@ -1,0 +1,59 @@
+// What the window and the unattended mode share: types, marks and the first destination.
+
+#include "InstallSelection.h"
+#include "Configuration.h"
+#include "InstallConfig.h"
+#include "Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+TEST(InstallSelection, FirstDestinationIsAnExistingDefaultFolderElseHome)
+{
+    BMessage config;
+    EXPECT_EQ(InitialDestination(config).Path(), scratch::Home());
+
+    config.AddString(config::kOptDefaultFolder, "No Such Folder Name");
+    EXPECT_EQ(InitialDestination(config).Path(), scratch::Home());
+
+    std::string applications = scratch::Home() + "/Applications";
+    fs::remove_all(applications);
+    config.ReplaceString(config::kOptDefaultFolder, "Applications");
+    EXPECT_EQ(InitialDestination(config).Path(), scratch::Home())
+        << "a missing folder is not offered";
+    fs::create_directories(applications);
+    EXPECT_EQ(InitialDestination(config).Path(), applications);
+    fs::remove_all(applications);
+}
+
+TEST(InstallSelection, TypesComeFromTheMetaAndMarksFollowTheIndex)
+{
+    BMessage withMeta, minimum, bare;
+    BMessage optionalMeta, requiredMeta;
+    optionalMeta.AddString(config::kOptional, "True");
+    requiredMeta.AddString(config::kOptional, "False");
+    withMeta.AddString(config::kFileName, "/s/Same");
+    withMeta.AddMessage(config::kInstallMeta, &optionalMeta);
+    minimum.AddString(config::kFileName, "/s/Same");
+    minimum.AddMessage(config::kInstallMeta, &requiredMeta);
+    bare.AddString(config::kFileName, "/s/Bare");
+    EXPECT_EQ(InstallTypesOf(withMeta), std::vector<std::string>{"Standard"});
+    EXPECT_EQ(InstallTypesOf(minimum), (std::vector<std::string>{"Standard", "Minimum"}));
+    EXPECT_TRUE(InstallTypesOf(bare).empty());
+
+    // Two items of one name are marked by their place, not by their name.
+    InstallConfig engine;
+    BMessage instructions;
+    for (const BMessage* item : {&withMeta, &minimum, &bare})
+        instructions.AddMessage(config::kInstallFile, item);
+    engine.AddMessage(config::kInstallInstructions, &instructions);
+    MarkSelection(&engine, {false, true, true});
+    std::vector<BMessage> items = InstallItemsOf(engine);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_FALSE(items[0].GetBool(config::kInstallToSystem, true));
+    EXPECT_TRUE(items[1].GetBool(config::kInstallToSystem));
+    EXPECT_TRUE(items[2].GetBool(config::kInstallToSystem));
+}
