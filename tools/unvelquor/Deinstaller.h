@@ -47,6 +47,8 @@ public:
 
     // The product's name and version, for messages.
     std::string ProductName() const;
+    // The configuration taken by Load or SetConfiguration (product texts and image).
+    const BMessage& Configuration() const { return fConfiguration; }
 
     // True for an absolute path without "." or ".." components.
     static bool IsAcceptablePath(const std::string& path);

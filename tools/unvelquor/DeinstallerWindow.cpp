@@ -1,99 +1,185 @@
 #include "DeinstallerWindow.h"
 
+#include "Alert.h"
+#include "AppDefs.h"
+#include "Application.h"
+#include "BackgroundView.h"
+#include "Box.h"
+#include "Button.h"
+#include "Configuration.h"
 #include "Deinstaller.h"
+#include "InstallImage.h"
+#include "InstallerWin.h"
+#include "LibAlert.h"
+#include "LibRect.h"
+#include "ListItem.h"
+#include "ListView.h"
+#include "ScrollView.h"
+#include "StringView.h"
 
-#include <FL/Fl.H>
-#include <FL/Fl_Box.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_Hold_Browser.H>
-#include <FL/Fl_Window.H>
-#include <FL/fl_ask.H>
-
-#include <string>
 #include <vector>
 
 namespace
 {
 
-constexpr int kWidth = 560;
-constexpr int kHeight = 400;
-constexpr int kMargin = 10;
-constexpr int kButtonWidth = 90;
-constexpr int kButtonHeight = 28;
+constexpr float kWindowWidth = 520;
+constexpr float kWindowHeight = 254;
+constexpr float kButtonWidth = 80;
+constexpr float kButtonHeight = 20;
+// The failures named in the completion alert; the rest are only counted there.
+constexpr size_t kFailuresShown = 8;
 
 } // namespace
 
-DeinstallerWindow::DeinstallerWindow(Deinstaller& deinstaller) : fDeinstaller(deinstaller)
+DeinstallerWindow::DeinstallerWindow(Deinstaller& deinstaller, int* exitStatus)
+    : LibWindow(BRect(0, 0, kWindowWidth, kWindowHeight), "DeinstallerWindow", B_TITLED_WINDOW_LOOK,
+                B_NORMAL_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
+      fDeinstaller(deinstaller), fExitStatus(exitStatus)
 {
-    const std::string title = "Remove " + fDeinstaller.ProductName();
-    fWindow = new Fl_Window(kWidth, kHeight);
-    fWindow->copy_label(title.c_str());
-    auto* list = new Fl_Hold_Browser(kMargin, kMargin, kWidth - 2 * kMargin,
-                                     kHeight - 3 * kMargin - 2 * kButtonHeight);
+    if (fExitStatus != nullptr)
+        *fExitStatus = 0;
+    SetTitle(TitleFor(deinstaller).c_str());
+    SetName("DeinstallerWindow");
+
+    Lock();
+    BView* background = new BackgroundView(Bounds());
+    AddChild(background);
+
+    fImage = new InstallImage(BPoint(10, 16), false);
+    background->AddChild(fImage);
+    BRect panel = fImage->Frame();
+
+    auto* box = new BBox(BRect(panel.right + 5, 10, Bounds().right - 10, panel.bottom), "plan_box");
+    box->SetLabel("Deinstallation");
+    background->AddChild(box);
+    BRect listFrame = box->Bounds();
+    listFrame.InsetBy(10, 10);
+    listFrame.top += 5;
+    listFrame.right -= 15;
+    fList = new BListView(listFrame, "plan_list", B_SINGLE_SELECTION_LIST);
+    box->AddChild(new BScrollView("plan_scroll", fList));
+
+    BRect boxFrame = box->Frame();
+    const float row = boxFrame.bottom + 10;
+    fRemove = new BButton(LibRect(boxFrame.right - kButtonWidth, row, kButtonWidth, kButtonHeight),
+                          "remove", "Remove", new BMessage(kDeinstallRemoveMessage));
+    fCancel = new BButton(
+        LibRect(boxFrame.right - 2 * kButtonWidth - 10, row, kButtonWidth, kButtonHeight), "cancel",
+        "Cancel", new BMessage(kDeinstallCancelMessage));
+    fStatus = new BStringView(
+        BRect(boxFrame.left, row + 2, fCancel->Frame().left - 10, row + kButtonHeight - 2),
+        "status", "");
+    background->AddChild(fStatus);
+    background->AddChild(fCancel);
+    background->AddChild(fRemove);
+    fRemove->MakeDefault(true);
+
+    _FillPanel();
+    _FillList();
+    Unlock();
+}
+
+std::string DeinstallerWindow::TitleFor(const Deinstaller& deinstaller)
+{
+    const BMessage& configuration = deinstaller.Configuration();
+    if (configuration.GetString(config::kAppName).empty())
+        return InstallerTitle(nullptr);
+    return deinstaller.ProductName() + " Deinstaller";
+}
+
+void DeinstallerWindow::_FillPanel()
+{
+    const BMessage& configuration = fDeinstaller.Configuration();
+    BMessage image;
+    if (configuration.FindMessage(config::kAboutImage, &image) != B_OK)
+        image = BMessage();
+    fImage->SetImage(image);
+    fImage->SetAppName(configuration.GetString(config::kAppName).c_str());
+    fImage->SetVersion(configuration.GetString(config::kVersion).c_str());
+    fImage->SetDate(configuration.GetString(config::kReleaseDate).c_str());
+    fImage->SetCompany(configuration.GetString(config::kCompany).c_str());
+    fImage->SetEmail(configuration.GetString(config::kSupportEmail).c_str());
+}
+
+void DeinstallerWindow::_FillList()
+{
     for (const std::string& path : fDeinstaller.RemoveList())
-        list->add(("Remove: " + path).c_str());
+        fList->AddItem(new BStringItem(("Remove " + path).c_str()));
     for (const std::string& path : fDeinstaller.KeepList())
-        list->add(("Keep (changed since): " + path).c_str());
+        fList->AddItem(new BStringItem(("Keep " + path + " (changed since installation)").c_str()));
     for (const Deinstaller::Restore& restore : fDeinstaller.RestoreList())
-        list->add(("Restore: " + restore.original).c_str());
-    const int statusTop = kHeight - 2 * kMargin - 2 * kButtonHeight + kMargin;
-    fStatus = new Fl_Box(kMargin, statusTop, kWidth - 2 * kMargin, kButtonHeight);
-    fStatus->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
-    fStatus->copy_label("Ready to remove.");
-    const int buttonTop = kHeight - kMargin - kButtonHeight;
-    fCancel = new Fl_Button(kWidth - 2 * (kMargin + kButtonWidth), buttonTop, kButtonWidth,
-                            kButtonHeight, "Cancel");
-    fCancel->callback([](Fl_Widget*, void* data) { _CancelClicked(data); }, this);
-    fRemove = new Fl_Button(kWidth - kMargin - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight,
-                            "Remove");
-    fRemove->callback([](Fl_Widget*, void* data) { _RemoveClicked(data); }, this);
-    fWindow->end();
-    fWindow->resizable(list);
+        fList->AddItem(
+            new BStringItem(("Restore " + restore.saved + " -> " + restore.original).c_str()));
+    if (fDeinstaller.RemoveList().empty() && fDeinstaller.RestoreList().empty())
+        fStatus->SetText(
+            ("Nothing of " + fDeinstaller.ProductName() + " is left to remove.").c_str());
+    else
+        fStatus->SetText("Ready to remove.");
 }
 
-DeinstallerWindow::~DeinstallerWindow()
+void DeinstallerWindow::MessageReceived(BMessage* message)
 {
-    delete fWindow;
+    switch (message->what) {
+    case kDeinstallRemoveMessage:
+        _Remove();
+        break;
+    case kDeinstallCancelMessage:
+        _Finish();
+        break;
+    default:
+        LibWindow::MessageReceived(message);
+        break;
+    }
 }
 
-int DeinstallerWindow::Go()
+bool DeinstallerWindow::QuitRequested()
 {
-    fWindow->show();
-    while (fWindow->shown())
-        Fl::wait();
-    return fResult;
-}
-
-void DeinstallerWindow::_RemoveClicked(void* data)
-{
-    static_cast<DeinstallerWindow*>(data)->_Remove();
-}
-
-void DeinstallerWindow::_CancelClicked(void* data)
-{
-    static_cast<DeinstallerWindow*>(data)->fWindow->hide();
+    // Closing the window cancels, as "Cancel" does; the application ends with it.
+    if (be_app != nullptr)
+        be_app->PostMessage(B_QUIT_REQUESTED);
+    return true;
 }
 
 void DeinstallerWindow::_Remove()
 {
-    fRemove->deactivate();
-    fCancel->deactivate();
+    if (fDone)
+        return;
+    fDone = true;
+    fRemove->SetEnabled(false);
+    fCancel->SetEnabled(false);
     std::vector<bool> restore;
     for (const Deinstaller::Restore& entry : fDeinstaller.RestoreList()) {
-        const std::string question = "Put back the earlier \"" + entry.original + "\"?";
-        restore.push_back(fl_choice("%s", "Leave It", "Put Back", nullptr, question.c_str()) == 1);
+        const std::string question =
+            "Put back the earlier \"" + entry.original + "\" that the installation replaced?";
+        BAlert alert("", question.c_str(), "Leave It", "Put Back", nullptr, B_WIDTH_AS_USUAL,
+                     B_IDEA_ALERT);
+        restore.push_back(alert.Go() == 1);
     }
-    fStatus->copy_label("Removing...");
-    Fl::check();
+    fStatus->SetText("Removing...");
     const bool removed = fDeinstaller.Run(restore);
-    fResult = removed ? 0 : 1;
-    fStatus->copy_label(removed ? "Removed." : "Some entries could not be removed.");
-    Fl::check();
-    if (removed)
-        fl_message("%s has been removed.", fDeinstaller.ProductName().c_str());
-    else
-        fl_alert("%s could not be removed completely; the entries that remain are listed on "
-                 "standard error.",
-                 fDeinstaller.ProductName().c_str());
-    fWindow->hide();
+    if (fExitStatus != nullptr)
+        *fExitStatus = removed ? 0 : 1;
+    const std::string product = fDeinstaller.ProductName();
+    if (removed) {
+        fStatus->SetText("Removed.");
+        LibInfo("%s has been removed.", product.c_str());
+    } else {
+        const std::vector<std::string>& failures = fDeinstaller.Failures();
+        fStatus->SetText("Some entries could not be removed.");
+        std::string text = product + " could not be removed completely:";
+        for (size_t index = 0; index < failures.size() && index < kFailuresShown; index++)
+            text += "\n" + failures[index];
+        if (failures.size() > kFailuresShown)
+            text += "\nand " + std::to_string(failures.size() - kFailuresShown) + " more.";
+        LibError("%s", text.c_str());
+    }
+    _Finish();
+}
+
+void DeinstallerWindow::_Finish()
+{
+    fDone = true;
+    if (be_app != nullptr)
+        be_app->PostMessage(B_QUIT_REQUESTED);
+    Quit();
 }

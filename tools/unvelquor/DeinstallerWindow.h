@@ -1,34 +1,50 @@
-// DeinstallerWindow: the deinstaller's window, listing the plan with "Remove" and
-// "Cancel", a status line, and an alert when the removal is done. Main thread only; the
-// window owns its widgets, the caller owns the deinstaller.
+// DeinstallerWindow: the deinstaller's window. The product panel of the installation on
+// the left; on the right the plan ("Remove", "Keep" and "Restore" lines), a status line,
+// and "Cancel" / "Remove". "Remove" asks about each saved entry, carries out the plan,
+// tells how it went and asks the application to quit; "Cancel" quits without a change.
+// Main thread. Made with new and freed by Quit (like every window); the caller owns the
+// deinstaller and the exit status, which must outlive the window.
 #pragma once
 
-class Deinstaller;
-class Fl_Box;
-class Fl_Button;
-class Fl_Window;
+#include "LibWindow.h"
 
-class DeinstallerWindow
+#include <string>
+
+class BButton;
+class BListView;
+class BStringView;
+class Deinstaller;
+class InstallImage;
+
+constexpr uint32 kDeinstallRemoveMessage = FourCC("vqdr");
+constexpr uint32 kDeinstallCancelMessage = FourCC("vqdc");
+
+class DeinstallerWindow : public LibWindow
 {
 public:
-    explicit DeinstallerWindow(Deinstaller& deinstaller);
-    ~DeinstallerWindow();
-    DeinstallerWindow(const DeinstallerWindow&) = delete;
-    DeinstallerWindow& operator=(const DeinstallerWindow&) = delete;
+    // The deinstaller is planned already; exitStatus (may be null) receives 0 when the
+    // removal succeeded or was cancelled, 1 when anything could not be removed.
+    DeinstallerWindow(Deinstaller& deinstaller, int* exitStatus);
 
-    // Shows the window and runs until it closes; the program's exit status (0 removed or
-    // cancelled, 1 when anything could not be removed).
-    int Go();
+    // "<app_name> <version> Deinstaller", or the running program's file name without a
+    // product name.
+    static std::string TitleFor(const Deinstaller& deinstaller);
+
+    void MessageReceived(BMessage* message) override;
+    bool QuitRequested() override;
 
 private:
-    static void _RemoveClicked(void* data);
-    static void _CancelClicked(void* data);
+    void _FillPanel();
+    void _FillList();
     void _Remove();
+    void _Finish();
 
     Deinstaller& fDeinstaller;
-    Fl_Window* fWindow = nullptr;
-    Fl_Box* fStatus = nullptr;
-    Fl_Button* fRemove = nullptr;
-    Fl_Button* fCancel = nullptr;
-    int fResult = 0;
+    int* fExitStatus;
+    InstallImage* fImage = nullptr;
+    BListView* fList = nullptr;
+    BStringView* fStatus = nullptr;
+    BButton* fRemove = nullptr;
+    BButton* fCancel = nullptr;
+    bool fDone = false;
 };

@@ -1,8 +1,12 @@
 // Unvelquor's command line: "--list" prints the plan, "--unattended" removes the
 // installation (saved entries restored unless "--restore no"); without options the
 // window, when there is a display.
+#include "Application.h"
+#include "ConfigurationLoader.h"
 #include "Deinstaller.h"
 #include "DeinstallerWindow.h"
+#include "FltkAlertPresenter.h"
+#include "LibAlert.h"
 #include "MainThread.h"
 
 #include <cstdio>
@@ -18,6 +22,26 @@ int Usage(const char* message)
 {
     fprintf(stderr, "%s\nUsage: Unvelquor --list | --unattended [--restore yes|no]\n", message);
     return kUsageStatus;
+}
+
+// The window mode: the same configuration error as the installer's, else the window
+// until it is done.
+int RunWindow(Deinstaller& deinstaller)
+{
+    FltkAlertPresenter presenter;
+    ScopedAlertPresenter scoped(&presenter);
+    if (deinstaller.Load() != B_OK) {
+        LibError("%s", kConfigurationErrorText);
+        return 1;
+    }
+    deinstaller.Plan();
+    int status = 0;
+    BApplication app("application/x-vnd.Velquor-deinstaller");
+    auto* window = new DeinstallerWindow(deinstaller, &status);
+    window->SetPosition(LibWindow::kCenter, nullptr);
+    window->Show();
+    app.Run();
+    return status;
 }
 
 } // namespace
@@ -47,11 +71,7 @@ int main(int argc, char** argv)
         if (!MainThread::Init())
             return Usage("No display: run the deinstaller with --unattended to remove the "
                          "installation, or with --list to see what it would remove.");
-        if (deinstaller.Load() != B_OK)
-            return 1;
-        deinstaller.Plan();
-        DeinstallerWindow window(deinstaller);
-        return window.Go();
+        return RunWindow(deinstaller);
     }
 
     if (deinstaller.Load() != B_OK)
