@@ -103,13 +103,23 @@ void DeinstallerWindow::_FillPanel()
 
 void DeinstallerWindow::_FillList()
 {
+    // Entries inside the installation folder are named from there, so that the parts
+    // that tell them apart fit the list.
+    std::string folder = fDeinstaller.Configuration().GetString("VQC:install_folder");
+    auto shown = [&folder](const std::string& path) {
+        if (!folder.empty() && path.size() > folder.size() + 1 &&
+            path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/')
+            return path.substr(folder.size() + 1);
+        return path;
+    };
     for (const std::string& path : fDeinstaller.RemoveList())
-        fList->AddItem(new BStringItem(("Remove " + path).c_str()));
+        fList->AddItem(new BStringItem(("Remove " + shown(path)).c_str()));
     for (const std::string& path : fDeinstaller.KeepList())
-        fList->AddItem(new BStringItem(("Keep " + path + " (changed since installation)").c_str()));
-    for (const Deinstaller::Restore& restore : fDeinstaller.RestoreList())
         fList->AddItem(
-            new BStringItem(("Restore " + restore.saved + " -> " + restore.original).c_str()));
+            new BStringItem(("Keep " + shown(path) + " (changed since installation)").c_str()));
+    for (const Deinstaller::Restore& restore : fDeinstaller.RestoreList())
+        fList->AddItem(new BStringItem(
+            ("Restore " + shown(restore.saved) + " -> " + restore.original).c_str()));
     if (fDeinstaller.RemoveList().empty() && fDeinstaller.RestoreList().empty())
         fStatus->SetText(
             ("Nothing of " + fDeinstaller.ProductName() + " is left to remove.").c_str());
