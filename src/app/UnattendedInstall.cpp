@@ -133,7 +133,6 @@ int UnattendedInstall::List(FILE* out)
         fprintf(stderr, "%s\n", kConfigurationErrorText);
         return kExitUnreadable;
     }
-    fprintf(out, "index\tname\tsize\ttypes\tdestination\tlink\n");
     std::vector<BMessage> items = InstallItemsOf(config);
     for (size_t index = 0; index < items.size(); index++) {
         const BMessage& item = items[index];

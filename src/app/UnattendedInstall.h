@@ -18,7 +18,7 @@ public:
     int Run();
 
     // "--list": one line per install item (index, name, size, install types,
-    // destination, link), tab-separated, after a heading line. Returns the exit status.
+    // destination, link), tab-separated, and nothing else. Returns the exit status.
     static int List(FILE* out);
 
 private:

@@ -91,6 +91,8 @@ TEST_F(Unattended, ListsEveryItemWithItsFacts)
     EXPECT_NE(outcome.out.find("1\tExtra.txt\t100\tStandard\tUser Selected\tNone\n"),
               std::string::npos)
         << outcome.out;
+    // Only the items, one line each.
+    EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 2);
 }
 
 TEST_F(Unattended, InstallsTheStandardTypeAndReportsEachStep)
