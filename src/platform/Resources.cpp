@@ -377,6 +377,10 @@ status_t BResources::_ReadElf(uint64 fileSize, uint64* elfEnd, uint64* start) co
         shEntrySize = Load16(header + 0x2E);
         shCount = Load16(header + 0x30);
     }
+    // A header that claims to be shorter than its own fields would lose them when the
+    // image is copied on a rewrite.
+    if (ehSize < (is64 ? 64u : 52u))
+        return B_BAD_DATA;
     const uint32 phMinimum = is64 ? 56 : 32;
     const uint32 shMinimum = is64 ? 64 : 40;
 

@@ -869,3 +869,23 @@ TEST(Resources, SectionPlacedAtAPageBoundaryByAnotherWriterIsFound)
     ASSERT_EQ(resources.InitCheck(), B_OK);
     EXPECT_TRUE(resources.FindResource(B_RAW_TYPE, 2100) == data);
 }
+
+TEST(Resources, ElfHeaderShorterThanItsOwnFieldsIsRefusedAndLeftAlone)
+{
+    // A 32-bit header whose e_ehsize (34) is below the 52 bytes it occupies: a rewrite
+    // that copied only the declared header would lose the header's own fields.
+    Bytes file = {0x7f, 0x45, 0x4c, 0x46, 0x01, 0x01, 0x02, 0x00, 0x00, 0x00, 0x1d,
+                  0x2a, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                  0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x5e, 0x22, 0x00, 0x00, 0x00,
+                  0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    scratch::Dir dir("res");
+    const std::string path = dir / "short-header";
+    ASSERT_TRUE(WriteBytes(path, file));
+    {
+        BResources resources;
+        EXPECT_EQ(resources.SetTo(path.c_str()), B_BAD_DATA);
+        EXPECT_NE(resources.AddResource(B_RAW_TYPE, 77, "data", 4, "x"), B_OK);
+    }
+    EXPECT_TRUE(ReadBytes(path) == file);
+}
