@@ -18,16 +18,7 @@
 namespace
 {
 
-constexpr const char* kDeinstallAttribute = "InstallBy";
 constexpr const char* kDeinstallerSuffix = " Deinstaller";
-
-// Keys of the run's records in the deinstaller's configuration.
-constexpr const char* kInstalledKey = "VQC:installed";
-constexpr const char* kSavedKey = "VQC:saved";
-constexpr const char* kSavedFromKey = "VQC:saved_from";
-constexpr const char* kInstallFolderKey = "VQC:install_folder";
-constexpr const char* kTagKey = "VQC:tag";
-constexpr const char* kCreatedKey = "VQC:created";
 
 // The deinstaller's file name; a slash in the product's name or version cannot lead the
 // file out of the installation folder.
@@ -107,7 +98,7 @@ void InstallConfig::AddDeinstallTag(const char* path, const char* tag)
         LibNode node(current.c_str());
         if (node.InitCheck() != B_OK)
             continue;
-        if (node.WriteStringAttr(kDeinstallAttribute, tag) == B_OK)
+        if (node.WriteStringAttr(config::kDeinstallAttribute, tag) == B_OK)
             fTagged.push_back(current);
 
         struct stat info;
@@ -162,19 +153,19 @@ void InstallConfig::FinishDeinstaller()
     std::unordered_set<std::string> seen;
     for (const std::string& path : fTagged) {
         if (seen.insert(path).second)
-            message.AddString(kInstalledKey, path);
+            message.AddString(config::kRecordInstalled, path);
     }
     for (const auto& [saved, original] : fSaved) {
-        message.AddString(kSavedKey, saved);
-        message.AddString(kSavedFromKey, original);
+        message.AddString(config::kRecordSaved, saved);
+        message.AddString(config::kRecordSavedFrom, original);
     }
     BPath deinstaller(fDeinstallerPath.c_str());
     BPath folder;
     if (deinstaller.InitCheck() == B_OK && deinstaller.GetParent(&folder) == B_OK)
-        message.AddString(kInstallFolderKey, folder.Path());
-    message.AddString(kTagKey, DeinstallTag());
+        message.AddString(config::kRecordInstallFolder, folder.Path());
+    message.AddString(config::kRecordTag, DeinstallTag());
     for (const std::string& folder : fCreated)
-        message.AddString(kCreatedKey, folder.c_str());
+        message.AddString(config::kRecordCreated, folder.c_str());
     if (!StoreConfiguration(fDeinstallerPath.c_str(), message))
         fprintf(stderr, "InstallConfig::FinishDeinstaller: could not configure %s\n",
                 fDeinstallerPath.c_str());

@@ -104,6 +104,19 @@ constexpr const char* kAutoLaunch = "auto_launch";
 constexpr const char* kAutoLaunchReason = "auto_launch_reason";
 constexpr const char* kAppVersion = "app_version";
 
+// The deinstall tag attribute written on every entry the deinstaller may remove.
+constexpr const char* kDeinstallAttribute = "InstallBy";
+
+// What an installation records in its deinstaller's configuration, beside the product's
+// facts and boot-script tags: every tagged entry, each saved entry with the place it came
+// from (same index), the folders it created, its installation folder and its tag value.
+constexpr const char* kRecordInstalled = "VQC:installed";
+constexpr const char* kRecordSaved = "VQC:saved";
+constexpr const char* kRecordSavedFrom = "VQC:saved_from";
+constexpr const char* kRecordCreated = "VQC:created";
+constexpr const char* kRecordInstallFolder = "VQC:install_folder";
+constexpr const char* kRecordTag = "VQC:tag";
+
 // Values.
 constexpr const char* kTrue = "True";
 constexpr const char* kFalse = "False";

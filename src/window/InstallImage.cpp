@@ -1,5 +1,7 @@
 #include "InstallImage.h"
 
+#include "Configuration.h"
+
 #include "AppDefs.h"
 #include "Bitmap.h"
 #include "GuiScale.h"
@@ -198,4 +200,17 @@ void InstallImage::MouseDown(BPoint)
     }
     fShowImage = !fShowImage;
     Invalidate();
+}
+
+void InstallImage::SetProduct(const BMessage& configuration)
+{
+    BMessage image;
+    if (configuration.FindMessage(config::kAboutImage, &image) != B_OK)
+        image = BMessage();
+    SetImage(image);
+    SetAppName(configuration.GetString(config::kAppName).c_str());
+    SetVersion(configuration.GetString(config::kVersion).c_str());
+    SetDate(configuration.GetString(config::kReleaseDate).c_str());
+    SetCompany(configuration.GetString(config::kCompany).c_str());
+    SetEmail(configuration.GetString(config::kSupportEmail).c_str());
 }

@@ -31,6 +31,9 @@ public:
 
     // Rebuilds the image from the archive (an empty message: no image) and redraws.
     void SetImage(BMessage& archive);
+    // The product as a configuration describes it: about_image (none when missing) and the
+    // name, version, release date, company and support address.
+    void SetProduct(const BMessage& configuration);
     void GetImage(BMessage& out) const;
     void ClearImage();
     // Loads an image file as the product image; tells the user when it cannot be read or

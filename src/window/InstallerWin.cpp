@@ -26,8 +26,8 @@
 #include "StringView.h"
 #include "TextView.h"
 
-#include <cstdio>
 #include "ProcessFacts.h"
+#include <cstdio>
 
 namespace
 {
@@ -185,14 +185,7 @@ bool InstallerWin::LoadResources()
     }
 
     Lock();
-    BMessage image;
-    fEngine.FindMessage(config::kAboutImage, &image);
-    fImage->SetImage(image);
-    fImage->SetAppName(fEngine.GetString(config::kAppName).c_str());
-    fImage->SetVersion(fEngine.GetString(config::kVersion).c_str());
-    fImage->SetDate(fEngine.GetString(config::kReleaseDate).c_str());
-    fImage->SetCompany(fEngine.GetString(config::kCompany).c_str());
-    fImage->SetEmail(fEngine.GetString(config::kSupportEmail).c_str());
+    fImage->SetProduct(fEngine);
 
     fLicenseText->SetText(fEngine.GetString(config::kLicense).c_str());
     if (fLicenseText->TextLength() == 0)

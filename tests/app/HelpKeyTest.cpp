@@ -2,6 +2,7 @@
 // view's page; closing the help window and pressing the keys again shows it again.
 
 #include "AppDefs.h"
+#include "GuiPump.h"
 #include "GuiScale.h"
 #include "HelpManager.h"
 #include "HelpWindow.h"
@@ -25,18 +26,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-bool Pump(const std::function<bool()>& done, double seconds = 20)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        MainThread::Drain();
-        MainThread::Wait(0.01);
-        MainThread::Drain();
-    }
-    return true;
-}
+using guitest::Pump;
 
 // Moves the pointer over the middle of a view and presses Shift-F1 in its window.
 void PressHelpKeysOver(BWindow* window, BView* view)

@@ -1,6 +1,7 @@
 // The replace dialog: its texts and facts, and the dialog on screen asked from a worker.
 
 #include "ReplaceAlert.h"
+#include "GuiPump.h"
 
 #include "AppDefs.h"
 #include "BitmapView.h"
@@ -29,18 +30,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-bool Pump(const std::function<bool()>& done, double seconds = 20)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        MainThread::Drain();
-        MainThread::Wait(0.01);
-    }
-    MainThread::Drain();
-    return true;
-}
+using guitest::Pump;
 
 BWindow* Dialog()
 {

@@ -1,6 +1,7 @@
 // The deinstaller's window over a scratch installation: what it lists, the product panel,
 // and what "Remove" and "Cancel" do to the disk.
 #include "DeinstallerWindow.h"
+#include "GuiPump.h"
 
 #include "Application.h"
 #include "Bitmap.h"
@@ -31,6 +32,9 @@
 namespace
 {
 
+using guitest::Pump;
+using guitest::Settle;
+
 namespace fs = std::filesystem;
 
 constexpr const char* kTag = "Example;1.0;2026-01-01;Maker;help@example.com;";
@@ -59,29 +63,6 @@ bool IsOpen(const BWindow* window)
 {
     const std::vector<BWindow*> windows = BWindow::Windows();
     return std::find(windows.begin(), windows.end(), window) != windows.end();
-}
-
-// Runs the main loop until done() holds; false after the timeout (seconds).
-bool Pump(const std::function<bool()>& done, double seconds = 30)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        MainThread::Drain();
-        MainThread::Wait(0.01);
-        MainThread::Drain();
-    }
-    return true;
-}
-
-void Settle()
-{
-    for (int i = 0; i < 5; i++) {
-        MainThread::Drain();
-        MainThread::Wait(0.01);
-    }
-    MainThread::Drain();
 }
 
 // Clicks a button the way the toolkit does.

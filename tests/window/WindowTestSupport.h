@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "Button.h"
 #include "Configuration.h"
+#include "GuiPump.h"
 #include "InstallerFixture.h"
 #include "InstallerWin.h"
 #include "LibAppResource.h"
@@ -25,35 +26,14 @@
 namespace wintest
 {
 
+using guitest::Pump;
+using guitest::Settle;
+
 namespace fs = std::filesystem;
 
 inline std::string StubPath()
 {
     return scratch::BuildDir() + "/src/app/velquor";
-}
-
-// Runs the main loop until done() holds; false after the timeout (seconds).
-inline bool Pump(const std::function<bool()>& done, double seconds = 30)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        MainThread::Drain();
-        MainThread::Wait(0.01);
-        MainThread::Drain();
-    }
-    return true;
-}
-
-// Lets queued messages be handled.
-inline void Settle()
-{
-    for (int i = 0; i < 5; i++) {
-        MainThread::Drain();
-        MainThread::Wait(0.01);
-    }
-    MainThread::Drain();
 }
 
 inline BMessage Meta(const char* optional, const char* destination = "User Selected",

@@ -18,13 +18,6 @@
 namespace
 {
 
-constexpr const char* kDeinstallAttribute = "InstallBy";
-constexpr const char* kInstalledKey = "VQC:installed";
-constexpr const char* kSavedKey = "VQC:saved";
-constexpr const char* kSavedFromKey = "VQC:saved_from";
-constexpr const char* kInstallFolderKey = "VQC:install_folder";
-constexpr const char* kTagKey = "VQC:tag";
-constexpr const char* kCreatedKey = "VQC:created";
 constexpr const char* kBootScript = "UserBootscript";
 constexpr const char* kSetupEnvironment = "UserSetupEnvironment";
 // Boot scripts larger than this are not searched for sections.
@@ -128,16 +121,18 @@ status_t Deinstaller::Load(const char* executablePath)
 void Deinstaller::SetConfiguration(const BMessage& configuration)
 {
     fConfiguration = configuration;
-    fTag = fConfiguration.GetString(kTagKey);
-    fInstallFolder = fConfiguration.GetString(kInstallFolderKey);
+    fTag = fConfiguration.GetString(config::kRecordTag);
+    fInstallFolder = fConfiguration.GetString(config::kRecordInstallFolder);
     while (fInstallFolder.size() > 1 && fInstallFolder.back() == '/')
         fInstallFolder.pop_back();
     fRecorded.clear();
     const char* path = nullptr;
-    for (int32 index = 0; fConfiguration.FindString(kInstalledKey, index, &path) == B_OK; index++)
+    for (int32 index = 0; fConfiguration.FindString(config::kRecordInstalled, index, &path) == B_OK;
+         index++)
         fRecorded.push_back(path);
     fCreated.clear();
-    for (int32 index = 0; fConfiguration.FindString(kCreatedKey, index, &path) == B_OK; index++)
+    for (int32 index = 0; fConfiguration.FindString(config::kRecordCreated, index, &path) == B_OK;
+         index++)
         fCreated.push_back(path);
     fPlanned = false;
 }
@@ -192,8 +187,8 @@ bool Deinstaller::_HasTag(const std::string& path) const
         return false;
     BNode node(path.c_str());
     std::string value;
-    return node.InitCheck() == B_OK && node.ReadAttrString(kDeinstallAttribute, &value) == B_OK &&
-           value == fTag;
+    return node.InitCheck() == B_OK &&
+           node.ReadAttrString(config::kDeinstallAttribute, &value) == B_OK && value == fTag;
 }
 
 void Deinstaller::Plan()
@@ -243,8 +238,9 @@ void Deinstaller::Plan()
 
     const char* saved = nullptr;
     const char* original = nullptr;
-    for (int32 index = 0; fConfiguration.FindString(kSavedKey, index, &saved) == B_OK; index++) {
-        if (fConfiguration.FindString(kSavedFromKey, index, &original) != B_OK)
+    for (int32 index = 0; fConfiguration.FindString(config::kRecordSaved, index, &saved) == B_OK;
+         index++) {
+        if (fConfiguration.FindString(config::kRecordSavedFrom, index, &original) != B_OK)
             break;
         if (!IsAcceptablePath(saved) || !IsAcceptablePath(original)) {
             _Fail("Refused to restore \"" + std::string(saved) + "\": not a plain absolute path");

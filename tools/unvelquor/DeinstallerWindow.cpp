@@ -89,23 +89,14 @@ std::string DeinstallerWindow::TitleFor(const Deinstaller& deinstaller)
 
 void DeinstallerWindow::_FillPanel()
 {
-    const BMessage& configuration = fDeinstaller.Configuration();
-    BMessage image;
-    if (configuration.FindMessage(config::kAboutImage, &image) != B_OK)
-        image = BMessage();
-    fImage->SetImage(image);
-    fImage->SetAppName(configuration.GetString(config::kAppName).c_str());
-    fImage->SetVersion(configuration.GetString(config::kVersion).c_str());
-    fImage->SetDate(configuration.GetString(config::kReleaseDate).c_str());
-    fImage->SetCompany(configuration.GetString(config::kCompany).c_str());
-    fImage->SetEmail(configuration.GetString(config::kSupportEmail).c_str());
+    fImage->SetProduct(fDeinstaller.Configuration());
 }
 
 void DeinstallerWindow::_FillList()
 {
     // Entries inside the installation folder are named from there, so that the parts
     // that tell them apart fit the list.
-    std::string folder = fDeinstaller.Configuration().GetString("VQC:install_folder");
+    std::string folder = fDeinstaller.Configuration().GetString(config::kRecordInstallFolder);
     auto shown = [&folder](const std::string& path) {
         if (!folder.empty() && path.size() > folder.size() + 1 &&
             path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/')
