@@ -138,20 +138,25 @@ status_t BMimeType::Delete()
     return entry.Remove();
 }
 
+status_t BMimeType::_OpenRecordForWriting(BNode* node)
+{
+    if (!IsInstalled()) {
+        status_t status = Install();
+        if (status != B_OK)
+            return status;
+    }
+    return node->SetTo(RecordPath().c_str());
+}
+
 status_t BMimeType::SetPreferredApp(const char* signature, app_verb)
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
     if (signature != nullptr && !IsValid(signature))
         return B_BAD_VALUE;
-    if (!IsInstalled()) {
-        status_t status = Install();
-        if (status != B_OK)
-            return status;
-    }
-    BNode node(RecordPath().c_str());
-    if (node.InitCheck() != B_OK)
-        return node.InitCheck();
+    BNode node;
+    if (status_t status = _OpenRecordForWriting(&node); status != B_OK)
+        return status;
     if (signature == nullptr) {
         status_t status = node.RemoveAttr(kPreferredAppAttribute);
         return status == B_ENTRY_NOT_FOUND ? B_OK : status;
@@ -187,14 +192,9 @@ status_t BMimeType::SetAppHint(const entry_ref* ref)
 {
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (!IsInstalled()) {
-        status_t status = Install();
-        if (status != B_OK)
-            return status;
-    }
-    BNode node(RecordPath().c_str());
-    if (node.InitCheck() != B_OK)
-        return node.InitCheck();
+    BNode node;
+    if (status_t status = _OpenRecordForWriting(&node); status != B_OK)
+        return status;
     if (ref == nullptr) {
         status_t status = node.RemoveAttr(kAppHintAttribute);
         return status == B_ENTRY_NOT_FOUND ? B_OK : status;

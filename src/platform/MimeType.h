@@ -6,6 +6,8 @@
 // may be read and written from any thread or process.
 #pragma once
 
+class BNode;
+
 #include "EntryRef.h"
 #include "NodeInfo.h"
 #include "SupportDefs.h"
@@ -47,6 +49,8 @@ public:
     static bool IsValid(const char* type);
 
 private:
+    // Installs the type's record when missing and opens it.
+    status_t _OpenRecordForWriting(BNode* node);
     std::string fType; // as given
     status_t fStatus = B_NO_INIT;
 };
