@@ -23,21 +23,22 @@ constexpr uint32 kStatusMessage = FourCC("isud");
 
 // Results of Action, the "status" of 'LThC'.
 enum install_result : int32 {
-    kInstallDone = 0,          // ran to its end, or the requirements check ended it (3)
-    kInstallNoFolder = 1,      // destination or installation folder unusable
-    kInstallNoDiskSpace = 3,   // not enough disk space; choose another destination
-    kInstallIncomplete = 4,    // ran to its end, but some items were not placed
+    kInstallDone = 0,        // ran to its end, or the requirements check ended it (3)
+    kInstallNoFolder = 1,    // destination or installation folder unusable
+    kInstallNoDiskSpace = 3, // not enough disk space; choose another destination
+    kInstallIncomplete = 4,  // ran to its end, but some items were not placed
 };
 
 // Results of CheckSystemResources.
 enum requirements_result : int32 {
     kRequirementsMet = 0,
-    kRequirementsWarned = 1,   // something suggested is missing; the user went on
-    kRequirementsNoSpace = 2,  // not enough disk space; the user has been told
-    kRequirementsAbort = 3,    // required memory missing, or the user chose "Abort"
+    kRequirementsWarned = 1,  // something suggested is missing; the user went on
+    kRequirementsNoSpace = 2, // not enough disk space; the user has been told
+    kRequirementsAbort = 3,   // required memory missing, or the user chose "Abort"
 };
 
-class InstallConfig : public BMessage, public LibThread {
+class InstallConfig : public BMessage, public LibThread
+{
 public:
     InstallConfig();
     ~InstallConfig() override;
@@ -112,7 +113,39 @@ public:
     // The log's "date time" text for now.
     static std::string LogDateTime();
 
+    // Whether folder is one of the XDG applications folders (the user's, the system's or
+    // the local system's), where links are written as desktop entries.
+    static bool IsApplicationsFolder(const std::string& folder);
+
 private:
+    // What the item loop hands over to place an item's link.
+    struct LinkRequest {
+        const BMessage& item;
+        const BMessage& meta;
+        const std::string& placed;
+        const char* leaf;
+        const std::string& installFolder;
+        const std::string& savedFiles;
+        BMessage* customFolders;
+        const BVolume* volume;
+        bool* askAgain;
+        bool* lastAnswer;
+        bool deinstallable;
+        const std::string& tag;
+    };
+    // Places the item's link as its "link" keyword asks (a desktop entry in an
+    // applications folder, a symbolic link elsewhere), logs it and tags it.
+    void PlaceLink(const LinkRequest& request);
+    // Writes into folder the desktop entry for the placed item (named after leaf, with
+    // ".desktop"), and exports its icons into the theme beside the applications folder
+    // applications; the icons are added to icons. False when the entry could not be made.
+    bool MakeDesktopEntry(const LinkRequest& request, const std::string& folder,
+                          const std::string& applications, std::vector<std::string>* icons);
+
+    // Fills the installation folder into a desktop entry the package provides as the item
+    // placed at placed (nothing for other items).
+    void FillDesktopEntry(const std::string& placed, const std::string& installFolder);
+
     void NoteFailure(const std::string& what);
     // Creates the folder at path with its missing parents, noting each one made.
     void MakeFolder(const char* path);
@@ -134,11 +167,16 @@ private:
     std::string fDeinstallerPath;
 };
 
-// Replaces the section of tag in the user's boot script fileName by one holding contents
-// (null: only removes the section). The script is a leaf of the user's boot folder; when
-// missing it is copied from fileName ".sample", or else created empty. The state before
-// the edit is kept in fileName ".orig". A section is the lines "#BEGIN_<tag>", contents
-// and "#END_<tag>"; markers are matched literally at the end of a line, and the new
-// section takes the place of the first old one (else it is appended on a line of its
-// own). The script is typed text/plain. Failures are not reported. Worker thread.
-void EditScriptFile(const char* fileName, const char* tag, const char* contents);
+// Edits the section of tag in the user's boot script fileName: every finished section of
+// the tag is removed and, when contents is not null, a new one is appended at the end of
+// the script. The script is a leaf of the user's boot folder; when missing it is copied
+// from fileName ".sample", or else made by the append (removing from a missing script
+// makes nothing). The state before an edit of an existing script is kept in fileName
+// ".orig". A section is the lines "#BEGIN_<tag>", contents and "#END_<tag>"; a marker
+// line is exactly the marker. The script is typed text/plain, and after an append the
+// desktop is made to run it (BootHooks). Folders made on the way are appended to
+// createdFolders when given. Failures are not reported. Worker thread.
+void EditScriptFile(const char* fileName, const char* tag, const char* contents,
+                    std::vector<std::string>* createdFolders = nullptr);
+// The path of the user's boot script fileName (empty when there is no boot folder).
+std::string BootScriptPath(const char* fileName);

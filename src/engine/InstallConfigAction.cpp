@@ -94,7 +94,7 @@ int32 InstallConfig::Action()
         GetNewPath(config::kStartUpFolder, &customFolders, volume, savedFiles.c_str(), &startup);
         Log("\tCreating StartUp folder in %s.\n", startup.String());
         std::string text = BuildStartupString(startup.String());
-        EditScriptFile("UserBootscript", "StartUpFolder", text.c_str());
+        EditScriptFile("UserBootscript", "StartUpFolder", text.c_str(), &fCreated);
     }
 
     // The item loop.
@@ -172,6 +172,7 @@ int32 InstallConfig::Action()
             }
         }
 
+        FillDesktopEntry(placed, installFolder);
         item.ReplaceString(config::kFileName, placed.c_str());
         instructions.ReplaceMessage(config::kInstallFile, index, &item);
 
@@ -181,61 +182,33 @@ int32 InstallConfig::Action()
         else
             Log("\t\t\tThis file will not be removed by the de-installer\n");
 
-        std::string linkKeyword = meta.GetString(config::kLink);
-        if (linkKeyword.empty() || linkKeyword == config::kNone)
-            continue;
-        LibString linkFolder;
-        bool placeLink = true;
-        if (linkKeyword == config::kUserSelected) {
-            linkFolder = installFolder.c_str();
-        } else if (!GetNewPath(linkKeyword.c_str(), &customFolders, volume, savedFiles.c_str(),
-                               &linkFolder)) {
-            Log("\t\t\tUnable to place a link in %s\n", linkKeyword.c_str());
-            NoteFailure(std::string(leaf) + " (link)");
-            continue;
-        } else {
-            placeLink = ReplaceControl(linkFolder.String(), BPath(placed.c_str()),
-                                       meta.GetString(config::kLinkExists).c_str(), &linkAskAgain,
-                                       &linkLastAnswer, savedFilesPath);
-        }
-        if (!placeLink) {
-            Log("\t\t\tUser desired not to place a link in %s\n", linkFolder.String());
-            continue;
-        }
-        std::string linkPath = JoinPath(linkFolder.String(), leaf);
-        if (linkPath == placed) {
-            // The item itself stands there; a link in its place would replace it.
-            continue;
-        }
-        if (!LibSymLink(placed.c_str(), linkPath.c_str())) {
-            Log("\t\t\tUnable to place a link in %s\n", linkFolder.String());
-            NoteFailure(std::string(leaf) + " (link)");
-            continue;
-        }
-        Libmimeset(linkFolder.String());
-        Log("\t\t\tPlaced a link in %s\n", linkFolder.String());
-        if (deinstallable)
-            AddDeinstallTag(linkPath.c_str(), tag.c_str());
-        else
-            Log("\t\t\tThis link will not be removed by the de-installer\n");
+        LinkRequest link{item,           meta,
+                         placed,         leaf,
+                         installFolder,  savedFiles,
+                         &customFolders, &volume,
+                         &linkAskAgain,  &linkLastAnswer,
+                         deinstallable,  tag};
+        PlaceLink(link);
     }
 
     ReplaceMessage(config::kInstallInstructions, &instructions);
-    FinishDeinstaller();
 
     if (GetBool(config::kEditBootscript)) {
         std::string scriptTag = GetString(config::kEditBootscriptTag);
-        Log("\tAdded script tab %s to /boot/home/config/boot/UserBootscript\n", scriptTag.c_str());
+        Log("\tAdded script tab %s to %s\n", scriptTag.c_str(),
+            BootScriptPath("UserBootscript").c_str());
         EditScriptFile("UserBootscript", scriptTag.c_str(),
-                       GetString(config::kEditBootscriptContents).c_str());
+                       GetString(config::kEditBootscriptContents).c_str(), &fCreated);
     }
     if (GetBool(config::kEditSetupEnv)) {
         std::string scriptTag = GetString(config::kEditSetupEnvTag);
-        Log("\tAdded script tab %s to /boot/home/config/boot/UserSetupEnvironment\n",
-            scriptTag.c_str());
+        Log("\tAdded script tab %s to %s\n", scriptTag.c_str(),
+            BootScriptPath("UserSetupEnvironment").c_str());
         EditScriptFile("UserSetupEnvironment", scriptTag.c_str(),
-                       GetString(config::kEditSetupEnvContents).c_str());
+                       GetString(config::kEditSetupEnvContents).c_str(), &fCreated);
     }
+    // After the script edits, so that the folders they made are recorded too.
+    FinishDeinstaller();
 
     AutoLaunch();
 
@@ -273,8 +246,9 @@ int32 InstallConfig::Action()
         LibWarning("%s", text.c_str());
     }
 
-    if (GetBool(config::kCompleteDisplayFolder))
-        LibOpenEntry(installFolder.c_str());
+    // Where no file manager can be started, the user is told where the folder is.
+    if (GetBool(config::kCompleteDisplayFolder) && !LibOpenEntry(installFolder.c_str()))
+        LibInfo("The installation folder could not be shown. It is:\n\n%s", installFolder.c_str());
 
     return fFailures.empty() ? kInstallDone : kInstallIncomplete;
 }

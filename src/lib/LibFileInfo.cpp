@@ -120,7 +120,7 @@ bool LibGetMimeType(const entry_ref& ref, char* buffer, bool description)
     if (type == TypeIdentifier::kDirectoryType)
         CopyText(buffer, "Folder");
     else if (type == TypeIdentifier::kExecutableType)
-        CopyText(buffer, "Be Application");
+        CopyText(buffer, "Application");
     else if (entry.InitCheck() == B_OK && entry.IsSymLink())
         CopyText(buffer, "Symbolic Link");
     else

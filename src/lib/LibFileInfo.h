@@ -20,7 +20,7 @@ LibString LibGetAppVersion(const char* path);
 
 // Fills buffer (at least B_MIME_TYPE_LENGTH bytes) with the entry's stored file type,
 // empty when it has none. With description, the buffer instead holds the entry's kind:
-// "Folder", "Be Application", "Symbolic Link" or "Unknown"; a folder or an executable
+// "Folder", "Application", "Symbolic Link" or "Unknown"; a folder or an executable
 // without a stored type is recognised by what it is. False when no type was stored.
 bool LibGetMimeType(const entry_ref& ref, char* buffer, bool description);
 

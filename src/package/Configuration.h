@@ -103,6 +103,17 @@ constexpr const char* kDeinstallable = "deinstallable";
 constexpr const char* kAutoLaunch = "auto_launch";
 constexpr const char* kAutoLaunchReason = "auto_launch_reason";
 constexpr const char* kAppVersion = "app_version";
+// Desktop entries made for links in applications folders: the menu categories
+// ("Utility;Development;") and whether the program runs in a terminal ("True"/"False").
+constexpr const char* kCategories = "categories";
+constexpr const char* kTerminal = "terminal";
+
+// Inside each install_file beside file_icon: the item's icon for desktop menus, an
+// archived square bitmap of a size the icon themes know (16 to 512 pixels).
+constexpr const char* kMenuIcon = "VQC:icon";
+// Written in a desktop entry that a package provides as an item, this text stands for the
+// installation folder's path, escaped for use inside a double-quoted Exec argument.
+constexpr const char* kInstallFolderPlaceholder = "@INSTALL_FOLDER@";
 
 // The deinstall tag attribute written on every entry the deinstaller may remove.
 constexpr const char* kDeinstallAttribute = "InstallBy";

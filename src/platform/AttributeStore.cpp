@@ -1,6 +1,7 @@
 #include "AttributeStore.h"
 
 #include "Directory.h"
+#include "FindDirectory.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -199,15 +200,7 @@ private:
 
 std::string AttributeStore::Folder()
 {
-    const char* data = getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data != nullptr && data[0] == '/')
-        base = data;
-    else {
-        const char* home = getenv("HOME");
-        base = std::string(home != nullptr && home[0] == '/' ? home : "/") + "/.local/share";
-    }
-    return base + "/velquor/attributes";
+    return PlatformDataFolder() + "/attributes";
 }
 
 status_t AttributeStore::Read(const struct stat& st, const std::string& path,

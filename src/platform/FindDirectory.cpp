@@ -99,6 +99,14 @@ std::string Desktop(const std::string& home, const std::string& config)
 
 } // namespace
 
+std::string PlatformDataFolder()
+{
+    std::string data = Environment("XDG_DATA_HOME");
+    if (data.empty() || data[0] != '/')
+        data = Join(HomeFolder(), ".local/share");
+    return Join(data, "velquor");
+}
+
 std::string SystemRoot()
 {
     std::string root = Environment("VELQUOR_SYSTEM_ROOT");

@@ -68,3 +68,7 @@ status_t find_directory(directory_which which, BPath* path, bool create = false,
 std::string SystemRoot();
 // The user's home folder: HOME, else the password database's, else "/".
 std::string HomeFolder();
+// The one folder of the user's home that the platform keeps its own data in (the MIME
+// database, the attribute store): "velquor" in XDG_DATA_HOME when that is an absolute
+// path, else in "<home>/.local/share". Not created here.
+std::string PlatformDataFolder();

@@ -93,10 +93,7 @@ std::string BMimeType::RecordPath() const
 {
     if (fStatus != B_OK)
         return std::string();
-    BPath settings;
-    if (find_directory(B_USER_SETTINGS_DIRECTORY, &settings) != B_OK)
-        return std::string();
-    return std::string(settings.Path()) + "/beos_mime/" + Lower(fType);
+    return PlatformDataFolder() + "/mime/" + Lower(fType);
 }
 
 bool BMimeType::IsInstalled() const

@@ -1,5 +1,5 @@
 // BMimeType: a MIME type and its record in the user's MIME database, kept as BeOS kept
-// it: one file per type under the user settings folder, "beos_mime/<supertype>/<subtype>"
+// it: one file per type under the platform's data folder, "mime/<supertype>/<subtype>"
 // (lower case), with the attributes "META:TYPE" (the type) and "META:PREF_APP" (the
 // preferred application's signature) as MIME strings, and "META:PPATH" (the path of the
 // application that owns a signature) as a string. Not thread-safe per object; records

@@ -3,6 +3,7 @@
 #include "Path.h"
 #include "StopContext.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -225,13 +226,76 @@ status_t RunToolDetached(const std::vector<std::string>& argv, const char* worki
     return B_OK;
 }
 
+namespace
+{
+
+// path as a file URI, every byte but the unreserved ones and '/' percent-encoded.
+std::string FileUri(const std::string& path)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : path) {
+        if (isalnum(c) || strchr("/-._~", c) != nullptr) {
+            uri += char(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 0xF];
+        }
+    }
+    return uri;
+}
+
+// Asks the desktop's file manager over the session bus to show the folder (or the item
+// in its folder); waits for the answer, so a missing service counts as a failure.
+status_t ShowInFileManager(const std::string& path, bool folder)
+{
+    const char* bus = getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (bus == nullptr || bus[0] == '\0')
+        return B_ENTRY_NOT_FOUND;
+    std::string method = folder ? "ShowFolders" : "ShowItems";
+    std::string uri = FileUri(path);
+    std::vector<std::vector<std::string>> attempts = {
+        {"dbus-send", "--session", "--print-reply", "--reply-timeout=5000",
+         "--dest=org.freedesktop.FileManager1", "--type=method_call",
+         "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1." + method,
+         "array:string:" + uri, "string:"},
+        {"gdbus", "call", "--session", "--timeout", "5", "--dest", "org.freedesktop.FileManager1",
+         "--object-path", "/org/freedesktop/FileManager1", "--method",
+         "org.freedesktop.FileManager1." + method, "['" + uri + "']", "''"},
+    };
+    status_t result = B_ENTRY_NOT_FOUND;
+    for (const auto& argv : attempts) {
+        int exitStatus = 0;
+        status_t status =
+            RunTool(argv, nullptr, &exitStatus, kToolDiscardOutput | kToolDiscardErrors);
+        if (status == B_OK && exitStatus == 0)
+            return B_OK;
+        if (status != B_ENTRY_NOT_FOUND)
+            result = B_ERROR;
+    }
+    return result;
+}
+
+} // namespace
+
 status_t OpenWithDesktop(const char* path)
 {
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
-    if (access(path, F_OK) != 0)
+    struct stat st;
+    if (stat(path, &st) != 0)
         return B_ENTRY_NOT_FOUND;
     // An absolute path never reads as an option, whatever its leaf begins with.
     std::string target = BPath::Normalize(path);
-    return RunToolDetached({"xdg-open", target}, nullptr);
+    // The desktop's own opener, GLib's, then the file manager itself: the first that is
+    // there takes the request.
+    status_t status = RunToolDetached({"xdg-open", target}, nullptr);
+    if (status == B_OK)
+        return B_OK;
+    if (RunToolDetached({"gio", "open", target}, nullptr) == B_OK)
+        return B_OK;
+    if (ShowInFileManager(target, S_ISDIR(st.st_mode)) == B_OK)
+        return B_OK;
+    return status;
 }

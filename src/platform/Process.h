@@ -27,7 +27,10 @@ status_t RunTool(const std::vector<std::string>& argv, const char* workingDirect
 // that is missing or cannot be started.
 status_t RunToolDetached(const std::vector<std::string>& argv, const char* workingDirectory);
 
-// Opens a file or folder with the desktop's handler ("xdg-open"), detached.
+// Opens a file or folder with the desktop's handler, detached: "xdg-open", else
+// "gio open", else the file manager over the session bus (org.freedesktop.FileManager1,
+// through dbus-send or gdbus, waited for). B_ENTRY_NOT_FOUND when the entry or every
+// opener is missing, another error when none could take it.
 status_t OpenWithDesktop(const char* path);
 
 // Finds an executable file by name in the folders of PATH (or returns a name holding a

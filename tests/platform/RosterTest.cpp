@@ -121,7 +121,7 @@ TEST(MimeType, PreferredAppIsARecordFileWithAnAttribute)
     BMimeType type("text/x-Velq");
     ASSERT_EQ(type.InitCheck(), B_OK);
     ASSERT_EQ(type.SetPreferredApp("application/x-vnd.Velquor"), B_OK);
-    std::string record = scratch::Home() + "/.config/beos_mime/text/x-velq";
+    std::string record = scratch::Home() + "/.local/share/velquor/mime/text/x-velq";
     EXPECT_EQ(type.RecordPath(), record);
     BNode node(record.c_str());
     ASSERT_EQ(node.InitCheck(), B_OK);

@@ -1,5 +1,7 @@
 #include "MainThread.h"
 
+#include "ToolkitOptions.h"
+
 #include "FltkScreen.h"
 #include "GuiScale.h"
 #include "Looper.h"
@@ -48,6 +50,7 @@ bool MainThread::Init()
     if (sInitialized.load())
         return sHasDisplay;
     sMainId = std::this_thread::get_id();
+    UseToolkitDefaultOptions();
     Fl::lock(); // enables Fl::awake from other threads
     if (Display* display = XOpenDisplay(nullptr)) {
         fl_open_display(display);

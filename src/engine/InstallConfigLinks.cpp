@@ -1,0 +1,294 @@
+// Links of placed items: a symbolic link in most folders; in an applications folder, a
+// desktop entry that menus show, with the item's icons exported into the icon theme.
+#include "InstallConfig.h"
+
+#include "Bitmap.h"
+#include "Configuration.h"
+#include "Entry.h"
+#include "FindDirectory.h"
+#include "LibDesktopEntry.h"
+#include "LibFile.h"
+#include "LibPngFile.h"
+#include "LibString.h"
+#include "LibTempFolder.h"
+#include "Path.h"
+#include "ScriptSection.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+
+constexpr const char* kDesktopSuffix = ".desktop";
+// The sizes the hicolor theme has folders for.
+constexpr int32 kThemeSizes[] = {16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256, 512};
+
+std::string JoinPath(const std::string& folder, const std::string& leaf)
+{
+    if (!folder.empty() && folder.back() == '/')
+        return folder + leaf;
+    return folder + "/" + leaf;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Lower-case letters and digits, every other run of bytes one "-".
+std::string Sanitized(const std::string& name)
+{
+    std::string result;
+    for (char c : name) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            result += c;
+        else if (c >= 'A' && c <= 'Z')
+            result += char(c - 'A' + 'a');
+        else if (!result.empty() && result.back() != '-')
+            result += '-';
+    }
+    while (!result.empty() && result.back() == '-')
+        result.pop_back();
+    return result.empty() ? "item" : result;
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat info;
+    BEntry entry(path.c_str(), true);
+    return entry.InitCheck() == B_OK && entry.GetStat(&info) == B_OK && S_ISREG(info.st_mode) &&
+           (info.st_mode & 0111) != 0;
+}
+
+// The folder of path with its leaf and separator dropped.
+std::string ParentOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// path escaped to stand inside a double-quoted Exec argument of a desktop entry file:
+// the argument's escapes, then the file's own escaping of backslashes and line ends.
+std::string ForQuotedExec(const std::string& path)
+{
+    std::string argument;
+    for (char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\')
+            argument += '\\';
+        if (c == '%')
+            argument += '%';
+        argument += c;
+    }
+    return LibDesktopEntry::EscapeValue(argument);
+}
+
+// text with every placeholder of the installation folder replaced by the folder's path.
+std::string WithInstallFolder(std::string text, const std::string& installFolder)
+{
+    const std::string placeholder = config::kInstallFolderPlaceholder;
+    const std::string filled = ForQuotedExec(installFolder);
+    for (size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + filled.size()))
+        text.replace(at, placeholder.size(), filled);
+    return text;
+}
+
+// An icon of the item at one size.
+struct Icon {
+    int32 size;
+    std::vector<uint8> rgba;
+};
+
+// The item's icons: the menu icon the package gave, and the small list icon.
+std::vector<Icon> ItemIcons(const BMessage& item)
+{
+    std::vector<Icon> icons;
+    for (const char* field : {config::kMenuIcon, config::kFileIcon}) {
+        BMessage archive;
+        if (item.FindMessage(field, &archive) != B_OK)
+            continue;
+        BBitmap bitmap(&archive);
+        Icon icon{bitmap.Width(), {}};
+        bool themed = false;
+        for (int32 size : kThemeSizes)
+            themed = themed || size == icon.size;
+        if (!bitmap.IsValid() || bitmap.Height() != icon.size || !themed ||
+            bitmap.GetRGBA(&icon.rgba) != B_OK)
+            continue;
+        bool known = false;
+        for (const Icon& other : icons)
+            known = known || other.size == icon.size;
+        if (!known)
+            icons.push_back(std::move(icon));
+    }
+    return icons;
+}
+
+} // namespace
+
+bool InstallConfig::IsApplicationsFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::string candidate = BPath::Normalize(folder.c_str());
+    std::vector<std::string> folders;
+    BPath path;
+    if (find_directory(B_USER_DESKBAR_DIRECTORY, &path) == B_OK)
+        folders.push_back(path.Path());
+    if (find_directory(B_BEOS_APPS_DIRECTORY, &path) == B_OK)
+        folders.push_back(path.Path());
+    if (find_directory(B_COMMON_DIRECTORY, &path) == B_OK)
+        folders.push_back(JoinPath(path.Path(), "share/applications"));
+    for (const std::string& known : folders) {
+        if (BPath::Normalize(known.c_str()) == candidate)
+            return true;
+    }
+    return false;
+}
+
+bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::string& folder,
+                                     const std::string& applications,
+                                     std::vector<std::string>* icons)
+{
+    std::string leaf = request.leaf;
+    std::string text;
+    if (EndsWith(leaf, kDesktopSuffix)) {
+        // The package's own entry, as it is, with the installation folder filled in.
+        if (!ScriptSection::Read(request.placed, &text))
+            return false;
+        return ScriptSection::Write(JoinPath(folder, leaf),
+                                    WithInstallFolder(text, request.installFolder), ".velquor-tmp");
+    }
+
+    LibDesktopEntry entry;
+    std::string product = GetString(config::kAppName);
+    bool program = IsExecutableFile(request.placed);
+    entry.Set("Type", program ? "Application" : "Link");
+    entry.Set("Name", LibDesktopEntry::IsDisplayable(leaf) || product.empty() ? leaf : product);
+    if (!product.empty() && LibDesktopEntry::IsDisplayable(product))
+        entry.Set("Comment", product);
+    if (program) {
+        entry.SetExec({request.placed});
+        entry.Set("Terminal",
+                  request.meta.GetString(config::kTerminal) == config::kTrue ? "true" : "false");
+    } else {
+        entry.Set("URL", LibDesktopEntry::FileUri(request.placed));
+    }
+
+    std::vector<Icon> found = ItemIcons(request.item);
+    std::string iconName = "velquor-" + Sanitized(product) + "-" + Sanitized(leaf);
+    std::string theme = JoinPath(ParentOf(applications), "icons/hicolor");
+    bool exported = false;
+    for (const Icon& icon : found) {
+        std::string size = std::to_string(icon.size);
+        std::string iconFolder = JoinPath(theme, size + "x" + size + "/apps");
+        if (!LibExists(iconFolder.c_str()))
+            MakeFolder(iconFolder.c_str());
+        std::string iconPath = JoinPath(iconFolder, iconName + ".png");
+        if (LibPngFile::Write(iconPath, icon.size, icon.size, icon.rgba)) {
+            icons->push_back(iconPath);
+            exported = true;
+        }
+    }
+    if (exported)
+        entry.Set("Icon", iconName);
+
+    std::string categories = request.meta.GetString(config::kCategories);
+    if (program && !categories.empty()) {
+        if (categories.back() != ';')
+            categories += ';';
+        entry.Set("Categories", categories);
+    }
+    return ScriptSection::Write(JoinPath(folder, leaf + kDesktopSuffix), entry.Text(),
+                                ".velquor-tmp");
+}
+
+void InstallConfig::PlaceLink(const LinkRequest& request)
+{
+    std::string linkKeyword = request.meta.GetString(config::kLink);
+    if (linkKeyword.empty() || linkKeyword == config::kNone)
+        return;
+    const char* leaf = request.leaf;
+    BPath savedFilesPath(request.savedFiles.empty() ? nullptr : request.savedFiles.c_str());
+    LibString linkFolder;
+    bool userSelected = linkKeyword == config::kUserSelected;
+    if (userSelected) {
+        linkFolder = request.installFolder.c_str();
+    } else if (!GetNewPath(linkKeyword.c_str(), request.customFolders, *request.volume,
+                           request.savedFiles.c_str(), &linkFolder)) {
+        Log("\t\t\tUnable to place a link in %s\n", linkKeyword.c_str());
+        NoteFailure(std::string(leaf) + " (link)");
+        return;
+    }
+    std::string folder = linkFolder.String();
+    std::string linkPath = JoinPath(folder, leaf);
+    std::vector<std::string> icons;
+
+    if (!userSelected && IsApplicationsFolder(folder) && linkPath != request.placed) {
+        // The entry is made aside first, so the conflict question is asked about it.
+        LibTempFolder aside("velquor-entry");
+        if (aside.InitCheck() != B_OK || !MakeDesktopEntry(request, aside.Path(), folder, &icons)) {
+            Log("\t\t\tUnable to place a link in %s\n", folder.c_str());
+            NoteFailure(std::string(leaf) + " (link)");
+            return;
+        }
+        std::string name =
+            EndsWith(leaf, kDesktopSuffix) ? std::string(leaf) : std::string(leaf) + kDesktopSuffix;
+        std::string incoming = JoinPath(aside.Path(), name);
+        if (!ReplaceControl(folder.c_str(), BPath(incoming.c_str()),
+                            request.meta.GetString(config::kLinkExists).c_str(), request.askAgain,
+                            request.lastAnswer, savedFilesPath)) {
+            Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
+            for (const std::string& icon : icons)
+                BEntry(icon.c_str()).Remove();
+            return;
+        }
+        linkPath = JoinPath(folder, name);
+        if (!LibMove(incoming.c_str(), folder.c_str())) {
+            Log("\t\t\tUnable to place a link in %s\n", folder.c_str());
+            NoteFailure(std::string(leaf) + " (link)");
+            return;
+        }
+    } else {
+        if (!userSelected &&
+            !ReplaceControl(folder.c_str(), BPath(request.placed.c_str()),
+                            request.meta.GetString(config::kLinkExists).c_str(), request.askAgain,
+                            request.lastAnswer, savedFilesPath)) {
+            Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
+            return;
+        }
+        if (linkPath == request.placed) {
+            // The item itself stands there; a link in its place would replace it.
+            return;
+        }
+        if (!LibSymLink(request.placed.c_str(), linkPath.c_str())) {
+            Log("\t\t\tUnable to place a link in %s\n", folder.c_str());
+            NoteFailure(std::string(leaf) + " (link)");
+            return;
+        }
+    }
+    Libmimeset(folder.c_str());
+    Log("\t\t\tPlaced a link in %s\n", folder.c_str());
+    if (request.deinstallable) {
+        AddDeinstallTag(linkPath.c_str(), request.tag.c_str());
+        for (const std::string& icon : icons)
+            AddDeinstallTag(icon.c_str(), request.tag.c_str());
+    } else {
+        Log("\t\t\tThis link will not be removed by the de-installer\n");
+    }
+}
+
+void InstallConfig::FillDesktopEntry(const std::string& placed, const std::string& installFolder)
+{
+    if (!EndsWith(placed, kDesktopSuffix) || !BEntry(placed.c_str(), false).IsFile())
+        return;
+    std::string text;
+    if (!ScriptSection::Read(placed, &text))
+        return;
+    std::string filled = WithInstallFolder(text, installFolder);
+    if (filled != text)
+        ScriptSection::Write(placed, filled, ".velquor-tmp");
+}
