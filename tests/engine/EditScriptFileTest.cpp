@@ -1,5 +1,7 @@
 #include "InstallConfig.h"
 
+#include "Directory.h"
+#include "Entry.h"
 #include "FindDirectory.h"
 #include "Node.h"
 #include "NodeInfo.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -61,20 +64,19 @@ TEST_F(EditScriptFileTest, NewScriptHoldsOnlyTheSectionAndIsTypedAsText)
 
     EXPECT_EQ(Read("UserBootscript"),
               "#BEGIN_ACME_TOOL\n# ACME Tool\nexport ACME=1\n#END_ACME_TOOL\n");
-    EXPECT_TRUE(scratch::Exists(Path("UserBootscript.orig")));
-    EXPECT_EQ(Read("UserBootscript.orig"), "");
+    // There was no script, so there is nothing to back up.
+    EXPECT_FALSE(scratch::Exists(Path("UserBootscript.orig")));
     EXPECT_FALSE(scratch::Exists(Path("UserBootscript.tmp")));
     EXPECT_EQ(MimeAttribute(Path("UserBootscript"), false), "text/plain");
     EXPECT_EQ(MimeAttribute(Path("UserBootscript"), true), "application/x-vnd.Be-STEE");
 }
 
-TEST_F(EditScriptFileTest, NullContentsWithoutScriptOrSampleLeavesAnEmptyTypedScript)
+TEST_F(EditScriptFileTest, NullContentsWithoutScriptMakesNothing)
 {
     EditScriptFile("UserSetupEnvironment", "T", nullptr);
 
-    ASSERT_TRUE(scratch::Exists(Path("UserSetupEnvironment")));
-    EXPECT_EQ(Read("UserSetupEnvironment"), "");
-    EXPECT_EQ(MimeAttribute(Path("UserSetupEnvironment"), false), "text/plain");
+    EXPECT_FALSE(scratch::Exists(Path("UserSetupEnvironment")));
+    EXPECT_FALSE(scratch::Exists(Path("UserSetupEnvironment.orig")));
 }
 
 TEST_F(EditScriptFileTest, SampleIsCopiedBeforeTheSectionIsAdded)
@@ -100,26 +102,26 @@ TEST_F(EditScriptFileTest, BackupHoldsTheStateBeforeTheLatestEdit)
                                       "#BEGIN_PKG\npackage\n#END_PKG\n");
 }
 
-TEST_F(EditScriptFileTest, SectionIsReplacedWhereTheOldOneStood)
+TEST_F(EditScriptFileTest, OldSectionIsRemovedAndTheNewOneAppendedAtTheEnd)
 {
     Write("UserBootscript", "before\n#BEGIN_T\nold 1\nold 2\n#END_T\nafter\n");
 
     EditScriptFile("UserBootscript", "T", "new");
-    EXPECT_EQ(Read("UserBootscript"), "before\n#BEGIN_T\nnew\n#END_T\nafter\n");
+    EXPECT_EQ(Read("UserBootscript"), "before\nafter\n#BEGIN_T\nnew\n#END_T\n");
     EXPECT_EQ(Read("UserBootscript.orig"), "before\n#BEGIN_T\nold 1\nold 2\n#END_T\nafter\n");
 
-    // The same edit again still leaves one section.
+    // The same edit again still leaves one section, at the end.
     EditScriptFile("UserBootscript", "T", "newer");
-    EXPECT_EQ(Read("UserBootscript"), "before\n#BEGIN_T\nnewer\n#END_T\nafter\n");
+    EXPECT_EQ(Read("UserBootscript"), "before\nafter\n#BEGIN_T\nnewer\n#END_T\n");
     EXPECT_FALSE(scratch::Exists(Path("UserBootscript.tmp")));
 }
 
-TEST_F(EditScriptFileTest, DuplicateSectionsBecomeOneAtTheFirstPlace)
+TEST_F(EditScriptFileTest, DuplicateSectionsBecomeOneAtTheEnd)
 {
     Write("UserBootscript", "#BEGIN_T\na\n#END_T\nkeep\n#BEGIN_T\nb\n#END_T\n");
 
     EditScriptFile("UserBootscript", "T", "c");
-    EXPECT_EQ(Read("UserBootscript"), "#BEGIN_T\nc\n#END_T\nkeep\n");
+    EXPECT_EQ(Read("UserBootscript"), "keep\n#BEGIN_T\nc\n#END_T\n");
 }
 
 TEST_F(EditScriptFileTest, NullContentsRemovesTheSectionAndItsMarkers)
@@ -154,17 +156,25 @@ TEST_F(EditScriptFileTest, TagsWithPatternCharactersMatchLiterally)
           "#BEGIN_C++ (v1.0)[x]\nother\n#END_C++ (v1.0)[x]\n" + begin + "old\n" + end + "tail\n");
 
     EditScriptFile("UserBootscript", tag, "new");
-    EXPECT_EQ(Read("UserBootscript"), "#BEGIN_C++ (v1.0)[x]\nother\n#END_C++ (v1.0)[x]\n" + begin +
-                                          "new\n" + end + "tail\n");
+    EXPECT_EQ(Read("UserBootscript"),
+              "#BEGIN_C++ (v1.0)[x]\nother\n#END_C++ (v1.0)[x]\ntail\n" + begin + "new\n" + end);
 }
 
-TEST_F(EditScriptFileTest, TrailingBlanksOfTagsAndOfEditedLinesAreTolerated)
+TEST_F(EditScriptFileTest, MarkerLinesMustBeExactlyTheMarker)
 {
-    Write("UserBootscript", "#BEGIN_T \nold\n#END_T \n#BEGIN_U  \r\nold\n#END_U\t\r\n");
+    // Carriage-return line ends count as line ends; trailing blanks make another tag.
+    Write("UserBootscript", "#BEGIN_T \nold\n#END_T \n#BEGIN_U\r\nold\n#END_U\r\n"
+                            "  #BEGIN_V\nkept\n#END_V\n");
 
     EditScriptFile("UserBootscript", "T ", "t");
     EditScriptFile("UserBootscript", "U", "u");
-    EXPECT_EQ(Read("UserBootscript"), "#BEGIN_T \nt\n#END_T \n#BEGIN_U\nu\n#END_U\n");
+    EditScriptFile("UserBootscript", "V", nullptr);
+    EXPECT_EQ(Read("UserBootscript"), "  #BEGIN_V\nkept\n#END_V\n#BEGIN_T \nt\n#END_T \n"
+                                      "#BEGIN_U\nu\n#END_U\n");
+
+    // "T" is not "T ": its edit leaves that section alone.
+    EditScriptFile("UserBootscript", "T", nullptr);
+    EXPECT_NE(Read("UserBootscript").find("#BEGIN_T \nt\n"), std::string::npos);
 }
 
 TEST_F(EditScriptFileTest, LastLineWithoutNewlineKeepsItsOwnLine)
@@ -175,12 +185,16 @@ TEST_F(EditScriptFileTest, LastLineWithoutNewlineKeepsItsOwnLine)
     EXPECT_EQ(Read("UserBootscript"), "export PATH=$PATH:/opt/bin\n#BEGIN_T\none\n#END_T\n");
 }
 
-TEST_F(EditScriptFileTest, MarkerJoinedToAnEarlierLineIsFoundAndThatLineKept)
+TEST_F(EditScriptFileTest, MarkerInsideACommandIsNoMarker)
 {
-    Write("UserBootscript", "echo hi#BEGIN_T\nold\n#END_T\n");
+    Write("UserBootscript", "echo hi #BEGIN_T\nold\n#END_T\n");
 
     EditScriptFile("UserBootscript", "T", "new");
-    EXPECT_EQ(Read("UserBootscript"), "echo hi\n#BEGIN_T\nnew\n#END_T\n");
+    EXPECT_EQ(Read("UserBootscript"), "echo hi #BEGIN_T\nold\n#END_T\n#BEGIN_T\nnew\n#END_T\n");
+
+    // Only the real section goes on the next edit.
+    EditScriptFile("UserBootscript", "T", nullptr);
+    EXPECT_EQ(Read("UserBootscript"), "echo hi #BEGIN_T\nold\n#END_T\n");
 }
 
 TEST_F(EditScriptFileTest, UnfinishedSectionIsKeptAndTheNewOneAppended)
@@ -251,41 +265,61 @@ TEST(BuildStartupString, PlainPathGivesTheFixedText)
 # during the next installation of this product.
 #
 startup_folder=/home/user/.config/StartUp
-if [ -d $startup_folder ]
+)") + std::string(R"VQ(if [ -d "$startup_folder" ] &&
+	startup_tmp=$(mktemp -d "${TMPDIR:-/tmp}/startup.XXXXXXXXXX")
 then
-\t#
-\t# Add items with attributes to file
-\t#
-\techo "#!/bin/sh" > /tmp/startup_pri_$$
-\t/bin/catattr run_priority "$startup_folder"/* 2>| /tmp/errs_$$ |
-\t/bin/awk -F: '{printf("%s~\"%s\"\n",$NF,substr($1,0,length($1)-1));}' |
-\tsort -n |
-\t/bin/awk -F '~' '{printf("%s &\n",$2)}' >> /tmp/startup_pri_$$
-\t#
-\t# get items that dont have the proper attributes
-\t#
-\techo "#!/bin/sh" > /tmp/startup_no_pri_$$
-\tsed -e 's/ file /~/' -e 's/ attribute /~/' /tmp/errs_$$ |
-\t/bin/awk -F '~' '{printf("\""$2"\" &\n")}' >> /tmp/startup_no_pri_$$
-\t#
-\t# Change permission
-\t#
-\t/bin/chmod a+x /tmp/startup_pri_$$
-\t/bin/chmod a+x /tmp/startup_no_pri_$$
-\t#
-\t# Execute files in background
-\t#
-\t/tmp/startup_pri_$$
-\t/bin/sleep 1
-\t/tmp/startup_no_pri_$$
-\t#
-\t# Clean up files
-\t#
-\t/bin/rm -f /tmp/startup_pri_$$
-\t/bin/rm -f /tmp/startup_no_pri_$$
-\t/bin/rm -f /tmp/errs_$$
+	#
+	# Add items with attributes to file
+	#
+	run_priority()
+	{
+		set -- $(getfattr --only-values -n user.haiku.run_priority -- "$1" 2>/dev/null |
+			od -An -tu1 -N8)
+		[ $# -eq 8 ] && [ "$1 $2 $3 $4" = "71 78 79 76" ] || return 1
+		echo $(( ($5 + $6 * 256 + $7 * 65536 + $8 * 16777216 + 2147483648) % 4294967296 - 2147483648 ))
+	}
+	quoted()
+	{
+		printf "'%s'" "$(printf '%s' "$1" | sed "s/'/'\\\\''/g")"
+	}
+	echo "#!/bin/sh" > "$startup_tmp/startup_pri"
+	for item in "$startup_folder"/*
+	do
+		[ -e "$item" ] || [ -L "$item" ] || continue
+		if priority=$(run_priority "$item")
+		then
+			printf '%s~%s &\n' "$priority" "$(quoted "$item")"
+		else
+			printf '%s &\n' "$(quoted "$item")" >&2
+		fi
+	done 2>| "$startup_tmp/errs" |
+	sort -n |
+	sed 's/^[^~]*~//' >> "$startup_tmp/startup_pri"
+	#
+	# get items that dont have the proper attributes
+	#
+	echo "#!/bin/sh" > "$startup_tmp/startup_no_pri"
+	cat "$startup_tmp/errs" >> "$startup_tmp/startup_no_pri"
+	#
+	# Change permission
+	#
+	chmod 700 "$startup_tmp/startup_pri"
+	chmod 700 "$startup_tmp/startup_no_pri"
+	#
+	# Execute files in background
+	#
+	/bin/sh "$startup_tmp/startup_pri"
+	sleep 1
+	/bin/sh "$startup_tmp/startup_no_pri"
+	#
+	# Clean up files
+	#
+	rm -f "$startup_tmp/startup_pri"
+	rm -f "$startup_tmp/startup_no_pri"
+	rm -f "$startup_tmp/errs"
+	rmdir "$startup_tmp"
 fi
-#)");
+#)VQ");
     std::string withTabs;
     for (size_t i = 0; i < expected.size(); i++) {
         if (expected.compare(i, 3, "\n\\t") == 0) {
@@ -303,7 +337,7 @@ TEST(BuildStartupString, PathThatTheShellWouldSplitIsQuoted)
     InstallConfig config;
     std::string text = config.BuildStartupString("/home/a b/it's $(here)/StartUp");
     EXPECT_NE(text.find("\nstartup_folder='/home/a b/it'\\''s $(here)/StartUp'\n"
-                        "if [ -d \"$startup_folder\" ]\nthen\n"),
+                        "if [ -d \"$startup_folder\" ] &&\n"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.back(), '#');
@@ -324,4 +358,61 @@ TEST(BuildStartupString, SectionRunsWithoutRunningThePathAsCommands)
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(scratch::ReadFile(folder / "out"), "no\n");
     EXPECT_FALSE(scratch::Exists(marker));
+}
+
+TEST(BuildStartupString, ItemsStartInPriorityOrderFromAPrivateTemporaryFolder)
+{
+    scratch::Dir dir("startup run");
+    std::string folder = dir / "Start Up";
+    std::string temp = dir / "tmp";
+    ASSERT_EQ(mkdir(temp.c_str(), 0700), 0);
+    // Stand-ins that keep the temporary scripts for inspection and do not wait.
+    for (const char* tool : {"rm", "rmdir", "sleep"}) {
+        ASSERT_TRUE(scratch::WriteFile(dir / (std::string("bin/") + tool), "#!/bin/sh\nexit 0\n"));
+        chmod((dir / (std::string("bin/") + tool)).c_str(), 0755);
+    }
+    struct Item {
+        const char* name;
+        int32 priority; // 0: none
+    };
+    const Item items[] = {{"high", 30}, {"low's", -5}, {"plain", 0}, {"mid", 7}};
+    for (const Item& item : items) {
+        std::string path = folder + "/" + item.name;
+        ASSERT_TRUE(scratch::WriteFile(path, "#!/bin/sh\necho ran >> \"$0.ran\"\n"));
+        chmod(path.c_str(), 0755);
+        if (item.priority != 0) {
+            BNode node(path.c_str());
+            ASSERT_EQ(node.WriteAttr("run_priority", B_INT32_TYPE, 0, &item.priority,
+                                     sizeof(item.priority)),
+                      ssize_t(sizeof(item.priority)));
+        }
+    }
+
+    InstallConfig config;
+    std::string script = dir / "section.sh";
+    ASSERT_TRUE(scratch::WriteFile(script, config.BuildStartupString(folder.c_str()) + "\n"));
+    std::string command =
+        "TMPDIR='" + temp + "' PATH='" + (dir / "bin") + "':\"$PATH\" /bin/sh '" + script + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    std::string made;
+    BDirectory tempFolder(temp.c_str());
+    BEntry entry;
+    while (tempFolder.GetNextEntry(&entry) == B_OK)
+        made = entry.PathText();
+    ASSERT_FALSE(made.empty()) << "no private folder made by mktemp";
+    struct stat st {
+    };
+    ASSERT_EQ(stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(scratch::ReadFile(made + "/startup_pri"), "#!/bin/sh\n'" + folder +
+                                                            "/low'\\''s' &\n'" + folder +
+                                                            "/mid' &\n'" + folder + "/high' &\n");
+    EXPECT_EQ(scratch::ReadFile(made + "/startup_no_pri"), "#!/bin/sh\n'" + folder + "/plain' &\n");
+    for (const Item& item : items) {
+        std::string ran = folder + "/" + item.name + ".ran";
+        for (int i = 0; i < 500 && !scratch::Exists(ran); i++)
+            usleep(10000);
+        EXPECT_TRUE(scratch::Exists(ran)) << item.name;
+    }
 }

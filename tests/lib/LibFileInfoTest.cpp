@@ -156,7 +156,7 @@ TEST(LibGetMimeType, StoredTypeOrItsKind)
     EXPECT_EQ(Kind(dir / "folder"), "Folder");
 
     ASSERT_TRUE(LibCopy("/bin/true", (dir / "app").c_str()));
-    EXPECT_EQ(Kind(dir / "app"), "Be Application");
+    EXPECT_EQ(Kind(dir / "app"), "Application"); // the word for programs here
     ASSERT_TRUE(LibSetMimeType((dir / "app").c_str(), "text/plain"));
     EXPECT_EQ(Kind(dir / "app"), "Unknown"); // the stored type rules
 

@@ -1,15 +1,16 @@
 #include "Deinstaller.h"
 
+#include "BootHooks.h"
 #include "Configuration.h"
 #include "ConfigurationLoader.h"
 #include "Directory.h"
 #include "Entry.h"
-#include "File.h"
 #include "FindDirectory.h"
 #include "InstallConfig.h"
 #include "Node.h"
 #include "Path.h"
 #include "ProcessFacts.h"
+#include "ScriptSection.h"
 
 #include <algorithm>
 #include <set>
@@ -20,8 +21,6 @@ namespace
 
 constexpr const char* kBootScript = "UserBootscript";
 constexpr const char* kSetupEnvironment = "UserSetupEnvironment";
-// Boot scripts larger than this are not searched for sections.
-constexpr off_t kScriptSizeLimit = 16 * 1024 * 1024;
 
 std::string StatusText(status_t status)
 {
@@ -81,17 +80,8 @@ std::vector<std::string> Children(const std::string& path)
 
 bool ScriptHasSection(const std::string& path, const std::string& tag)
 {
-    BFile file(path.c_str(), B_READ_ONLY);
-    off_t size = 0;
-    if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK || size <= 0 ||
-        size > kScriptSizeLimit)
-        return false;
-    std::string text(static_cast<size_t>(size), '\0');
-    ssize_t read = file.ReadAt(0, text.data(), text.size());
-    if (read <= 0)
-        return false;
-    text.resize(static_cast<size_t>(read));
-    return text.find("#BEGIN_" + tag) != std::string::npos;
+    std::string text;
+    return ScriptSection::Read(path, &text) && ScriptSection::Has(text, tag);
 }
 
 std::string BootFolder()
@@ -297,8 +287,13 @@ bool Deinstaller::Run(const std::vector<bool>& restoreEach)
 
 void Deinstaller::_RemoveCreatedFolders()
 {
-    // Folders the installation made for its items go when nothing else was put there.
-    for (const std::string& folder : fCreated) {
+    // Folders the installation made for its items go when nothing else was put there,
+    // deepest first, so that a folder emptied of made folders goes too.
+    std::vector<std::string> folders = fCreated;
+    std::stable_sort(
+        folders.begin(), folders.end(),
+        [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
+    for (const std::string& folder : folders) {
         if (!IsAcceptablePath(folder))
             continue;
         BEntry entry(folder.c_str(), false);
@@ -334,6 +329,15 @@ void Deinstaller::_RemoveSections()
     // stays; only this installation's own sections go.
     if (fConfiguration.GetBool(config::kEditSetupEnv))
         _RemoveSection(kSetupEnvironment, fConfiguration.GetString(config::kEditSetupEnvTag));
+    // A script without sections needs no hook that runs it at login any more.
+    std::string folder = BootFolder();
+    if (folder.empty())
+        return;
+    for (const char* script : {kBootScript, kSetupEnvironment}) {
+        std::string path = folder + "/" + script;
+        if (!BootHooks::RemoveUnused(path))
+            _Fail("Could not remove what runs \"" + path + "\" at login");
+    }
 }
 
 void Deinstaller::_RestoreSaved(const std::vector<bool>& restoreEach)
