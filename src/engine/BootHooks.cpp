@@ -82,23 +82,6 @@ bool IsBlank(const std::string& text)
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-// Whether text has a line that is neither blank nor a comment: commands someone wrote
-// outside any section still want the script to run.
-bool HoldsCommands(const std::string& text)
-{
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        size_t first = text.find_first_not_of(" \t\r", start);
-        if (first != std::string::npos && first < end && text[first] != '#')
-            return true;
-        start = end + 1;
-    }
-    return false;
-}
-
 } // namespace
 
 BootHooks::Kind BootHooks::KindOf(const std::string& scriptPath, bool* systemWide)
@@ -194,7 +177,7 @@ bool BootHooks::RemoveUnused(const std::string& scriptPath)
     if (LibExists(scriptPath.c_str())) {
         if (!ScriptSection::Read(scriptPath, &script))
             return false;
-        if (ScriptSection::HasAny(script) || HoldsCommands(script))
+        if (ScriptSection::HasAny(script))
             return true;
     }
     bool ok = true;

@@ -20,9 +20,10 @@ public:
     // and it could not be placed.
     static bool Place(const std::string& scriptPath,
                       std::vector<std::string>* createdFolders = nullptr);
-    // When the script at scriptPath holds no section and no command any more (comments
-    // aside), removes its hook; a script left blank goes too, with its backup, and so does
-    // a profile left empty. False when something of that could not be removed.
+    // When the script at scriptPath holds no section any more, removes its hook (lines
+    // outside sections are the user's own, and ran at login only because of the hook
+    // installations placed); a script left blank goes too, with its backup, and so does a
+    // profile left empty. False when something of that could not be removed.
     static bool RemoveUnused(const std::string& scriptPath);
 
     // The file that holds the script's hook (the profile, an autostart entry or a

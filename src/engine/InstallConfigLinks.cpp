@@ -167,8 +167,10 @@ bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::stri
     std::string product = GetString(config::kAppName);
     bool program = IsExecutableFile(request.placed);
     entry.Set("Type", program ? "Application" : "Link");
-    entry.Set("Name", LibDesktopEntry::IsDisplayable(leaf) || product.empty() ? leaf : product);
-    if (!product.empty() && LibDesktopEntry::IsDisplayable(product))
+    std::string name = LibDesktopEntry::IsDisplayable(leaf) || product.empty() ? leaf : product;
+    entry.Set("Name", name);
+    // The product the entry belongs to, where the name does not already say it.
+    if (!product.empty() && product != name && LibDesktopEntry::IsDisplayable(product))
         entry.Set("Comment", product);
     if (program) {
         entry.SetExec({request.placed});

@@ -292,9 +292,13 @@ TEST_F(Unattended, PlacesItemsLinksAndCustomFoldersAndLogsEveryStep)
     EXPECT_EQ(scratch::ReadFile(folder + "/Saved Files/Tool"), "older tool\n");
     EXPECT_TRUE(fs::exists(home + "/.config/Sample/Docs/Guide/intro.txt"));
     EXPECT_TRUE(fs::exists(folder + "/Extra.txt"));
-    std::string link = home + "/.local/share/applications/Tool";
-    ASSERT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(fs::read_symlink(link), home + "/Applications/Tool");
+    // In the applications folder the link is a desktop entry; the tool is no program (it
+    // is not executable), so the entry opens it.
+    std::string link = home + "/.local/share/applications/Tool.desktop";
+    ASSERT_TRUE(fs::is_regular_file(link));
+    EXPECT_NE(scratch::ReadFile(link).find("\nURL=file://" + home + "/Applications/Tool\n"),
+              std::string::npos)
+        << scratch::ReadFile(link);
     BNode linkNode(link.c_str());
     std::string tag;
     EXPECT_EQ(linkNode.ReadAttrString("InstallBy", &tag), B_OK);
@@ -343,6 +347,7 @@ TEST_F(Unattended, PlacesItemsLinksAndCustomFoldersAndLogsEveryStep)
     fs::remove_all(home + "/Applications");
     fs::remove_all(home + "/.config/Sample");
     fs::remove_all(home + "/.local/share/applications");
+    fs::remove_all(home + "/.local/share/icons");
 }
 
 TEST_F(Unattended, MissingDiskSpaceEndsWithThreeAndCreatesNothing)

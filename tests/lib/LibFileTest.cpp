@@ -410,3 +410,56 @@ TEST(LibFile, OpenEntryHandsTheExactPathToTheDesktop)
     EXPECT_EQ(scratch::ReadFile(record), target);
     ExpectNothingRan(dir.Path());
 }
+
+TEST(LibFile, OpenEntryFallsBackToGioThenTheFileManagerOverTheSessionBus)
+{
+    scratch::Dir dir;
+    std::string record = dir / "opened";
+    std::string target = dir / "Folder 1";
+    ASSERT_TRUE(Libmkdir(target.c_str()));
+    // A stand-in that writes its arguments, one a line, and ends with the given status.
+    auto standIn = [&](const std::string& folder, const char* name, int status) {
+        std::string path = dir / (folder + "/" + name);
+        ASSERT_TRUE(scratch::WriteFile(
+            path, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + record + ".tmp' && /bin/mv '" + record +
+                      ".tmp' '" + record + "'\nexit " + std::to_string(status) + "\n"));
+        chmod(path.c_str(), 0755);
+    };
+    standIn("gio", "gio", 0);
+    standIn("bus", "dbus-send", 0);
+    standIn("broken", "dbus-send", 1);
+    ASSERT_TRUE(Libmkdir((dir / "none").c_str()));
+
+    const char* oldPath = getenv("PATH");
+    std::string savedPath = oldPath != nullptr ? oldPath : "";
+    const char* oldBus = getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::string savedBus = oldBus != nullptr ? oldBus : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+    auto openWith = [&](const char* folder) {
+        std::remove(record.c_str());
+        setenv("PATH", (dir / folder).c_str(), 1);
+        bool opened = LibOpenEntry(target.c_str());
+        setenv("PATH", savedPath.c_str(), 1);
+        for (int i = 0; opened && i < 500 && !scratch::Exists(record); i++)
+            usleep(10000);
+        return opened;
+    };
+
+    EXPECT_TRUE(openWith("gio"));
+    EXPECT_EQ(scratch::ReadFile(record), "open\n" + target + "\n");
+
+    EXPECT_TRUE(openWith("bus"));
+    std::string call = scratch::ReadFile(record);
+    EXPECT_NE(call.find("\n--dest=org.freedesktop.FileManager1\n"), std::string::npos) << call;
+    EXPECT_NE(call.find("\norg.freedesktop.FileManager1.ShowFolders\n"), std::string::npos);
+    EXPECT_NE(call.find("\narray:string:file://" + dir.Path() + "/Folder%201\n"), std::string::npos)
+        << call;
+
+    // A file manager that does not answer, or no opener at all: the caller must tell.
+    EXPECT_FALSE(openWith("broken"));
+    EXPECT_FALSE(openWith("none"));
+    if (oldBus != nullptr)
+        setenv("DBUS_SESSION_BUS_ADDRESS", savedBus.c_str(), 1);
+    else
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}

@@ -255,7 +255,10 @@ TEST_F(ExampleInstaller, InstallPoliciesAreStringsWithDefaults)
     EXPECT_EQ(program.GetString("optional"), "False");
     EXPECT_EQ(program.GetString("destination"), "User Selected");
     EXPECT_EQ(program.GetString("destination_exists"), "Replace");
-    EXPECT_EQ(program.GetString("link"), "Applications");
+    EXPECT_EQ(program.GetString("link"), "User Deskbar"); // a menu entry
+    EXPECT_EQ(program.GetString("categories"), "Utility;");
+    EXPECT_EQ(program.GetString("terminal"), "True");
+    EXPECT_TRUE(Item(0).HasMessage("VQC:icon"));
     EXPECT_EQ(program.GetString("link_exists"), "Replace");
     EXPECT_EQ(program.GetString("deinstallable"), "True");
     EXPECT_EQ(program.GetString("auto_launch"), "True");

@@ -101,6 +101,8 @@ private:
     void ReadCustomFolders(const json& root, BMessage* folders);
     void ReadItems(const json& root, BuildPlan& plan, BMessage* instructions);
     BMessage ReadMeta(const json& item, const std::string& where) const;
+    // The archived bitmap of an item's menu icon, a square of a size icon themes know.
+    BMessage ReadMenuIcon(const json& value, const std::string& key) const;
     std::string FolderKeyword(const json& object, const std::string& where, const char* key,
                               const char* fallback, const char* noneWord) const;
     const char* Policy(const json& object, const std::string& where, const char* key) const;
@@ -423,6 +425,27 @@ const char* Reader::Policy(const json& object, const std::string& where, const c
                         "must be \"Prompt\", \"Rename\" or \"Replace\", not " + Quoted(policy));
 }
 
+BMessage Reader::ReadMenuIcon(const json& value, const std::string& key) const
+{
+    const std::string path = ExistingPath(value, key, true);
+    std::unique_ptr<BBitmap> bitmap;
+    std::string problem;
+    if (ImageReader::Read(path.c_str(), &bitmap, &problem) != B_OK)
+        throw ManifestError(key, problem);
+    static constexpr int32 kSizes[] = {16, 22, 24, 32, 36, 48, 64, 72, 96, 128, 192, 256, 512};
+    bool known = false;
+    for (int32 size : kSizes)
+        known = known || (bitmap->Width() == size && bitmap->Height() == size);
+    if (!known)
+        throw ManifestError(key, "must be a square icon of 16, 22, 24, 32, 36, 48, 64, 72, 96, "
+                                 "128, 192, 256 or 512 pixels, not " +
+                                     std::to_string(bitmap->Width()) + " x " +
+                                     std::to_string(bitmap->Height()));
+    BMessage archive;
+    bitmap->Archive(&archive);
+    return archive;
+}
+
 BMessage Reader::ReadMeta(const json& item, const std::string& where) const
 {
     BMessage meta;
@@ -436,6 +459,28 @@ BMessage Reader::ReadMeta(const json& item, const std::string& where) const
     meta.AddString(config::kAutoLaunch, TrueFalse(item, where, "auto_launch", false));
     meta.AddString(config::kAutoLaunchReason, String(item, where, "auto_launch_reason"));
     meta.AddString(config::kAppVersion, String(item, where, "app_version"));
+    if (const json* categories = Find(item, "categories")) {
+        // Menu categories: "Utility;Development" or ["Utility", "Development"].
+        std::string joined;
+        if (categories->is_string()) {
+            joined = categories->get<std::string>();
+        } else if (categories->is_array()) {
+            for (const json& category : *categories) {
+                if (!category.is_string())
+                    throw ManifestError(Key(where, "categories"), "must list strings");
+                joined += category.get<std::string>() + ";";
+            }
+        } else {
+            throw ManifestError(Key(where, "categories"),
+                                std::string("must be a string or a list, not ") +
+                                    TypeWords(*categories));
+        }
+        if (joined.find_first_of("\n\r") != std::string::npos)
+            throw ManifestError(Key(where, "categories"), "must be on one line");
+        meta.AddString(config::kCategories, joined);
+    }
+    if (Find(item, "terminal") != nullptr)
+        meta.AddString(config::kTerminal, TrueFalse(item, where, "terminal", false));
     return meta;
 }
 
@@ -468,7 +513,8 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
             throw ManifestError(where, std::string("must be an object, not ") + TypeWords(entry));
         CheckKeys(entry, where,
                   {"source", "optional", "destination", "destination_exists", "link", "link_exists",
-                   "deinstallable", "auto_launch", "auto_launch_reason", "app_version"});
+                   "deinstallable", "auto_launch", "auto_launch_reason", "app_version", "icon",
+                   "categories", "terminal"});
         const json* source = Find(entry, "source");
         if (source == nullptr)
             throw ManifestError(Key(where, "source"), "missing");
@@ -491,6 +537,10 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
             throw ManifestError(Key(where, "source"), problem);
         const BMessage meta = ReadMeta(entry, where);
         file.AddMessage(config::kInstallMeta, &meta);
+        if (const json* icon = Find(entry, "icon")) {
+            const BMessage archive = ReadMenuIcon(*icon, Key(where, "icon"));
+            file.AddMessage(config::kMenuIcon, &archive);
+        }
         instructions->AddMessage(config::kInstallFile, &file);
         plan.items.push_back(std::move(item));
     }
