@@ -2,6 +2,7 @@
 // desktop entry that menus show, with the item's icons exported into the icon theme.
 #include "InstallConfig.h"
 
+#include "AppFileInfo.h"
 #include "Bitmap.h"
 #include "Configuration.h"
 #include "Entry.h"
@@ -102,28 +103,39 @@ struct Icon {
     std::vector<uint8> rgba;
 };
 
-// The item's icons: the menu icon the package gave, and the small list icon.
-std::vector<Icon> ItemIcons(const BMessage& item)
+// Adds the bitmap's pixels as an icon unless it is unusable, not square, of a size the
+// theme has no folder for, or of a size already taken.
+void AddIcon(const BBitmap& bitmap, std::vector<Icon>* icons)
+{
+    Icon icon{bitmap.Width(), {}};
+    bool themed = false;
+    for (int32 size : kThemeSizes)
+        themed = themed || size == icon.size;
+    for (const Icon& other : *icons)
+        themed = themed && other.size != icon.size;
+    if (bitmap.IsValid() && bitmap.Height() == icon.size && themed &&
+        bitmap.GetRGBA(&icon.rgba) == B_OK)
+        icons->push_back(std::move(icon));
+}
+
+// The item's icons, best first: the menu icon the package gave, the placed program's own
+// standard icons, and the small icon of the item list.
+std::vector<Icon> ItemIcons(const BMessage& item, const std::string& placed)
 {
     std::vector<Icon> icons;
-    for (const char* field : {config::kMenuIcon, config::kFileIcon}) {
-        BMessage archive;
-        if (item.FindMessage(field, &archive) != B_OK)
-            continue;
-        BBitmap bitmap(&archive);
-        Icon icon{bitmap.Width(), {}};
-        bool themed = false;
-        for (int32 size : kThemeSizes)
-            themed = themed || size == icon.size;
-        if (!bitmap.IsValid() || bitmap.Height() != icon.size || !themed ||
-            bitmap.GetRGBA(&icon.rgba) != B_OK)
-            continue;
-        bool known = false;
-        for (const Icon& other : icons)
-            known = known || other.size == icon.size;
-        if (!known)
-            icons.push_back(std::move(icon));
+    BMessage archive;
+    if (item.FindMessage(config::kMenuIcon, &archive) == B_OK)
+        AddIcon(BBitmap(&archive), &icons);
+    BAppFileInfo program;
+    if (program.SetTo(placed.c_str()) == B_OK) {
+        for (icon_size which : {B_LARGE_ICON, B_MINI_ICON}) {
+            BBitmap bitmap(BRect(0, 0, 0, 0), B_CMAP8);
+            if (program.GetIcon(&bitmap, which) == B_OK)
+                AddIcon(bitmap, &icons);
+        }
     }
+    if (item.FindMessage(config::kFileIcon, &archive) == B_OK)
+        AddIcon(BBitmap(&archive), &icons);
     return icons;
 }
 
@@ -180,7 +192,7 @@ bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::stri
         entry.Set("URL", LibDesktopEntry::FileUri(request.placed));
     }
 
-    std::vector<Icon> found = ItemIcons(request.item);
+    std::vector<Icon> found = ItemIcons(request.item, request.placed);
     std::string iconName = "velquor-" + Sanitized(product) + "-" + Sanitized(leaf);
     std::string theme = JoinPath(ParentOf(applications), "icons/hicolor");
     bool exported = false;

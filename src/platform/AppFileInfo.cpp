@@ -130,6 +130,27 @@ status_t BAppFileInfo::WriteFact(const char* name, type_code type, int32 id,
     return result;
 }
 
+status_t BAppFileInfo::GetIcon(BBitmap* icon, icon_size which) const
+{
+    if (icon == nullptr || (which != B_MINI_ICON && which != B_LARGE_ICON))
+        return B_BAD_VALUE;
+    bool large = which == B_LARGE_ICON;
+    std::vector<uint8> data;
+    status_t status = ReadFact(large ? "BEOS:L:STD_ICON" : "BEOS:M:STD_ICON",
+                               large ? B_LARGE_ICON_TYPE : B_MINI_ICON_TYPE, 101, &data);
+    if (status != B_OK)
+        return status;
+    const int32 side = int32(which);
+    if (data.size() != size_t(side) * size_t(side))
+        return B_BAD_DATA;
+    BBitmap bitmap(BRect(0, 0, side - 1, side - 1), B_CMAP8, side);
+    if (bitmap.InitCheck() != B_OK)
+        return bitmap.InitCheck();
+    bitmap.SetBits(data.data(), int32(data.size()), 0);
+    *icon = std::move(bitmap);
+    return B_OK;
+}
+
 status_t BAppFileInfo::GetSignature(char* signature) const
 {
     if (signature == nullptr)

@@ -8,6 +8,7 @@
 // may be opened read-only. Not thread-safe.
 #pragma once
 
+#include "Bitmap.h"
 #include "File.h"
 #include "NodeInfo.h"
 
@@ -33,6 +34,9 @@ struct version_info {
     char short_info[64] = {};
     char long_info[256] = {};
 };
+
+// The sizes of an application's standard icons.
+enum icon_size { B_MINI_ICON = 16, B_LARGE_ICON = 32 };
 
 enum info_location {
     B_USE_ATTRIBUTES = 0x1,
@@ -64,6 +68,10 @@ public:
     status_t GetSignature(char* signature) const;
     status_t SetSignature(const char* signature);
     status_t GetVersionInfo(version_info* info, version_kind kind) const;
+    // The standard icon of the size ("BEOS:L:STD_ICON" 32 x 32 or "BEOS:M:STD_ICON" 16 x 16,
+    // colour-mapped) into icon, which is set to that size and space. B_ENTRY_NOT_FOUND
+    // when the file has none, B_BAD_DATA when it is not of the size's length.
+    status_t GetIcon(BBitmap* icon, icon_size which = B_LARGE_ICON) const;
     status_t SetVersionInfo(const version_info* info, version_kind kind);
 
     // The 340-byte record of info, and back (340 or 680 bytes accepted; texts are

@@ -243,3 +243,49 @@ TEST(DesktopIntegration, DocumentsGetLinkEntriesAndPackagedEntriesGetTheirFolder
         << scratch::ReadFile(folder + "/Log");
     fs::remove_all(applications);
 }
+
+TEST(DesktopIntegration, ProgramsOwnIconsGoIntoTheTheme)
+{
+    if (scratch::BuildDir().empty())
+        GTEST_SKIP() << "run under CTest, which names the build folder";
+    std::string data = std::string(getenv("XDG_DATA_HOME"));
+    scratch::Dir sources("icon-sources");
+    scratch::Dir work("icon-work");
+    scratch::Dir destination("icon-destination");
+    // A program carrying its standard icons as resources, as applications do.
+    std::string program = sources / "Tool";
+    fs::copy_file("/bin/true", program);
+    {
+        LibAppResource resources(program.c_str(), B_READ_WRITE);
+        std::vector<uint8> large(32 * 32, 42), mini(16 * 16, 7);
+        ASSERT_EQ(resources.AddResource(B_LARGE_ICON_TYPE, 101, large.data(), large.size(),
+                                        "BEOS:L:STD_ICON"),
+                  B_OK);
+        ASSERT_EQ(resources.AddResource(B_MINI_ICON_TYPE, 101, mini.data(), mini.size(),
+                                        "BEOS:M:STD_ICON"),
+                  B_OK);
+        ASSERT_EQ(resources.Sync(), B_OK);
+    }
+    Package package(work.Path());
+    package.AddItem(program, Meta("False", "User Selected", "User Deskbar"));
+    Outcome install =
+        RunProgram({package.Build(), "--unattended", "--destination", destination.Path()});
+    ASSERT_EQ(install.status, 0) << install.err;
+
+    std::string entryPath = data + "/applications/Tool.desktop";
+    std::string entry = scratch::ReadFile(entryPath);
+    EXPECT_EQ(Validate(entryPath), "");
+    EXPECT_EQ(Value(entry, "Type"), "Application");
+    EXPECT_EQ(Value(entry, "Comment"), "Sample");
+    ASSERT_EQ(Value(entry, "Icon"), "velquor-sample-tool");
+    for (int size : {32, 16}) {
+        std::string side = std::to_string(size);
+        std::string png = scratch::ReadFile(data + "/icons/hicolor/" + side + "x" + side +
+                                            "/apps/velquor-sample-tool.png");
+        ASSERT_GE(png.size(), 24u) << size;
+        EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_EQ(uint8(png[19]), size); // the width, low byte
+    }
+    fs::remove_all(data + "/applications");
+    fs::remove_all(data + "/icons");
+}

@@ -110,3 +110,33 @@ TEST(AppFileInfo, FileWithoutVersionHasNone)
     EXPECT_NE(info.GetVersionInfo(&version, B_APP_VERSION_KIND), B_OK);
     EXPECT_EQ(info.SetTo(static_cast<const char*>(nullptr)), B_BAD_VALUE);
 }
+
+TEST(AppFileInfo, StandardIconsAreReadAsColourMappedBitmapsOfTheirSize)
+{
+    scratch::Dir dir;
+    std::string path = dir / "app";
+    ASSERT_TRUE(scratch::WriteFile(path, "not a program"));
+    BAppFileInfo info;
+    ASSERT_EQ(info.SetTo(path.c_str()), B_OK);
+    BBitmap icon(BRect(0, 0, 0, 0), B_CMAP8);
+    EXPECT_EQ(info.GetIcon(&icon, B_LARGE_ICON), B_ENTRY_NOT_FOUND);
+
+    std::vector<uint8> mini(256);
+    for (size_t index = 0; index < mini.size(); index++)
+        mini[index] = uint8(index);
+    BNode node(path.c_str());
+    ASSERT_EQ(node.WriteAttr("BEOS:M:STD_ICON", B_MINI_ICON_TYPE, 0, mini.data(), mini.size()),
+              ssize_t(mini.size()));
+    ASSERT_EQ(info.GetIcon(&icon, B_MINI_ICON), B_OK);
+    EXPECT_EQ(icon.Width(), 16);
+    EXPECT_EQ(icon.Height(), 16);
+    EXPECT_EQ(icon.ColorSpace(), B_CMAP8);
+    EXPECT_EQ(std::vector<uint8>(icon.Bits(), icon.Bits() + 256), mini);
+
+    // A large icon of the wrong length is refused, and the bitmap kept as it was.
+    ASSERT_EQ(node.WriteAttr("BEOS:L:STD_ICON", B_LARGE_ICON_TYPE, 0, mini.data(), mini.size()),
+              ssize_t(mini.size()));
+    EXPECT_EQ(info.GetIcon(&icon, B_LARGE_ICON), B_BAD_DATA);
+    EXPECT_EQ(icon.Width(), 16);
+    EXPECT_EQ(info.GetIcon(nullptr, B_LARGE_ICON), B_BAD_VALUE);
+}
