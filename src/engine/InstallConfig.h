@@ -23,21 +23,22 @@ constexpr uint32 kStatusMessage = FourCC("isud");
 
 // Results of Action, the "status" of 'LThC'.
 enum install_result : int32 {
-    kInstallDone = 0,          // ran to its end, or the requirements check ended it (3)
-    kInstallNoFolder = 1,      // destination or installation folder unusable
-    kInstallNoDiskSpace = 3,   // not enough disk space; choose another destination
-    kInstallIncomplete = 4,    // ran to its end, but some items were not placed
+    kInstallDone = 0,        // ran to its end, or the requirements check ended it (3)
+    kInstallNoFolder = 1,    // destination or installation folder unusable
+    kInstallNoDiskSpace = 3, // not enough disk space; choose another destination
+    kInstallIncomplete = 4,  // ran to its end, but some items were not placed
 };
 
 // Results of CheckSystemResources.
 enum requirements_result : int32 {
     kRequirementsMet = 0,
-    kRequirementsWarned = 1,   // something suggested is missing; the user went on
-    kRequirementsNoSpace = 2,  // not enough disk space; the user has been told
-    kRequirementsAbort = 3,    // required memory missing, or the user chose "Abort"
+    kRequirementsWarned = 1,  // something suggested is missing; the user went on
+    kRequirementsNoSpace = 2, // not enough disk space; the user has been told
+    kRequirementsAbort = 3,   // required memory missing, or the user chose "Abort"
 };
 
-class InstallConfig : public BMessage, public LibThread {
+class InstallConfig : public BMessage, public LibThread
+{
 public:
     InstallConfig();
     ~InstallConfig() override;
@@ -63,8 +64,14 @@ public:
     void SetDestination(const entry_ref& destination) { fDestination = destination; }
     const entry_ref& Destination() const { return fDestination; }
     std::string DestinationPath() const { return fDestination.Path(); }
+    // The volume that holds the destination folder itself (its nearest existing parent's
+    // when the folder does not exist yet).
+    BVolume DestinationVolume() const;
 
     bool RestartRequested() const { return fRestartRequested; }
+    // Whether the last run was ended by the requirements check (required memory missing, or
+    // "Abort" chosen); Action then answers kInstallDone with nothing installed.
+    bool StoppedByRequirements() const { return fStoppedByRequirements; }
 
     // Install items by leaf name (the first item of that name).
     int32 GetFileSize(const char* leaf) const;
@@ -114,6 +121,9 @@ public:
 
 private:
     void NoteFailure(const std::string& what);
+    // Marks the item at index of instructions as not placed in this run (never offered
+    // for launch).
+    void MarkUnplaced(BMessage* instructions, int32 index, BMessage* item);
     // Creates the folder at path with its missing parents, noting each one made.
     void MakeFolder(const char* path);
     // Moves the entry at path into savedFolder under a name free there and records it for
@@ -123,6 +133,7 @@ private:
     FILE* fLogFile = nullptr;
     entry_ref fDestination;
     bool fRestartRequested = false;
+    bool fStoppedByRequirements = false;
     std::vector<std::string> fFailures;
     // Entries tagged for the deinstaller during the run, and saved entries with the place
     // they came from, for the deinstaller's own records.

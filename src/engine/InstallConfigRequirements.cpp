@@ -90,7 +90,7 @@ bool ContinueWithout(const std::string& text, bool required)
 int32 InstallConfig::CheckSystemResources()
 {
     LibSysInfo systemInfo;
-    BVolume volume(fDestination.device);
+    BVolume volume = DestinationVolume();
     std::string volumeName = volume.Name();
     std::string freeText = BytesText(FreeBytesOf(volume));
 

@@ -163,6 +163,12 @@ TEST_F(Unattended, ReplaceAnswerDecidesAPromptedConflict)
     EXPECT_EQ(declined.status, 0) << declined.err;
     EXPECT_EQ(scratch::ReadFile(target + "/Tool"), "old\n");
     EXPECT_NE(declined.err.find("Answer: Don't Replace"), std::string::npos);
+    // The replace dialog's own question, then both paths.
+    EXPECT_NE(declined.err.find("[replace prompt]\nThe file 'Tool' already exists. Do you wish "
+                                "to replace existing\n"),
+              std::string::npos)
+        << declined.err;
+    EXPECT_NE(declined.err.find("Existing: " + target + "/Tool\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
 
     Outcome replaced =
@@ -374,8 +380,9 @@ TEST_F(Unattended, SuggestedRequirementAbortsUnlessToldToContinue)
     package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
     std::string installer = package.Build();
 
+    // Nothing was installed: the status must not say "done".
     Outcome aborted = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
-    EXPECT_EQ(aborted.status, 0) << aborted.err;
+    EXPECT_EQ(aborted.status, 5) << aborted.err;
     EXPECT_NE(aborted.err.find("Answer: Abort"), std::string::npos) << aborted.err;
     EXPECT_TRUE(fs::is_empty(fDestination.Path()));
 
@@ -408,4 +415,61 @@ TEST_F(Unattended, ItemThatCannotBeUnpackedIsNamedInsteadOfSuccess)
     std::string log = scratch::ReadFile(fDestination / "Sample/Log");
     EXPECT_NE(log.find("\t\tInstalling : Extra.txt\n\t\t\tUnable to extract Extra.txt\n"),
               std::string::npos);
+}
+
+TEST_F(Unattended, AnItemThatWasNotPlacedIsNeverLaunched)
+{
+    // The failed item's recorded path names a program that exists on this machine.
+    std::string marker = fWork / "started";
+    scratch::WriteFile(fSources / "Tool", "#!/bin/sh\ntouch '" + marker + "'\n");
+    fs::permissions(fSources / "Tool", fs::perms::owner_all);
+    Package package(fWork.Path());
+    BMessage launch = Meta("False", "User Selected");
+    launch.ReplaceString(config::kAutoLaunch, "True");
+    package.AddItem(fSources / "Tool", 100, &launch, false);
+    package.AddItem(fSources / "Extra.txt", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+
+    Outcome outcome = RunProgram(
+        {installer, "--unattended", "--destination", fDestination.Path(), "--launch", "yes"});
+    EXPECT_EQ(outcome.status, 4) << outcome.err;
+    EXPECT_EQ(outcome.err.find("Do you wish to run"), std::string::npos) << outcome.err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(Unattended, FailuresAreNamedAndTheRestartIsStillOffered)
+{
+    Package package(fWork.Path());
+    package.Config().AddBool(config::kCompleteRestart, true);
+    package.AddItem(fSources / "Tool", 100, nullptr, false);
+    package.AddItem(fSources / "Extra.txt", Meta("False", "User Selected"));
+    BMessage tool = Meta("False", "User Selected");
+    package.AddItem(fSources / "Tool", 100, &tool, false);
+    std::string installer = package.Build();
+
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path(),
+                                  "--select", "Tool", "--restart", "no"});
+    EXPECT_EQ(outcome.status, 4) << outcome.err;
+    EXPECT_NE(outcome.err.find("could not be installed:\n\tTool"), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("The system needs to be restarted for the installation to take "
+                               "effect."),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("[Restart Later] [Restart Now]"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Extra.txt"));
+}
+
+TEST_F(Unattended, ListEscapesTabsNewlinesAndBackslashes)
+{
+    std::string odd = "Odd\tname\\with\nbreak";
+    scratch::WriteFile(fSources / odd, "odd\n");
+    Package package(fWork.Path());
+    package.AddItem(fSources / odd, Meta("False", "User Selected"));
+    std::string installer = package.Build();
+    Outcome outcome = RunProgram({installer, "--list"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "0\tOdd\\tname\\\\with\\nbreak\t100\tStandard,Minimum\tUser Selected\tNone\n");
 }
