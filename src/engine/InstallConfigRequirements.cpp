@@ -110,6 +110,10 @@ int32 InstallConfig::CheckSystemResources()
             selected += size > 0 ? size : 0;
         }
     }
+    // The deinstaller is placed too, and configuring it writes a new copy beside it.
+    int32 deinstaller = 0;
+    if (FindInt32(config::kDeinstallerSize, &deinstaller) == B_OK && deinstaller > 0)
+        selected += 2 * int64(deinstaller);
     if (selected > FreeBytesOf(volume)) {
         LibError(kDiskSpaceText, kRequiresWord, BytesText(selected).c_str(), volumeName.c_str(),
                  freeText.c_str());
