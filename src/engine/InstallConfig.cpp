@@ -167,3 +167,10 @@ void InstallConfig::NoteFailure(const std::string& what)
 {
     fFailures.push_back(what);
 }
+
+void InstallConfig::MarkUnplaced(BMessage* instructions, int32 index, BMessage* item)
+{
+    item->RemoveName(config::kUnplaced);
+    item->AddBool(config::kUnplaced, true);
+    instructions->ReplaceMessage(config::kInstallFile, index, item);
+}

@@ -64,8 +64,14 @@ public:
     void SetDestination(const entry_ref& destination) { fDestination = destination; }
     const entry_ref& Destination() const { return fDestination; }
     std::string DestinationPath() const { return fDestination.Path(); }
+    // The volume that holds the destination folder itself (its nearest existing parent's
+    // when the folder does not exist yet).
+    BVolume DestinationVolume() const;
 
     bool RestartRequested() const { return fRestartRequested; }
+    // Whether the last run was ended by the requirements check (required memory missing, or
+    // "Abort" chosen); Action then answers kInstallDone with nothing installed.
+    bool StoppedByRequirements() const { return fStoppedByRequirements; }
 
     // Install items by leaf name (the first item of that name).
     int32 GetFileSize(const char* leaf) const;
@@ -147,6 +153,9 @@ private:
     void FillDesktopEntry(const std::string& placed, const std::string& installFolder);
 
     void NoteFailure(const std::string& what);
+    // Marks the item at index of instructions as not placed in this run (never offered
+    // for launch).
+    void MarkUnplaced(BMessage* instructions, int32 index, BMessage* item);
     // Creates the folder at path with its missing parents, noting each one made.
     void MakeFolder(const char* path);
     // Moves the entry at path into savedFolder under a name free there and records it for
@@ -156,6 +165,7 @@ private:
     FILE* fLogFile = nullptr;
     entry_ref fDestination;
     bool fRestartRequested = false;
+    bool fStoppedByRequirements = false;
     std::vector<std::string> fFailures;
     // Entries tagged for the deinstaller during the run, and saved entries with the place
     // they came from, for the deinstaller's own records.

@@ -239,9 +239,14 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
     }
     std::string folder = linkFolder.String();
     std::string linkPath = JoinPath(folder, leaf);
+    if (linkPath == request.placed) {
+        // The item itself stands there; a link in its place would replace it.
+        Log("\t\t\tNo link needed in %s\n", folder.c_str());
+        return;
+    }
     std::vector<std::string> icons;
 
-    if (!userSelected && IsApplicationsFolder(folder) && linkPath != request.placed) {
+    if (!userSelected && IsApplicationsFolder(folder)) {
         // The entry is made aside first, so the conflict question is asked about it.
         LibTempFolder aside("velquor-entry");
         if (aside.InitCheck() != B_OK || !MakeDesktopEntry(request, aside.Path(), folder, &icons)) {
@@ -272,10 +277,6 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
                             request.meta.GetString(config::kLinkExists).c_str(), request.askAgain,
                             request.lastAnswer, savedFilesPath)) {
             Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
-            return;
-        }
-        if (linkPath == request.placed) {
-            // The item itself stands there; a link in its place would replace it.
             return;
         }
         if (!LibSymLink(request.placed.c_str(), linkPath.c_str())) {
