@@ -48,13 +48,65 @@ std::string HookName(const std::string& scriptPath, const char* extension)
     return name + extension;
 }
 
-// The shell lines that read the environment script, for a profile.
-std::string SourceLines(const std::string& scriptPath)
+// The shell lines that read the environment script. In the user's login files they are
+// read once per shell, though a bash login file may read ~/.profile too.
+std::string SourceLines(const std::string& scriptPath, bool once)
 {
     std::string quoted = ScriptSection::Quoted(scriptPath);
-    return "# Settings of installed software, kept in the user's environment script.\n"
-           "if [ -r " +
-           quoted + " ]; then\n\t. " + quoted + "\nfi";
+    std::string lines = "# Settings of installed software, kept in the environment script.\n";
+    if (!once)
+        return lines + "if [ -r " + quoted + " ]; then\n\t. " + quoted + "\nfi";
+    return lines + "if [ -z \"${VELQUOR_ENVIRONMENT_READ:-}\" ] && [ -r " + quoted +
+           " ]; then\n\tVELQUOR_ENVIRONMENT_READ=1\n\t. " + quoted + "\nfi";
+}
+
+// The login files of the user that get the profile section: ~/.profile, which every
+// login shell and most desktop sessions read, and the bash login file that bash reads
+// instead when there is one (never made here).
+std::vector<std::string> UserLoginFiles()
+{
+    std::vector<std::string> files{HomeFolder() + "/.profile"};
+    for (const char* bash : {"/.bash_profile", "/.bash_login"}) {
+        std::string path = HomeFolder() + bash;
+        if (LibExists(path.c_str())) {
+            files.push_back(path);
+            break;
+        }
+    }
+    return files;
+}
+
+// Adds the fenced section to the login file at path unless it is there as it should be.
+bool PlaceLoginSection(const std::string& path, const std::string& lines)
+{
+    std::string text;
+    if (LibExists(path.c_str()) && !ScriptSection::Read(path, &text))
+        return false;
+    std::string tag = BootHooks::kProfileTag;
+    std::string section = "#BEGIN_" + tag + "\n" + lines + "\n#END_" + tag + "\n";
+    if (ScriptSection::Has(text, tag) && text.find(section) != std::string::npos)
+        return true;
+    return ScriptSection::Write(path, ScriptSection::Edit(text, tag, lines.c_str()),
+                                ".velquor-tmp");
+}
+
+// Removes the fenced section from the login file at path; a file left empty goes.
+bool RemoveLoginSection(const std::string& path)
+{
+    std::string text;
+    if (!LibExists(path.c_str()))
+        return true;
+    if (!ScriptSection::Read(path, &text))
+        return false;
+    bool removed = false;
+    std::string rest = ScriptSection::Edit(text, BootHooks::kProfileTag, nullptr, &removed);
+    if (!removed)
+        return true;
+    if (rest.empty()) {
+        BEntry entry(path.c_str(), false);
+        return entry.Remove() == B_OK;
+    }
+    return ScriptSection::Write(path, rest, ".velquor-tmp");
 }
 
 std::string AutostartText(const std::string& scriptPath, bool systemWide)
@@ -147,20 +199,15 @@ bool BootHooks::Place(const std::string& scriptPath, std::vector<std::string>* c
     if (hook.empty() || !MakeFolder(FolderOf(hook), createdFolders))
         return false;
 
-    std::string text;
-    if (kind == Kind::kBootScript) {
-        text = AutostartText(scriptPath, systemWide);
-    } else if (systemWide) {
-        text = SourceLines(scriptPath) + "\n";
-    } else {
-        // The user's profile is the user's: only the fenced section is ours.
-        std::string profile;
-        if (LibExists(hook.c_str()) && !ScriptSection::Read(hook, &profile))
-            return false;
-        text = ScriptSection::Edit(profile, kProfileTag, SourceLines(scriptPath).c_str());
-        if (text == profile)
-            return true;
+    if (kind == Kind::kEnvironment && !systemWide) {
+        // The user's login files are the user's: only the fenced section is ours.
+        bool ok = true;
+        for (const std::string& file : UserLoginFiles())
+            ok = PlaceLoginSection(file, SourceLines(scriptPath, true)) && ok;
+        return ok;
     }
+    std::string text = kind == Kind::kBootScript ? AutostartText(scriptPath, systemWide)
+                                                 : SourceLines(scriptPath, false) + "\n";
     std::string current;
     if (LibExists(hook.c_str()) && ScriptSection::Read(hook, &current) && current == text)
         return true;
@@ -187,20 +234,13 @@ bool BootHooks::RemoveUnused(const std::string& scriptPath)
         ok = RemoveFile(scriptPath + kBackupSuffix) && ok;
     }
 
+    if (kind == Kind::kEnvironment && !systemWide) {
+        for (const std::string& file : UserLoginFiles())
+            ok = RemoveLoginSection(file) && ok;
+        return ok;
+    }
     std::string hook = HookPath(scriptPath);
     if (hook.empty() || !LibExists(hook.c_str()))
         return ok;
-    if (kind == Kind::kEnvironment && !systemWide) {
-        std::string profile;
-        if (!ScriptSection::Read(hook, &profile))
-            return false;
-        bool removed = false;
-        std::string rest = ScriptSection::Edit(profile, kProfileTag, nullptr, &removed);
-        if (!removed)
-            return ok;
-        if (rest.empty())
-            return RemoveFile(hook) && ok;
-        return ScriptSection::Write(hook, rest, ".velquor-tmp") && ok;
-    }
     return RemoveFile(hook) && ok;
 }

@@ -1,5 +1,7 @@
 // BootHooks: what makes the desktop run the boot scripts. The user's environment script
-// is read by login shells through a fenced section of ~/.profile, the user's boot script
+// is read by login shells through a fenced section of ~/.profile (and of the bash login
+// file bash reads instead, when the user has one; the script is read once per shell
+// either way), the user's boot script
 // runs at login through an XDG autostart entry; the same scripts in the system's boot
 // folder use /etc/profile.d and /etc/xdg/autostart under the system root. Other files of
 // a boot folder have no hook. Stateless; called on the installation worker or by the

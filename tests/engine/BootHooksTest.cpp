@@ -26,8 +26,8 @@ protected:
         for (const std::string& path :
              {Folder(B_USER_BOOT_DIRECTORY), Folder(B_USER_CONFIG_DIRECTORY) + "/autostart",
               scratch::Home() + "/.profile", scratch::Home() + "/shared profile",
-              Folder(B_BEOS_BOOT_DIRECTORY), Folder(B_BEOS_ETC_DIRECTORY) + "/profile.d",
-              Folder(B_COMMON_BOOT_DIRECTORY)})
+              scratch::Home() + "/.bash_profile", Folder(B_BEOS_BOOT_DIRECTORY),
+              Folder(B_BEOS_ETC_DIRECTORY) + "/profile.d", Folder(B_COMMON_BOOT_DIRECTORY)})
             fs::remove_all(path);
     }
 
@@ -182,4 +182,25 @@ TEST_F(BootHooksTest, OtherFilesHaveNoHook)
     EXPECT_EQ(BootHooks::HookPath(other), "");
     EXPECT_TRUE(BootHooks::Place(other));
     EXPECT_EQ(BootHooks::HookPath(scratch::Home() + "/UserBootscript"), "");
+}
+
+TEST_F(BootHooksTest, BashLoginFileGetsTheSectionTooAndTheScriptIsReadOnce)
+{
+    std::string bashProfile = scratch::Home() + "/.bash_profile";
+    ASSERT_TRUE(scratch::WriteFile(bashProfile, ". \"$HOME/.profile\"\n"));
+    EditScriptFile("UserSetupEnvironment", "PKG", "export HITS=\"${HITS}x\"");
+
+    EXPECT_NE(scratch::ReadFile(bashProfile).find("#BEGIN_VelquorSetupEnvironment"),
+              std::string::npos);
+    std::string out = scratch::Home() + "/out";
+    std::string command = "env -i HOME='" + scratch::Home() +
+                          "' PATH=/usr/bin:/bin /bin/bash -lc 'echo \"$HITS\"' > '" + out + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(scratch::ReadFile(out), "x\n");
+    fs::remove(out);
+
+    EditScriptFile("UserSetupEnvironment", "PKG", nullptr);
+    EXPECT_TRUE(BootHooks::RemoveUnused(Folder(B_USER_BOOT_DIRECTORY) + "/UserSetupEnvironment"));
+    EXPECT_EQ(scratch::ReadFile(bashProfile), ". \"$HOME/.profile\"\n");
+    EXPECT_FALSE(scratch::Exists(Profile()));
 }
