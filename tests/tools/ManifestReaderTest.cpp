@@ -329,3 +329,32 @@ TEST_F(ManifestReading, ErrorsNameTheKeyInTheirMessage)
                                    "\"Rename\" or \"Replace\", not \"Sometimes\"");
     }
 }
+
+TEST_F(ManifestReading, MenuIconsCategoriesAndTerminalAreReadForDesktopEntries)
+{
+    // A 16 x 16 picture is an icon size the themes know; 3 x 2 is not.
+    std::string pixels(16 * 16 * 3, '\x40');
+    scratch::WriteFile(fDir / "icon.ppm", "P6 16 16 255\n" + pixels);
+    scratch::WriteFile(fDir / "odd.ppm", "P6 3 2 255\n" + std::string(18, '\x40'));
+    EXPECT_EQ(ItemFaultKey(R"("icon": "odd.ppm")"), "install_file[0].icon");
+    EXPECT_EQ(ItemFaultKey(R"("icon": "licence.txt")"), "install_file[0].icon");
+    EXPECT_EQ(ItemFaultKey(R"("categories": 3)"), "install_file[0].categories");
+    EXPECT_EQ(ItemFaultKey(R"("categories": ["A", 1])"), "install_file[0].categories");
+    EXPECT_EQ(ItemFaultKey(R"("categories": "A\nB")"), "install_file[0].categories");
+    EXPECT_EQ(ItemFaultKey(R"("terminal": "yes")"), "install_file[0].terminal");
+
+    BuildPlan plan = ReadText(R"({"app_name": "App", "install_file": [{"source": "item.txt",
+        "icon": "icon.ppm", "categories": ["Utility", "Development"], "terminal": true},
+        {"source": "folder", "categories": "Office"}]})");
+    EXPECT_EQ(Meta(plan, 0).GetString("categories"), "Utility;Development;");
+    EXPECT_EQ(Meta(plan, 0).GetString("terminal"), "True");
+    EXPECT_EQ(Meta(plan, 1).GetString("categories"), "Office");
+    EXPECT_FALSE(Meta(plan, 1).HasString("terminal"));
+    BMessage instructions, item, icon;
+    plan.configuration.FindMessage(config::kInstallInstructions, &instructions);
+    instructions.FindMessage(config::kInstallFile, 0, &item);
+    ASSERT_EQ(item.FindMessage(config::kMenuIcon, &icon), B_OK);
+    EXPECT_EQ(icon.GetString("class"), "BBitmap");
+    instructions.FindMessage(config::kInstallFile, 1, &item);
+    EXPECT_FALSE(item.HasMessage(config::kMenuIcon));
+}
