@@ -143,10 +143,12 @@ private:
     // applications folder, a symbolic link elsewhere), logs it and tags it.
     void PlaceLink(const LinkRequest& request);
     // Writes into folder the desktop entry for the placed item (named after leaf, with
-    // ".desktop"), and exports its icons into the theme beside the applications folder
-    // applications; the icons are added to icons. False when the entry could not be made.
-    bool MakeDesktopEntry(const LinkRequest& request, const std::string& folder,
-                          const std::string& applications, std::vector<std::string>* icons);
+    // ".desktop"; a packaged entry as it is). False when the entry could not be made.
+    bool MakeDesktopEntry(const LinkRequest& request, const std::string& folder);
+    // Exports the item's icons as PNG into the hicolor theme beside the applications
+    // folder, adding the files written to icons.
+    void ExportIcons(const LinkRequest& request, const std::string& applications,
+                     std::vector<std::string>* icons);
 
     // Fills the installation folder into a desktop entry the package provides as the item
     // placed at placed (nothing for other items).

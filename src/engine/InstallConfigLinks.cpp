@@ -103,6 +103,12 @@ struct Icon {
     std::vector<uint8> rgba;
 };
 
+// The theme name of the item's icon; the prefix keeps it from replacing other icons.
+std::string IconName(const std::string& product, const std::string& leaf)
+{
+    return "velquor-" + Sanitized(product) + "-" + Sanitized(leaf);
+}
+
 // Adds the bitmap's pixels as an icon unless it is unusable, not square, of a size the
 // theme has no folder for, or of a size already taken.
 void AddIcon(const BBitmap& bitmap, std::vector<Icon>* icons)
@@ -161,9 +167,23 @@ bool InstallConfig::IsApplicationsFolder(const std::string& folder)
     return false;
 }
 
-bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::string& folder,
-                                     const std::string& applications,
-                                     std::vector<std::string>* icons)
+void InstallConfig::ExportIcons(const LinkRequest& request, const std::string& applications,
+                                std::vector<std::string>* icons)
+{
+    std::string iconName = IconName(GetString(config::kAppName), request.leaf);
+    std::string theme = JoinPath(ParentOf(applications), "icons/hicolor");
+    for (const Icon& icon : ItemIcons(request.item, request.placed)) {
+        std::string size = std::to_string(icon.size);
+        std::string iconFolder = JoinPath(theme, size + "x" + size + "/apps");
+        if (!LibExists(iconFolder.c_str()))
+            MakeFolder(iconFolder.c_str());
+        std::string iconPath = JoinPath(iconFolder, iconName + ".png");
+        if (LibPngFile::Write(iconPath, icon.size, icon.size, icon.rgba))
+            icons->push_back(iconPath);
+    }
+}
+
+bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::string& folder)
 {
     std::string leaf = request.leaf;
     std::string text;
@@ -192,23 +212,9 @@ bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::stri
         entry.Set("URL", LibDesktopEntry::FileUri(request.placed));
     }
 
-    std::vector<Icon> found = ItemIcons(request.item, request.placed);
-    std::string iconName = "velquor-" + Sanitized(product) + "-" + Sanitized(leaf);
-    std::string theme = JoinPath(ParentOf(applications), "icons/hicolor");
-    bool exported = false;
-    for (const Icon& icon : found) {
-        std::string size = std::to_string(icon.size);
-        std::string iconFolder = JoinPath(theme, size + "x" + size + "/apps");
-        if (!LibExists(iconFolder.c_str()))
-            MakeFolder(iconFolder.c_str());
-        std::string iconPath = JoinPath(iconFolder, iconName + ".png");
-        if (LibPngFile::Write(iconPath, icon.size, icon.size, icon.rgba)) {
-            icons->push_back(iconPath);
-            exported = true;
-        }
-    }
-    if (exported)
-        entry.Set("Icon", iconName);
+    // The icons themselves are exported once the entry is in place.
+    if (!ItemIcons(request.item, request.placed).empty())
+        entry.Set("Icon", IconName(product, leaf));
 
     std::string categories = request.meta.GetString(config::kCategories);
     if (program && !categories.empty()) {
@@ -249,7 +255,7 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
     if (!userSelected && IsApplicationsFolder(folder)) {
         // The entry is made aside first, so the conflict question is asked about it.
         LibTempFolder aside("velquor-entry");
-        if (aside.InitCheck() != B_OK || !MakeDesktopEntry(request, aside.Path(), folder, &icons)) {
+        if (aside.InitCheck() != B_OK || !MakeDesktopEntry(request, aside.Path())) {
             Log("\t\t\tUnable to place a link in %s\n", folder.c_str());
             NoteFailure(std::string(leaf) + " (link)");
             return;
@@ -261,8 +267,6 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
                             request.meta.GetString(config::kLinkExists).c_str(), request.askAgain,
                             request.lastAnswer, savedFilesPath)) {
             Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
-            for (const std::string& icon : icons)
-                BEntry(icon.c_str()).Remove();
             return;
         }
         linkPath = JoinPath(folder, name);
@@ -271,6 +275,8 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
             NoteFailure(std::string(leaf) + " (link)");
             return;
         }
+        if (!EndsWith(leaf, kDesktopSuffix))
+            ExportIcons(request, folder, &icons);
     } else {
         if (!userSelected &&
             !ReplaceControl(folder.c_str(), BPath(request.placed.c_str()),
