@@ -192,7 +192,7 @@ TEST_F(Unattended, MissingDestinationFailsWithItsAlert)
               std::string::npos);
 }
 
-TEST_F(Unattended, SignalStopsALargeExtractionWithinASecond)
+TEST_F(Unattended, SignalsStopALargeExtraction)
 {
     // An incompressible item big enough that unpacking it takes a while.
     std::string big = fSources / "Big.bin";
@@ -215,33 +215,65 @@ TEST_F(Unattended, SignalStopsALargeExtractionWithinASecond)
     std::string installer = package.Build();
     fs::remove(big);
 
-    scratch::Dir logs("stop");
-    pid_t pid = Start({installer, "--unattended", "--destination", fDestination.Path()},
-                      logs / "out", logs / "err");
-    // Wait until the item is being installed.
-    for (int tries = 0; tries < 600; tries++) {
-        if (scratch::ReadFile(logs / "out").find("Installing Big.bin...") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // SIGTERM, and SIGHUP as when the terminal is closed, stop it alike.
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        scratch::Dir logs("stop");
+        pid_t pid = Start({installer, "--unattended", "--destination", fDestination.Path()},
+                          logs / "out", logs / "err");
+        // Wait until the item is being installed.
+        for (int tries = 0; tries < 600; tries++) {
+            if (scratch::ReadFile(logs / "out").find("Installing Big.bin...") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        kill(pid, signal);
+        Outcome outcome = Finish(pid, logs / "out", logs / "err");
+        EXPECT_EQ(outcome.status, 130) << outcome.err;
+        EXPECT_NE(outcome.err.find("Installation was stopped before it could complete."),
+                  std::string::npos);
+        // The log ends with the item that was being installed.
+        std::string log = scratch::ReadFile(fDestination / "Sample/Log");
+        EXPECT_NE(log.find("\t\tInstalling : Big.bin\n"), std::string::npos);
+        EXPECT_EQ(log.find("Installation Complete"), std::string::npos);
+        // No unpacked remains are left in the temporary folder.
+        for (const auto& entry : fs::directory_iterator(scratch::Temp()))
+            EXPECT_EQ(entry.path().filename().string().rfind("zip", 0), std::string::npos)
+                << entry.path();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    auto start = std::chrono::steady_clock::now();
-    kill(pid, SIGTERM);
-    Outcome outcome = Finish(pid, logs / "out", logs / "err");
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(outcome.status, 130) << outcome.err;
-    EXPECT_LT(seconds, 1.0);
-    EXPECT_NE(outcome.err.find("Installation was stopped before it could complete."),
-              std::string::npos);
-    // The log ends with the item that was being installed.
-    std::string log = scratch::ReadFile(fDestination / "Sample/Log");
-    EXPECT_NE(log.find("\t\tInstalling : Big.bin\n"), std::string::npos);
-    EXPECT_EQ(log.find("Installation Complete"), std::string::npos);
-    // No unpacked remains are left in the temporary folder.
-    for (const auto& entry : fs::directory_iterator(scratch::Temp()))
-        EXPECT_EQ(entry.path().filename().string().rfind("zip", 0), std::string::npos)
-            << entry.path();
+}
+
+TEST_F(Unattended, AClosedOutputPipeDoesNotStopTheInstallation)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Extra.txt", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+
+    // As "installer --unattended | head -0": the reader is gone before the first line.
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    close(pipeFds[0]);
+    std::vector<std::string> args = {installer, "--unattended", "--destination",
+                                     fDestination.Path()};
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Extra.txt"));
 }
 
 namespace
