@@ -587,3 +587,24 @@ TEST_F(Unattended, TheWindowWithoutADisplayExitsSixAndSuggestsUnattended)
     EXPECT_EQ(unset.status, 6) << unset.err;
     EXPECT_NE(unset.err.find("DISPLAY is not set"), std::string::npos) << unset.err;
 }
+
+TEST_F(Unattended, ALinkWhereTheItemItselfStandsIsLoggedAsNotNeeded)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected", "User Selected"));
+    package.AddItem(fSources / "Extra.txt", Meta("False", "Applications", "Applications"));
+    std::string installer = package.Build();
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::string log = scratch::ReadFile(fDestination / "Sample/Log");
+    EXPECT_NE(log.find("\t\tInstalling : Tool\n\t\t\tNo link needed in " + fDestination /
+                       "Sample\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\t\t\tNo link needed in " + scratch::Home() + "/Applications\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("User desired not to place a link"), std::string::npos) << log;
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Applications/Extra.txt"), "optional\n");
+    fs::remove_all(scratch::Home() + "/Applications");
+}
