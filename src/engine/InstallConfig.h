@@ -23,21 +23,22 @@ constexpr uint32 kStatusMessage = FourCC("isud");
 
 // Results of Action, the "status" of 'LThC'.
 enum install_result : int32 {
-    kInstallDone = 0,          // ran to its end, or the requirements check ended it (3)
-    kInstallNoFolder = 1,      // destination or installation folder unusable
-    kInstallNoDiskSpace = 3,   // not enough disk space; choose another destination
-    kInstallIncomplete = 4,    // ran to its end, but some items were not placed
+    kInstallDone = 0,        // ran to its end, or the requirements check ended it (3)
+    kInstallNoFolder = 1,    // destination or installation folder unusable
+    kInstallNoDiskSpace = 3, // not enough disk space; choose another destination
+    kInstallIncomplete = 4,  // ran to its end, but some items were not placed
 };
 
 // Results of CheckSystemResources.
 enum requirements_result : int32 {
     kRequirementsMet = 0,
-    kRequirementsWarned = 1,   // something suggested is missing; the user went on
-    kRequirementsNoSpace = 2,  // not enough disk space; the user has been told
-    kRequirementsAbort = 3,    // required memory missing, or the user chose "Abort"
+    kRequirementsWarned = 1,  // something suggested is missing; the user went on
+    kRequirementsNoSpace = 2, // not enough disk space; the user has been told
+    kRequirementsAbort = 3,   // required memory missing, or the user chose "Abort"
 };
 
-class InstallConfig : public BMessage, public LibThread {
+class InstallConfig : public BMessage, public LibThread
+{
 public:
     InstallConfig();
     ~InstallConfig() override;
@@ -66,8 +67,10 @@ public:
 
     bool RestartRequested() const { return fRestartRequested; }
 
-    // Install items by leaf name (the first item of that name).
+    // Install items by leaf name (the first item of that name). GetFileSize answers the
+    // size clamped to 32 bits; GetItemSize the true size (see config::ItemSize).
     int32 GetFileSize(const char* leaf) const;
+    int64 GetItemSize(const char* leaf) const;
     void MarkInstallFile(const char* leaf, bool install);
     bool MatchType(const char* type, const char* leaf) const;
 
