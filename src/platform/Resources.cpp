@@ -194,8 +194,9 @@ public:
         return fStatus;
     }
 
-    // Offset in the file of the next byte written.
+    // Offset in the file of the next byte written (meaningful while Status() is B_OK).
     uint64 Position() const { return fPosition + fBuffer.size(); }
+    status_t Status() const { return fStatus; }
 
     // Overwrites bytes written before (position + size at most Position()): the part
     // still in the buffer is changed there, the rest on disk.
@@ -1076,6 +1077,8 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
     const uint64 adminPosition = writer.Position();
     writer.Write(admin.data(), admin.size());
     for (const Item& item : fItems) {
+        if (writer.Status() != B_OK)
+            return writer.Status();
         const uint64 at = writer.Position() - start;
         if (at > dataLimit)
             return B_BAD_VALUE; // beyond what the format's 32-bit offsets can address
@@ -1084,7 +1087,7 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
             SectionSink sink(writer, dataLimit - at);
             status_t status = item.producer(sink);
             if (status == B_OK)
-                status = writer.Write(nullptr, 0);
+                status = writer.Status();
             if (status != B_OK)
                 return status;
             dataSizes->push_back(sink.Position());
@@ -1095,6 +1098,8 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
             dataSizes->push_back(item.size);
         }
     }
+    if (writer.Status() != B_OK)
+        return writer.Status();
     const uint64 infoOffset = writer.Position() - start;
     if (infoOffset > dataLimit)
         return B_BAD_VALUE;

@@ -1,6 +1,7 @@
 #include "InstallerWriter.h"
 
 #include "Configuration.h"
+#include "File.h"
 #include "LibAppResource.h"
 #include "ProcessFacts.h"
 #include "Resources.h"
@@ -94,6 +95,33 @@ bool CarriesSignature(const std::string& path, const char* signature, const char
     return true;
 }
 
+// Copies a file in large blocks; the status names what failed (a full disk included).
+status_t CopyFile(const std::string& from, const std::string& to)
+{
+    BFile source(from.c_str(), B_READ_ONLY);
+    if (source.InitCheck() != B_OK)
+        return source.InitCheck();
+    BFile target(to.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    if (target.InitCheck() != B_OK)
+        return target.InitCheck();
+    std::vector<uint8> block(1024 * 1024);
+    while (true) {
+        const ssize_t count = source.Read(block.data(), block.size());
+        if (count < 0)
+            return status_t(count);
+        if (count == 0)
+            return B_OK;
+        for (ssize_t done = 0; done < count;) {
+            const ssize_t written = target.Write(block.data() + done, size_t(count - done));
+            if (written < 0)
+                return status_t(written);
+            if (written == 0)
+                return B_IO_ERROR;
+            done += written;
+        }
+    }
+}
+
 } // namespace
 
 bool InstallerWriter::IsStub(const std::string& path, std::string* problem)
@@ -178,11 +206,11 @@ status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
         target.parent_path() /
         ("." + target.filename().string() + ".partial-" + std::to_string(CurrentProcessId()));
     fs::remove(partial, error);
-    fs::copy_file(stub, partial, error);
-    if (error) {
-        *problem = "cannot copy the stub to \"" + partial.string() + "\": " + error.message();
+    status_t status = CopyFile(stub, partial.string());
+    if (status != B_OK) {
+        *problem = "cannot copy the stub to \"" + partial.string() + "\": " + StatusWords(status);
         fs::remove(partial, error);
-        return B_IO_ERROR;
+        return status;
     }
     const fs::perms runnable = fs::perms::owner_read | fs::perms::owner_write |
                                fs::perms::owner_exec | fs::perms::group_read |
@@ -190,7 +218,6 @@ status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
                                fs::perms::others_exec;
     fs::permissions(partial, runnable, fs::perm_options::add, error);
 
-    status_t status = B_OK;
     // The archive being written when something failed, and what its writer said.
     auto failure = std::make_shared<std::pair<std::string, std::string>>();
     {

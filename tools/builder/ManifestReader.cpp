@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -324,6 +325,13 @@ void Reader::ReadProduct(const json& root, BMessage& config, std::string* appNam
         throw ManifestError("app_name", "must not hold '/'");
     if (version.find('/') != std::string::npos)
         throw ManifestError("version", "must not hold '/'");
+    // "<app_name> <version> Deinstaller" names a file in the installation folder.
+    const size_t deinstallerName = appName->size() + 1 + version.size() + strlen(" Deinstaller");
+    if (deinstallerName > ZipWriter::kMaxNameLength)
+        throw ManifestError(version.size() > appName->size() ? "version" : "app_name",
+                            "too long: the deinstaller's name \"" + *appName + " " + version +
+                                " Deinstaller\" would have " + std::to_string(deinstallerName) +
+                                " bytes, more than the 255 a file system allows");
     config.AddString(config::kAppName, *appName);
     config.AddString(config::kVersion, version);
     config.AddString(config::kReleaseDate, String(root, "", "release_date"));
@@ -397,8 +405,15 @@ void Reader::ReadCustomFolders(const json& root, BMessage* folders)
         const std::string subDir = String(entry, where, "custom_sub_dir");
         const fs::path sub(subDir);
         bool escapes = sub.is_absolute();
-        for (const fs::path& part : sub)
+        bool tooLong = false;
+        for (const fs::path& part : sub) {
             escapes = escapes || part == "..";
+            tooLong = tooLong || part.native().size() > ZipWriter::kMaxNameLength;
+        }
+        if (tooLong)
+            throw ManifestError(Key(where, "custom_sub_dir"),
+                                "holds a folder name longer than the 255 bytes a file system "
+                                "allows");
         if (escapes)
             throw ManifestError(Key(where, "custom_sub_dir"),
                                 "must be a relative path that stays inside its folder");
@@ -564,6 +579,10 @@ void Reader::ReadOptions(const json& root, BMessage& config, const std::string& 
     if (!IsPlainLeaf(created))
         throw ManifestError("opt_created_folder",
                             "must be a plain folder name, not " + Quoted(created));
+    if (created.size() > ZipWriter::kMaxNameLength)
+        throw ManifestError(Find(root, "opt_created_folder") ? "opt_created_folder" : "app_name",
+                            "names the installation folder with more than the 255 bytes a "
+                            "file system allows");
     config.AddString(config::kOptCreatedFolder, created);
 }
 
