@@ -70,10 +70,19 @@ function(velquor_find_fltk)
     find_program(FLTK_CONFIG fltk-config REQUIRED)
     execute_process(COMMAND ${FLTK_CONFIG} --includedir
         OUTPUT_VARIABLE incdir OUTPUT_STRIP_TRAILING_WHITESPACE)
-    velquor_static_archives(velquor_gui_archives ${VELQUOR_GUI_STATIC_ARCHIVES})
-    find_package(Threads REQUIRED)
     add_library(fltk_static INTERFACE IMPORTED GLOBAL)
     target_include_directories(fltk_static SYSTEM INTERFACE ${incdir})
+    if(VELQUOR_SANITIZE)
+        # Sanitizer builds ship nothing; the X and font libraries stay shared there, so
+        # that their own leaks are known by their library names (scripts/lsan.supp).
+        execute_process(COMMAND ${FLTK_CONFIG} --use-images --ldstaticflags
+            OUTPUT_VARIABLE ldflags OUTPUT_STRIP_TRAILING_WHITESPACE)
+        separate_arguments(ldlist UNIX_COMMAND "${ldflags}")
+        target_link_libraries(fltk_static INTERFACE ${ldlist})
+        return()
+    endif()
+    velquor_static_archives(velquor_gui_archives ${VELQUOR_GUI_STATIC_ARCHIVES})
+    find_package(Threads REQUIRED)
     target_link_libraries(fltk_static INTERFACE velquor_gui_archives Threads::Threads
                           ${CMAKE_DL_LIBS} m)
 endfunction()
