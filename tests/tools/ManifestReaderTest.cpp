@@ -264,7 +264,7 @@ TEST_F(ManifestReading, UnknownFolderNamesAreWarningsListingTheValidNames)
         EXPECT_NE(plan.warnings[0].find(name), std::string::npos) << name;
     EXPECT_EQ(plan.warnings[0].find("\"None\""), std::string::npos);
     EXPECT_NE(plan.warnings[1].find("\"None\""), std::string::npos);
-    // The names are kept as written: the installer places such items in its folder.
+    // The names are kept as written; the installer reports such items as not placed.
     EXPECT_EQ(Meta(plan, 0).GetString("destination"), "applications");
     EXPECT_EQ(Meta(plan, 1).GetString("link"), "Somewhere");
     EXPECT_TRUE(Read("").warnings.empty());

@@ -435,8 +435,9 @@ std::string Reader::FolderKeyword(const json& object, const std::string& where, 
     if (keyword == config::kUserSelected || (noneWord != nullptr && keyword == noneWord) ||
         fCustomNames.count(keyword) != 0 || LibStdDirNameExists(keyword.c_str()))
         return keyword;
-    // The installer places such an item in the installation folder; most likely a typing
-    // slip, so the packager hears of it with the names that would be understood.
+    // The installer finds no folder for such a name and reports the item (or its link) as
+    // not installed; most likely a typing slip, so the packager hears of it with the
+    // names that would be understood.
     std::string valid = Quoted(config::kUserSelected);
     if (noneWord != nullptr)
         valid += ", " + Quoted(noneWord);

@@ -8,7 +8,7 @@
 // "False" where the configuration wants strings), amounts with units. Every fault is
 // reported as a ManifestError naming the key: unknown keys, wrong types, missing files,
 // unknown policies. An unknown destination or link folder name is not a fault but a
-// warning in the plan (the installer then uses the installation folder). Not
+// warning in the plan (the installer will report that item or link as not placed). Not
 // thread-safe; one reader per thread.
 #pragma once
 
