@@ -167,9 +167,9 @@ int UnattendedInstall::List(FILE* out)
             types += (types.empty() ? "" : ",") + type;
         std::string fileName = item.GetString(config::kFileName);
         std::string link = meta.GetString(config::kLink);
-        fprintf(out, "%zu\t%s\t%d\t%s\t%s\t%s\n", index,
+        fprintf(out, "%zu\t%s\t%lld\t%s\t%s\t%s\n", index,
                 ListField(config::LeafOf(fileName.c_str())).c_str(),
-                int(item.GetInt32(config::kFileSize)), types.empty() ? "-" : types.c_str(),
+                static_cast<long long>(config::ItemSize(item)), types.empty() ? "-" : types.c_str(),
                 ListField(meta.GetString(config::kDestination)).c_str(),
                 ListField(link.empty() ? config::kNone : link).c_str());
     }

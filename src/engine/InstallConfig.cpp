@@ -2,8 +2,10 @@
 
 #include "Configuration.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -124,7 +126,17 @@ int32 InstallConfig::GetFileSize(const char* leaf) const
     BMessage item;
     if (FindInstallItem(*this, leaf, &item) < 0)
         return 0;
-    return item.GetInt32(config::kFileSize);
+    if (!item.HasInt64(config::kFileSize64))
+        return item.GetInt32(config::kFileSize);
+    return int32(std::min<int64>(config::ItemSize(item), std::numeric_limits<int32>::max()));
+}
+
+int64 InstallConfig::GetItemSize(const char* leaf) const
+{
+    BMessage item;
+    if (FindInstallItem(*this, leaf, &item) < 0)
+        return 0;
+    return config::ItemSize(item);
 }
 
 void InstallConfig::MarkInstallFile(const char* leaf, bool install)

@@ -73,8 +73,10 @@ public:
     // "Abort" chosen); Action then answers kInstallDone with nothing installed.
     bool StoppedByRequirements() const { return fStoppedByRequirements; }
 
-    // Install items by leaf name (the first item of that name).
+    // Install items by leaf name (the first item of that name). GetFileSize answers the
+    // size clamped to 32 bits; GetItemSize the true size (see config::ItemSize).
     int32 GetFileSize(const char* leaf) const;
+    int64 GetItemSize(const char* leaf) const;
     void MarkInstallFile(const char* leaf, bool install);
     bool MatchType(const char* type, const char* leaf) const;
 
