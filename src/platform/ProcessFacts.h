@@ -15,6 +15,8 @@ void SetExecutablePathOverride(const std::string& path);
 
 // The process id.
 int32 CurrentProcessId();
+// Whether a process with that id runs (of any user).
+bool IsProcessRunning(int32 id);
 
 // The name the user logged in with (the session's login record), empty when unknown.
 std::string LoginName();

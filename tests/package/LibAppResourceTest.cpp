@@ -233,7 +233,7 @@ TEST(LibAppResource, RefusedArchiveWritesNothingOutside)
     EXPECT_EQ(TempListing(), temp);
 }
 
-TEST(LibAppResource, MissingToolsFailAndKeepTheOldResource)
+TEST(LibAppResource, MissingZipFailsAndKeepsTheOldResourceWhileExtractionNeedsNoTool)
 {
     scratch::Dir work;
     scratch::Dir empty{"emptypath"};
@@ -250,12 +250,13 @@ TEST(LibAppResource, MissingToolsFailAndKeepTheOldResource)
         LibAppResource resources(file.c_str(), B_READ_WRITE);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(resources.AddEntry((work / "src/Real").c_str(), 2100, "Real"));
-        EXPECT_FALSE(resources.ExtractEntry(2100, (work / "Real").c_str(), true));
+        // Archives are read in-process: no tool is needed to unpack one.
+        EXPECT_TRUE(resources.ExtractEntry(2100, (work / "Real").c_str(), true));
         std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find("zip_resource_file.zip failed\n"), std::string::npos);
     }
     EXPECT_EQ(ResourceBytes(file, 2100), stored);
-    EXPECT_FALSE(scratch::Exists(work / "Real"));
+    EXPECT_EQ(scratch::ReadFile(work / "Real"), "payload");
     EXPECT_EQ(TempListing(), temp);
 
     LibAppResource resources(file.c_str(), B_READ_WRITE);
