@@ -48,6 +48,11 @@ bool IsProcessRunning(int32 id)
     return kill(pid_t(id), 0) == 0 || errno == EPERM;
 }
 
+bool StandardOutputIsTerminal()
+{
+    return isatty(STDOUT_FILENO) == 1;
+}
+
 std::string LoginName()
 {
     char name[LOGIN_NAME_MAX + 1] = {};

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 struct ZipEntry {
     std::string name;
-    std::string data; // a link's target for a link
-    bool fatHost = false; // written as by a DOS tool (backslashes are separators)
+    std::string data;        // a link's target for a link
+    bool fatHost = false;    // written as by a DOS tool (backslashes are separators)
     uint32_t mode = 0100644; // type and permission bits, as a Unix tool records them
     int64_t modified = -1;   // seconds since 1970 in UTC (an extended timestamp), or none
     uint16_t flags = 0;      // general purpose flags (bit 0: encrypted)
