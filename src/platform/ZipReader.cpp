@@ -14,6 +14,8 @@ namespace
 // The pieces in which the archive is read: large enough that reading costs few calls,
 // small enough to stay out of the way of the memory budget.
 constexpr size_t kReadBlock = 256 * 1024;
+// Empty pieces of data in a row after which an entry counts as damaged rather than slow.
+constexpr int32 kMaxEmptyBlocks = 1024;
 
 } // namespace
 
@@ -219,6 +221,13 @@ status_t ZipReader::ReadData(const void** data, size_t* size)
         return B_NO_INIT;
     int64 offset = 0;
     int result = archive_read_data_block(fArchive, data, size, &offset);
+    // Data that ends exactly where a piece of the archive ends comes back as an empty
+    // block before the rest; only the end of the entry says it is done.
+    for (int32 empty = 0; result == ARCHIVE_OK && *size == 0; empty++) {
+        if (empty == kMaxEmptyBlocks)
+            return _Fail("holds an entry whose data does not advance");
+        result = archive_read_data_block(fArchive, data, size, &offset);
+    }
     if (result == ARCHIVE_EOF) {
         *size = 0;
         return B_OK;

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace fixtures
 {
@@ -125,6 +126,33 @@ inline std::string MakeZip(const std::vector<ZipEntry>& entries)
     Put32(archive, centralOffset);
     Put16(archive, 0);
     return archive;
+}
+
+// Needs zlib linked (the platform tests link it).
+// A raw deflate stream of data, as zip archives hold it.
+inline std::string Deflate(const std::string& data)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A deflated entry whose headers claim declared bytes whatever the stream holds.
+inline ZipEntry Deflated(const std::string& name, const std::string& data, int64_t declared = -1)
+{
+    ZipEntry entry{name, data};
+    entry.method = 8;
+    entry.deflated = Deflate(data);
+    entry.declared = declared;
+    return entry;
 }
 
 // Every entry below root by relative path: "dir", "file:<contents>" or "link:<target>".

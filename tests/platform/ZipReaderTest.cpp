@@ -113,3 +113,35 @@ TEST(ZipReader, WhatIsNoArchiveIsRefused)
     ZipEntryInfo entry;
     EXPECT_EQ(reader.NextEntry(&entry), B_NO_INIT);
 }
+
+TEST(ZipReader, EntriesMeetingTheEndOfAReadPieceAreReadWhole)
+{
+    // Entries whose headers or data start right at, or straddle, the end of one piece
+    // the archive is read in (256 KiB), stored and deflated alike.
+    constexpr size_t kPiece = 256 * 1024;
+    for (int shift = -60; shift <= 40; shift++) {
+        SCOPED_TRACE(shift);
+        const size_t first = kPiece - 31 - 31 + size_t(shift);
+        std::vector<fixtures::ZipEntry> entries = {{"a", fixtures::NoiseBytes(first)},
+                                                   fixtures::Deflated("b", std::string(3000, 'b')),
+                                                   {"c", fixtures::NoiseBytes(3000, 2)},
+                                                   fixtures::Deflated("d", std::string(5000, 'd'))};
+        entries[1].modified = 1600000000; // an extra field lengthens the header
+        const std::string archive = MakeZip(entries);
+        ZipReader reader;
+        ASSERT_EQ(reader.SetTo(
+                      [&](uint64 offset, void* buffer, size_t size) -> ssize_t {
+                          std::memcpy(buffer, archive.data() + offset, size);
+                          return ssize_t(size);
+                      },
+                      archive.size()),
+                  B_OK);
+        ZipEntryInfo entry;
+        for (const fixtures::ZipEntry& expected : entries) {
+            ASSERT_EQ(reader.NextEntry(&entry), B_OK);
+            EXPECT_EQ(entry.name, expected.name);
+            EXPECT_EQ(ReadAll(reader), expected.data);
+        }
+        EXPECT_EQ(reader.NextEntry(&entry), B_ENTRY_NOT_FOUND);
+    }
+}

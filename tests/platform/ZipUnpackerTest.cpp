@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <thread>
-#include <zlib.h>
 
+using fixtures::Deflated;
 using fixtures::FolderEntry;
 using fixtures::LinkEntry;
 using fixtures::MakeZip;
@@ -23,32 +23,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-// A raw deflate stream of data, as zip archives hold it.
-std::string Deflate(const std::string& data)
-{
-    z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&stream, uLong(data.size())), '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
-
-// A deflated entry whose headers claim declared bytes whatever the stream holds.
-ZipEntry Deflated(const std::string& name, const std::string& data, int64_t declared = -1)
-{
-    ZipEntry entry{name, data};
-    entry.method = 8;
-    entry.deflated = Deflate(data);
-    entry.declared = declared;
-    return entry;
-}
 
 int CountOpenDescriptors()
 {
