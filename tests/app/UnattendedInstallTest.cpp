@@ -127,6 +127,34 @@ TEST_F(Unattended, InstallsTheStandardTypeAndReportsEachStep)
     EXPECT_EQ(tag, "Sample;1.0;1/2/2026;Sample Co;help@sample.example;");
 }
 
+TEST_F(Unattended, InstallsWithNoArchiveToolAndLeavesNoUnpackingFolder)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Docs", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+
+    // Nothing on the search path: no "unzip", no "zip".
+    scratch::Dir emptyPath("emptypath");
+    std::string oldPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
+    setenv("PATH", emptyPath.Path().c_str(), 1);
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    setenv("PATH", oldPath.c_str(), 1);
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::string folder = fDestination / "Sample";
+    EXPECT_EQ(scratch::ReadFile(folder + "/Docs/Guide/intro.txt"), "Read me.\n");
+    EXPECT_TRUE(fs::exists(folder + "/Tool"));
+    for (const std::string& place : {folder, fDestination.Path()}) {
+        for (const auto& entry : fs::directory_iterator(place))
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-", 0), 0u) << entry.path();
+    }
+    // Standard output is no terminal here: the texts come without percentages.
+    EXPECT_NE(outcome.out.find("Installing Tool...\nInstalling Docs...\n"), std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(outcome.out.find('%'), std::string::npos) << outcome.out;
+}
+
 TEST_F(Unattended, TypeAndNamedChangesChooseTheItems)
 {
     Package package(fWork.Path());
@@ -221,13 +249,13 @@ TEST_F(Unattended, SignalsStopALargeExtraction)
         scratch::Dir logs("stop");
         pid_t pid = Start({installer, "--unattended", "--destination", fDestination.Path()},
                           logs / "out", logs / "err");
-        // Wait until the item is being installed.
-        for (int tries = 0; tries < 600; tries++) {
+        // Wait until the item is being installed; it is unpacked in-process, in a fraction
+        // of a second, so the stop follows at once.
+        for (int tries = 0; tries < 6000; tries++) {
             if (scratch::ReadFile(logs / "out").find("Installing Big.bin...") != std::string::npos)
                 break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, signal);
         Outcome outcome = Finish(pid, logs / "out", logs / "err");
         EXPECT_EQ(outcome.status, 130) << outcome.err;
@@ -241,6 +269,10 @@ TEST_F(Unattended, SignalsStopALargeExtraction)
         for (const auto& entry : fs::directory_iterator(scratch::Temp()))
             EXPECT_EQ(entry.path().filename().string().rfind("zip", 0), std::string::npos)
                 << entry.path();
+        // Nor beside the item, where it was being unpacked.
+        for (const auto& entry : fs::directory_iterator(fDestination / "Sample"))
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-", 0), 0u) << entry.path();
+        EXPECT_FALSE(fs::exists(fDestination / "Sample/Big.bin"));
     }
 }
 
