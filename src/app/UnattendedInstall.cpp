@@ -12,6 +12,7 @@
 #include "Messenger.h"
 #include "Path.h"
 #include "ReplaceAlert.h"
+#include "ProcessFacts.h"
 #include "ReplacePrompt.h"
 
 #include <atomic>
@@ -99,22 +100,24 @@ private:
 class RunLooper : public BLooper
 {
 public:
-    RunLooper() : BLooper("unattended") {}
+    RunLooper() : BLooper("unattended"), fTerminal(StandardOutputIsTerminal()) {}
+    ~RunLooper() override { EndLine(); }
 
     void MessageReceived(BMessage* message) override
     {
         switch (message->what) {
         case kStatusMessage:
-            printf("%s\n", message->GetString("message").c_str());
-            fflush(stdout);
+            ShowStatus(*message);
             break;
         case kThreadChangeMessage:
+            EndLine();
             if (message->GetString("name") == "install") {
                 fResult = message->GetInt32("status");
                 fDone = true;
             }
             break;
         case kStopRequested:
+            EndLine();
             fStopped = true;
             fDone = true;
             break;
@@ -126,6 +129,38 @@ public:
     bool fDone = false;
     bool fStopped = false;
     int32 fResult = 0;
+
+private:
+    // Status texts go one per line. On a terminal the line of the item being unpacked
+    // stays open and is rewritten with its percentage; elsewhere (a log, a pipe) only the
+    // texts appear, so what a script reads is unchanged.
+    void ShowStatus(const BMessage& message)
+    {
+        bool progress = message.HasInt64(kStatusBytesTotal);
+        if (progress && !fTerminal)
+            return;
+        if (progress) {
+            printf("\r%s", StatusLineText(message).c_str());
+        } else {
+            EndLine();
+            printf("%s", message.GetString("message").c_str());
+            if (!fTerminal)
+                printf("\n");
+        }
+        fLineOpen = fTerminal;
+        fflush(stdout);
+    }
+
+    void EndLine()
+    {
+        if (fLineOpen)
+            printf("\n");
+        fLineOpen = false;
+        fflush(stdout);
+    }
+
+    const bool fTerminal;
+    bool fLineOpen = false;
 };
 
 // A field of --list's tab-separated lines: tab, newline and backslash escaped, so every
@@ -167,9 +202,9 @@ int UnattendedInstall::List(FILE* out)
             types += (types.empty() ? "" : ",") + type;
         std::string fileName = item.GetString(config::kFileName);
         std::string link = meta.GetString(config::kLink);
-        fprintf(out, "%zu\t%s\t%d\t%s\t%s\t%s\n", index,
+        fprintf(out, "%zu\t%s\t%lld\t%s\t%s\t%s\n", index,
                 ListField(config::LeafOf(fileName.c_str())).c_str(),
-                int(item.GetInt32(config::kFileSize)), types.empty() ? "-" : types.c_str(),
+                static_cast<long long>(config::ItemSize(item)), types.empty() ? "-" : types.c_str(),
                 ListField(meta.GetString(config::kDestination)).c_str(),
                 ListField(link.empty() ? config::kNone : link).c_str());
     }

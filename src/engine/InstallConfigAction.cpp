@@ -134,9 +134,10 @@ int32 InstallConfig::Action()
         std::string placed = JoinPath(installFolder, leaf);
         bool extracted = false;
         if (*leaf != '\0' && std::strcmp(leaf, ".") != 0 && std::strcmp(leaf, "..") != 0) {
-            LibAppResource resources(B_READ_WRITE);
-            extracted =
-                resources.ExtractEntry(config::kItemResourceBase + index, placed.c_str(), true);
+            LibAppResource resources(B_READ_ONLY);
+            extracted = resources.ExtractEntry(
+                config::kItemResourceBase + index, placed.c_str(), true,
+                [this](uint64 done, uint64 total) { UpdateProgress(done, total); });
         }
         if (!extracted) {
             // Nothing arrived, so nothing is placed, linked, tagged or offered for launch.

@@ -241,7 +241,8 @@ void InstallerWin::MessageReceived(BMessage* message)
         ThreadChange(message);
         break;
     case kStatusMessage:
-        fInstruction->SetText(message->GetString("message").c_str());
+        // The percentage of an item being unpacked follows its text on the same line.
+        fInstruction->SetText(StatusLineText(*message).c_str());
         break;
     case B_NODE_MONITOR: {
         int32 opcode = 0;
