@@ -640,3 +640,28 @@ TEST_F(Unattended, ALinkWhereTheItemItselfStandsIsLoggedAsNotNeeded)
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Applications/Extra.txt"), "optional\n");
     fs::remove_all(scratch::Home() + "/Applications");
 }
+
+TEST_F(Unattended, AnInstallerOnAReadOnlyMountInstallsFully)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Docs", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+    std::string media = fWork / "media";
+    fs::create_directories(media);
+    if (::mount("tmpfs", media.c_str(), "tmpfs", 0, "size=64m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    fs::copy_file(installer, media + "/installer");
+    bool readOnly = ::mount(nullptr, media.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    Outcome outcome;
+    if (readOnly)
+        outcome = RunProgram({media + "/installer", "--unattended", "--destination",
+                              fDestination.Path()});
+    ::umount(media.c_str());
+    if (!readOnly)
+        GTEST_SKIP() << "cannot remount read-only here";
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(scratch::ReadFile(fDestination / "Sample/Tool"), "#!/bin/sh\necho tool\n");
+    EXPECT_EQ(scratch::ReadFile(fDestination / "Sample/Docs/Guide/intro.txt"), "Read me.\n");
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Sample 1.0 Deinstaller"));
+}
