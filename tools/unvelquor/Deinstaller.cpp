@@ -7,9 +7,11 @@
 #include "File.h"
 #include "FindDirectory.h"
 #include "InstallConfig.h"
+#include "InstallJournal.h"
 #include "Node.h"
 #include "Path.h"
 #include "ProcessFacts.h"
+#include "TreeOps.h"
 
 #include <algorithm>
 #include <set>
@@ -22,11 +24,6 @@ constexpr const char* kBootScript = "UserBootscript";
 constexpr const char* kSetupEnvironment = "UserSetupEnvironment";
 // Boot scripts larger than this are not searched for sections.
 constexpr off_t kScriptSizeLimit = 16 * 1024 * 1024;
-
-std::string StatusText(status_t status)
-{
-    return "error " + std::to_string(status);
-}
 
 size_t Depth(const std::string& path)
 {
@@ -102,6 +99,19 @@ std::string BootFolder()
     return path.Path();
 }
 
+// Adds path and, for a real folder, every entry below it.
+void AddTree(const std::string& path, std::vector<std::string>* paths)
+{
+    std::vector<std::string> pending{path};
+    while (!pending.empty()) {
+        std::string current = std::move(pending.back());
+        pending.pop_back();
+        paths->push_back(current);
+        for (std::string& child : Children(current))
+            pending.push_back(std::move(child));
+    }
+}
+
 } // namespace
 
 Deinstaller::Deinstaller() : fConfiguration(0) {}
@@ -134,6 +144,21 @@ void Deinstaller::SetConfiguration(const BMessage& configuration)
     for (int32 index = 0; fConfiguration.FindString(config::kRecordCreated, index, &path) == B_OK;
          index++)
         fCreated.push_back(path);
+
+    // The journal knows everything the installation placed, also when its run never
+    // reached the end that writes the records above.
+    fJournalRestores.clear();
+    if (IsAcceptablePath(fInstallFolder)) {
+        InstallJournal::State journal = InstallJournal::Read(fInstallFolder);
+        if (fTag.empty())
+            fTag = journal.tag;
+        for (const std::string& placed : journal.placed)
+            AddTree(placed, &fRecorded);
+        for (const std::string& folder : journal.folders)
+            fCreated.insert(fCreated.begin(), folder);
+        for (const auto& [kept, original] : journal.restores)
+            fJournalRestores.push_back({kept, original});
+    }
     fPlanned = false;
 }
 
@@ -236,14 +261,24 @@ void Deinstaller::Plan()
         }
     }
 
-    const char* saved = nullptr;
-    const char* original = nullptr;
-    for (int32 index = 0; fConfiguration.FindString(config::kRecordSaved, index, &saved) == B_OK;
-         index++) {
-        if (fConfiguration.FindString(config::kRecordSavedFrom, index, &original) != B_OK)
+    std::vector<Restore> restores;
+    const char* savedText = nullptr;
+    const char* originalText = nullptr;
+    for (int32 index = 0;
+         fConfiguration.FindString(config::kRecordSaved, index, &savedText) == B_OK; index++) {
+        if (fConfiguration.FindString(config::kRecordSavedFrom, index, &originalText) != B_OK)
             break;
+        restores.push_back({savedText, originalText});
+    }
+    restores.insert(restores.end(), fJournalRestores.begin(), fJournalRestores.end());
+    std::set<std::string> restoring;
+    for (const Restore& candidate : restores) {
+        const std::string& saved = candidate.saved;
+        const std::string& original = candidate.original;
+        if (!restoring.insert(saved).second)
+            continue;
         if (!IsAcceptablePath(saved) || !IsAcceptablePath(original)) {
-            _Fail("Refused to restore \"" + std::string(saved) + "\": not a plain absolute path");
+            _Fail("Refused to restore \"" + saved + "\": not a plain absolute path");
             continue;
         }
         if (!Exists(saved))
@@ -347,9 +382,8 @@ void Deinstaller::_RestoreSaved(const std::vector<bool>& restoreEach)
                     restore.original.c_str());
             continue;
         }
-        BEntry entry(restore.saved.c_str(), false);
-        status_t status = entry.InitCheck() == B_OK ? entry.Rename(restore.original.c_str(), false)
-                                                    : entry.InitCheck();
+        // A move, so that an installation on another volume than the home can restore.
+        status_t status = TreeOps::Move(restore.saved, restore.original);
         if (status != B_OK)
             _Fail("Could not restore \"" + restore.saved + "\" to \"" + restore.original +
                   "\": " + StatusText(status));
@@ -373,8 +407,18 @@ void Deinstaller::_RemoveInstallFolder()
         return;
     }
 
+    // After a failure the deinstaller, its configuration and the journal stay, so that
+    // it can run again.
+    if (!fFailures.empty()) {
+        fprintf(stderr, "Kept \"%s\" with the deinstaller, to try again\n", fInstallFolder.c_str());
+        return;
+    }
     std::vector<std::string> leaves;
     const std::string log = fInstallFolder + "/Log";
+    leaves.push_back(fInstallFolder + "/" + InstallJournal::kFileName);
+    const std::string scriptCopies = fInstallFolder + "/" + InstallJournal::kScriptCopies;
+    if (IsRealFolder(scriptCopies))
+        TreeOps::Remove(scriptCopies);
     struct stat logInfo = StatOf(log, &exists);
     if (exists && !S_ISDIR(logInfo.st_mode))
         leaves.push_back(log);
@@ -396,6 +440,8 @@ void Deinstaller::_RemoveInstallFolder()
             leaves.push_back(child);
     }
     for (const std::string& leaf : leaves) {
+        if (!Exists(leaf))
+            continue;
         BEntry entry(leaf.c_str(), false);
         status_t status = entry.InitCheck() == B_OK ? entry.Remove() : entry.InitCheck();
         if (status != B_OK)

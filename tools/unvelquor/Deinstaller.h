@@ -71,6 +71,8 @@ private:
     std::vector<std::string> fRemove;
     std::vector<std::string> fKeep;
     std::vector<Restore> fRestore;
+    // Saved and renamed-aside entries the journal names.
+    std::vector<Restore> fJournalRestores;
     std::vector<std::string> fFailures;
     bool fPlanned = false;
 };
