@@ -138,12 +138,7 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
     }
     if (!extracted)
         return;
-    // The folder and tag from the start, so that the deinstaller of a run that never
-    // finished still finds its journal.
-    BMessage initial = DeinstallerConfiguration(*this);
-    initial.AddString(config::kRecordInstallFolder, installFolder);
-    initial.AddString(config::kRecordTag, DeinstallTag());
-    if (!StoreConfiguration(target.Path(), initial)) {
+    if (!StoreConfiguration(target.Path(), DeinstallerConfiguration(*this))) {
         fprintf(stderr, "InstallConfig::MakeDeinstaller: could not configure %s\n", target.Path());
         return;
     }

@@ -302,8 +302,20 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
         if (status != B_OK)
             failures.push_back("Could not remove \"" + installFolder + "\": " + StatusText(status));
     } else if (!run && failures.empty()) {
-        TreeOps::Remove(Join(installFolder, kScriptCopies));
-        TreeOps::Remove(Join(installFolder, kFileName));
+        // As its deinstaller would: its tagged entries, its log, itself and its records
+        // go, and the folder when nothing else is left in it.
+        for (const std::string& child : Children(installFolder))
+            RemoveTagged(child, tag);
+        std::string deinstaller =
+            parsed.state.product + " " + parsed.state.version + " Deinstaller";
+        std::replace(deinstaller.begin(), deinstaller.end(), '/', '-');
+        for (const char* leaf : {kScriptCopies, "Log", deinstaller.c_str(), kFileName})
+            TreeOps::Remove(Join(installFolder, leaf));
+        std::string savedFiles = Join(installFolder, "Saved Files");
+        if (Children(savedFiles).empty())
+            TreeOps::Remove(savedFiles);
+        if (Children(installFolder).empty())
+            TreeOps::Remove(installFolder);
     }
     return failures;
 }

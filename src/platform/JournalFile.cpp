@@ -1,5 +1,7 @@
 #include "JournalFile.h"
 
+#include "StopContext.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -49,10 +51,10 @@ JournalFile::Record Split(const std::string& line)
     return record;
 }
 
-// The record count after which the test hook kills the process; 0 when unset.
-long KillAfter()
+// The record count named by a test hook's variable; 0 when unset.
+long HookCount(const char* name)
 {
-    const char* value = getenv("VELQUOR_TEST_KILL_AFTER_RECORDS");
+    const char* value = getenv(name);
     return value != nullptr ? strtol(value, nullptr, 10) : 0;
 }
 
@@ -117,9 +119,18 @@ status_t JournalFile::Append(const Record& record)
     if (fdatasync(fFd) != 0)
         return StatusFromErrno(errno);
     fCount++;
-    static const long killAfter = KillAfter();
-    if (killAfter > 0 && ++sAppended >= killAfter)
+    static const long killAfter = HookCount("VELQUOR_TEST_KILL_AFTER_RECORDS");
+    static const long holdAfter = HookCount("VELQUOR_TEST_HOLD_AFTER_RECORDS");
+    ++sAppended;
+    if (killAfter > 0 && sAppended >= killAfter)
         raise(SIGKILL);
+    if (holdAfter > 0 && sAppended == holdAfter) {
+        // Held until the worker is stopped (or the process killed).
+        for (;;) {
+            StopContext::Checkpoint();
+            usleep(10 * 1000);
+        }
+    }
     return B_OK;
 }
 

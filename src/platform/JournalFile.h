@@ -4,7 +4,9 @@
 // every record whose line is complete; a torn last line is ignored.
 //
 // For fault-injection tests, the environment variable VELQUOR_TEST_KILL_AFTER_RECORDS=N
-// makes the process kill itself (SIGKILL) right after its Nth appended record.
+// makes the process kill itself (SIGKILL) right after its Nth appended record, and
+// VELQUOR_TEST_HOLD_AFTER_RECORDS=N holds the appending thread there until its worker
+// is stopped.
 //
 // One writer per file; a value owning its descriptor. Any thread.
 #pragma once

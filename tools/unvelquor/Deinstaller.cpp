@@ -125,6 +125,14 @@ status_t Deinstaller::Load(const char* executablePath)
         return status;
     }
     SetConfiguration(loaded);
+    // A run that never finished did not record its folder: the deinstaller's own.
+    std::string self = executablePath != nullptr ? executablePath : "";
+    if (fInstallFolder.empty() && (!self.empty() || GetExecutablePath(&self) == B_OK)) {
+        fInstallFolder = ParentOf(self);
+        _ReadJournal();
+        if (!InstallJournal::Read(fInstallFolder).exists)
+            fInstallFolder.clear();
+    }
     return B_OK;
 }
 
@@ -145,9 +153,15 @@ void Deinstaller::SetConfiguration(const BMessage& configuration)
          index++)
         fCreated.push_back(path);
 
+    fJournalRestores.clear();
+    _ReadJournal();
+    fPlanned = false;
+}
+
+void Deinstaller::_ReadJournal()
+{
     // The journal knows everything the installation placed, also when its run never
     // reached the end that writes the records above.
-    fJournalRestores.clear();
     if (IsAcceptablePath(fInstallFolder)) {
         InstallJournal::State journal = InstallJournal::Read(fInstallFolder);
         if (fTag.empty())
@@ -159,7 +173,6 @@ void Deinstaller::SetConfiguration(const BMessage& configuration)
         for (const auto& [kept, original] : journal.restores)
             fJournalRestores.push_back({kept, original});
     }
-    fPlanned = false;
 }
 
 std::string Deinstaller::ProductName() const

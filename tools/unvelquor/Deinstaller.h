@@ -62,6 +62,8 @@ private:
     void _RestoreSaved(const std::vector<bool>& restoreEach);
     void _RemoveInstallFolder();
     void _RemoveCreatedFolders();
+    // Adds what the installation folder's journal records.
+    void _ReadJournal();
 
     BMessage fConfiguration;
     std::string fTag;
