@@ -146,6 +146,7 @@ protected:
     scratch::Dir fSources{"journal-sources"};
     scratch::Dir fWork{"journal-work"};
     scratch::Dir fDestination{"journal-destination"};
+    scratch::Dir fLogs{"run-journal"}; // left out of snapshots
 };
 
 } // namespace
@@ -183,10 +184,10 @@ TEST_F(InstallJournalTest, KilledAtEveryRecordThenRunAgainThenDeinstalledLeavesT
 
     // And at moments in between: killed a while after the start.
     for (int delay : {2, 5, 9, 14, 20, 30}) {
-        pid_t pid = Start(Install(installer), fWork / "out", fWork / "err");
+        pid_t pid = Start(Install(installer), fLogs / "out", fLogs / "err");
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         kill(pid, SIGKILL);
-        Finish(pid, fWork / "out", fWork / "err");
+        Finish(pid, fLogs / "out", fLogs / "err");
         Outcome again = RunProgram(Install(installer));
         ASSERT_EQ(again.status, 0) << again.err;
         Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
@@ -209,15 +210,15 @@ TEST_F(InstallJournalTest, OnFailureUndoAfterSigtermLeavesTheRootAsItWas)
     auto before = Snapshot(scratch::Root());
     // Held after its 12th journal record, mid-run, until the stop comes.
     setenv("VELQUOR_TEST_HOLD_AFTER_RECORDS", "12", 1);
-    pid_t pid = Start(Install(installer, {"--on-failure", "undo"}), fWork / "out", fWork / "err");
+    pid_t pid = Start(Install(installer, {"--on-failure", "undo"}), fLogs / "out", fLogs / "err");
     unsetenv("VELQUOR_TEST_HOLD_AFTER_RECORDS");
     for (int wait = 0;
-         wait < 300 && scratch::ReadFile(fWork / "out").find("Installing") == std::string::npos;
+         wait < 300 && scratch::ReadFile(fLogs / "out").find("Installing") == std::string::npos;
          wait++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(fs::exists(fHome + "/Applications/Tool"));
     kill(pid, SIGTERM);
-    Outcome stopped = Finish(pid, fWork / "out", fWork / "err");
+    Outcome stopped = Finish(pid, fLogs / "out", fLogs / "err");
     EXPECT_EQ(stopped.status, 130) << stopped.err;
     EXPECT_NE(stopped.out.find("The changes have been undone."), std::string::npos)
         << stopped.out << stopped.err;
@@ -289,7 +290,7 @@ TEST_F(InstallJournalTest, ASecondInstallerIntoTheSameDestinationIsTurnedAwayOrW
     std::string installer = BuildPackage("1.0");
     // The first is held in its run (killed later) while holding the destination.
     setenv("VELQUOR_TEST_HOLD_AFTER_RECORDS", "3", 1);
-    pid_t first = Start(Install(installer), fWork / "first-out", fWork / "first-err");
+    pid_t first = Start(Install(installer), fLogs / "first-out", fLogs / "first-err");
     unsetenv("VELQUOR_TEST_HOLD_AFTER_RECORDS");
     for (int wait = 0; wait < 200 && !fs::exists(fDestination / "Sample/.velquor-journal"); wait++)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -297,7 +298,7 @@ TEST_F(InstallJournalTest, ASecondInstallerIntoTheSameDestinationIsTurnedAwayOrW
     EXPECT_EQ(second.status, 1);
     EXPECT_NE(second.err.find("process " + std::to_string(first)), std::string::npos) << second.err;
     kill(first, SIGKILL);
-    Finish(first, fWork / "first-out", fWork / "first-err");
+    Finish(first, fLogs / "first-out", fLogs / "first-err");
     // Released by the kernel: a waiting run now goes through.
     Outcome waited = RunProgram(Install(installer, {"--wait"}));
     EXPECT_EQ(waited.status, 0) << waited.err;
