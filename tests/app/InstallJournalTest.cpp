@@ -275,11 +275,13 @@ TEST_F(InstallJournalTest, UpgradeRemovesWhatTheNewVersionNoLongerShipsAndKeepsT
     EXPECT_EQ(removal.status, 0) << removal.err;
     ExpectUserFiles();
     std::string differences = Differences(before, Snapshot(scratch::Root()));
-    // The Trash may hold what was left of 1.0's folder (its log), nothing else.
+    // Besides the packages made here, nothing is left, not even in the Trash.
     for (size_t start = 0; start < differences.size();) {
         size_t end = differences.find('\n', start);
         std::string line = differences.substr(start, end - start);
-        EXPECT_NE(line.find(".local/share/Trash"), std::string::npos) << line;
+        bool package = line.find("journal-sources") != std::string::npos ||
+                       line.find("journal-work") != std::string::npos;
+        EXPECT_TRUE(package) << line;
         start = end + 1;
     }
 }
