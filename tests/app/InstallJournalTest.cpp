@@ -85,6 +85,16 @@ protected:
         if (!fs::exists(fUnvelquor))
             GTEST_SKIP() << "the deinstaller is not built";
         fHome = scratch::Home();
+        // What a killed run leaves in its temporary folder stays out of other tests' way.
+        const char* temp = getenv("TMPDIR");
+        fSavedTemp = temp != nullptr ? temp : "";
+        setenv("TMPDIR", fTemp.Path().c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (!fSavedTemp.empty())
+            setenv("TMPDIR", fSavedTemp.c_str(), 1);
     }
 
     // A package with a replaced and saved file with a link, a folder item holding a
@@ -147,6 +157,8 @@ protected:
     scratch::Dir fWork{"journal-work"};
     scratch::Dir fDestination{"journal-destination"};
     scratch::Dir fLogs{"run-journal"}; // left out of snapshots
+    scratch::Dir fTemp{"run-temp"};
+    std::string fSavedTemp;
 };
 
 } // namespace
