@@ -14,6 +14,8 @@
 #include "TreeOps.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -470,4 +472,60 @@ void Deinstaller::_RemoveInstallFolder()
     status_t status = folder.InitCheck() == B_OK ? folder.Remove() : folder.InitCheck();
     if (status != B_OK)
         _Fail("Could not remove \"" + fInstallFolder + "\": " + StatusText(status));
+}
+
+std::string Deinstaller::MiddleEllipsis(const std::string& text, size_t width)
+{
+    static const std::string kEllipsis = "...";
+    if (text.size() <= width)
+        return text;
+    if (width <= kEllipsis.size())
+        return kEllipsis.substr(0, width);
+    auto isContinuation = [&text](size_t at) {
+        return at < text.size() && (uint8(text[at]) & 0xC0) == 0x80;
+    };
+    size_t keep = width - kEllipsis.size();
+    size_t head = (keep + 1) / 2;
+    size_t tail = keep - head;
+    while (head > 0 && isContinuation(head))
+        head--;
+    size_t tailStart = text.size() - tail;
+    while (tailStart < text.size() && isContinuation(tailStart))
+        tailStart++;
+    return text.substr(0, head) + kEllipsis + text.substr(tailStart);
+}
+
+std::vector<std::string> Deinstaller::RemoveSummary(size_t width) const
+{
+    std::set<std::string> removing(fRemove.begin(), fRemove.end());
+    std::map<std::string, size_t> inside; // top-level entry -> entries below it
+    for (const std::string& path : fRemove) {
+        std::string top = path;
+        while (removing.count(ParentOf(top)) != 0)
+            top = ParentOf(top);
+        if (top == path)
+            inside.emplace(top, 0);
+        else
+            inside[top]++;
+    }
+    const char* homeText = getenv("HOME");
+    std::string home = homeText != nullptr ? homeText : "";
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    std::vector<std::string> lines;
+    for (const auto& [path, count] : inside) {
+        std::string name = path;
+        if (!fInstallFolder.empty() &&
+            path.compare(0, fInstallFolder.size() + 1, fInstallFolder + "/") == 0)
+            name = path.substr(fInstallFolder.size() + 1);
+        else if (home.size() > 1 && path.compare(0, home.size() + 1, home + "/") == 0)
+            name = "~" + path.substr(home.size());
+        std::string suffix;
+        if (count > 0)
+            suffix = " (" + std::to_string(count) + (count == 1 ? " item)" : " items)");
+        size_t room = width > suffix.size() + 8 ? width - suffix.size() : 8;
+        lines.push_back(MiddleEllipsis(name, room) + suffix);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }
