@@ -7,12 +7,14 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "InstallSelection.h"
+#include "FindDirectory.h"
 #include "LibAlert.h"
 #include "LibAppResource.h"
 #include "LibFile.h"
 #include "LibString.h"
 #include "Node.h"
 #include "Path.h"
+#include "TreeOps.h"
 #include "Volume.h"
 
 #include <cstring>
@@ -44,6 +46,10 @@ int32 InstallConfig::Action()
     fDeinstallerPath.clear();
     fRestartRequested = false;
     fStoppedByRequirements = false;
+    fRunNotes.clear();
+    fJournal.Close();
+    fJournalFolder.clear();
+    fLock.Unlock();
 
     // Preparation: nothing is written before the requirements are accepted.
     UpdateStatus("Checking System Resources...");
@@ -71,18 +77,37 @@ int32 InstallConfig::Action()
         return kInstallNoFolder;
     }
 
+    // One installation at a time per destination, for the whole run.
+    pid_t holder = 0;
+    status_t locked = fLock.Lock(destination, fWaitForLock, &holder);
+    if (locked == B_BUSY) {
+        std::string who = holder > 0 ? "process " + std::to_string(holder) : "another process";
+        LibError("Another installation (%s) is installing into '%s'. Try again when it has "
+                 "finished.",
+                 who.c_str(), destination.c_str());
+        return kInstallNoFolder;
+    }
+
     // A name that is not a plain leaf would trash and fill the destination or its parent.
     std::string createdName = GetString(config::kOptCreatedFolder);
     std::string installFolder = JoinPath(destination, createdName.c_str());
     bool plainName = !createdName.empty() && createdName != "." && createdName != ".." &&
                      createdName.find('/') == std::string::npos;
     if (plainName && LibExists(installFolder.c_str()))
+        SettleEarlierInstallation(installFolder);
+    if (plainName && LibExists(installFolder.c_str()))
         LibTrash(BPath(installFolder.c_str()));
     if (!plainName || destinationFolder.CreateDirectory(createdName.c_str(), nullptr) != B_OK) {
+        fLock.Unlock();
         LibError("Unable to create installation folder '%s'. Unable to install files.",
                  createdName.c_str());
         return kInstallNoFolder;
     }
+    // From here on every change outside the installation folder is journalled first.
+    fJournalFolder = installFolder;
+    if (fJournal.Begin(installFolder, GetString(config::kAppName), GetString(config::kVersion),
+                       DeinstallTag(), NewInstallationId()) != B_OK)
+        fprintf(stderr, "InstallConfig::Action: no journal in %s\n", installFolder.c_str());
 
     bool saveReplaced = GetBool(config::kOptSaveReplaced);
     std::string savedFiles;
@@ -93,6 +118,8 @@ int32 InstallConfig::Action()
 
     OpenLog(JoinPath(installFolder, "Log").c_str());
     LogHeader(volume, installFolder.c_str(), savedFiles.c_str());
+    for (const std::string& note : fRunNotes)
+        Log("\t%s\n", note.c_str());
 
     UpdateStatus("Creating deinstaller...");
     MakeDeinstaller(installFolder.c_str());
@@ -105,7 +132,7 @@ int32 InstallConfig::Action()
         GetNewPath(config::kStartUpFolder, &customFolders, volume, savedFiles.c_str(), &startup);
         Log("\tCreating StartUp folder in %s.\n", startup.String());
         std::string text = BuildStartupString(startup.String());
-        EditScriptFile("UserBootscript", "StartUpFolder", text.c_str());
+        EditScript("UserBootscript", "StartUpFolder", text.c_str());
     }
 
     // The item loop.
@@ -180,7 +207,9 @@ int32 InstallConfig::Action()
                     LibUnlink(target.c_str());
                     Log("\t\t\tRemoved existing folder %s\n", target.c_str());
                 }
+                int32 record = fJournal.NotePlaced(target);
                 if (LibMove(placed.c_str(), folder.String())) {
+                    fJournal.ConfirmPlaced(record, target);
                     Log("\t\t\tPlaced in %s\n", folder.String());
                     placed = target;
                 } else {
@@ -227,11 +256,14 @@ int32 InstallConfig::Action()
             Log("\t\t\tUser desired not to place a link in %s\n", linkFolder.String());
             continue;
         }
+        int32 linkRecord =
+            fJournal.Note({"link", linkPath, placed, TreeOps::Exists(linkPath) ? "1" : "0"});
         if (!LibSymLink(placed.c_str(), linkPath.c_str())) {
             Log("\t\t\tUnable to place a link in %s\n", linkFolder.String());
             NoteFailure(std::string(leaf) + " (link)");
             continue;
         }
+        fJournal.Confirm(linkRecord);
         Libmimeset(linkFolder.String());
         Log("\t\t\tPlaced a link in %s\n", linkFolder.String());
         if (deinstallable)
@@ -246,16 +278,19 @@ int32 InstallConfig::Action()
     if (GetBool(config::kEditBootscript)) {
         std::string scriptTag = GetString(config::kEditBootscriptTag);
         Log("\tAdded script tab %s to /boot/home/config/boot/UserBootscript\n", scriptTag.c_str());
-        EditScriptFile("UserBootscript", scriptTag.c_str(),
-                       GetString(config::kEditBootscriptContents).c_str());
+        EditScript("UserBootscript", scriptTag.c_str(),
+                   GetString(config::kEditBootscriptContents).c_str());
     }
     if (GetBool(config::kEditSetupEnv)) {
         std::string scriptTag = GetString(config::kEditSetupEnvTag);
         Log("\tAdded script tab %s to /boot/home/config/boot/UserSetupEnvironment\n",
             scriptTag.c_str());
-        EditScriptFile("UserSetupEnvironment", scriptTag.c_str(),
-                       GetString(config::kEditSetupEnvContents).c_str());
+        EditScript("UserSetupEnvironment", scriptTag.c_str(),
+                   GetString(config::kEditSetupEnvContents).c_str());
     }
+
+    fJournal.Finish();
+    fLock.Unlock();
 
     AutoLaunch();
 
@@ -298,4 +333,72 @@ int32 InstallConfig::Action()
         LibOpenEntry(installFolder.c_str());
 
     return fFailures.empty() ? kInstallDone : kInstallIncomplete;
+}
+
+void InstallConfig::SettleEarlierInstallation(const std::string& installFolder)
+{
+    InstallJournal::State earlier = InstallJournal::Read(installFolder);
+    if (!earlier.exists)
+        return;
+    std::vector<std::string> failures;
+    std::string product = earlier.product + " " + earlier.version;
+    if (!earlier.finished) {
+        // A killed run: its changes go first, so that the user's originals are back in
+        // place before anything is replaced again.
+        UpdateStatus("Undoing the interrupted installation of %s...", product.c_str());
+        fRunNotes.push_back("Undid the interrupted installation of " + product + ".");
+        failures = InstallJournal::Undo(installFolder, InstallJournal::kUndoRun);
+    } else if (earlier.product == GetString(config::kAppName)) {
+        // An upgrade or a reinstall: the earlier installation is removed as its
+        // deinstaller would, restoring what it saved.
+        UpdateStatus("Removing the earlier installation of %s...", product.c_str());
+        fRunNotes.push_back("Removed the earlier installation of " + product + ".");
+        failures = InstallJournal::Undo(installFolder, InstallJournal::kRemoveInstallation);
+    }
+    for (const std::string& failure : failures) {
+        fprintf(stderr, "%s\n", failure.c_str());
+        fRunNotes.push_back(failure);
+    }
+}
+
+std::vector<std::string> InstallConfig::UndoLastRun()
+{
+    std::vector<std::string> failures;
+    if (fJournalFolder.empty())
+        return failures;
+    CloseLog();
+    fJournal.Close();
+    failures = InstallJournal::Undo(fJournalFolder, InstallJournal::kUndoRun);
+    fJournalFolder.clear();
+    fLock.Unlock();
+    return failures;
+}
+
+void InstallConfig::KeepLastRun()
+{
+    fJournal.Close();
+    fLock.Unlock();
+}
+
+void InstallConfig::EditScript(const char* fileName, const char* tag, const char* contents)
+{
+    BPath folder;
+    std::string script;
+    if (fileName != nullptr && find_directory(B_USER_BOOT_DIRECTORY, &folder, true) == B_OK)
+        script = std::string(folder.Path()) + "/" + fileName;
+    if (!script.empty() && fJournal.IsOpen()) {
+        bool existed = TreeOps::Exists(script);
+        std::string copy = existed ? fJournal.KeepScriptCopy(script) : std::string();
+        int32 record =
+            fJournal.Note({"script", script, tag != nullptr ? tag : "", existed ? "1" : "0", copy});
+        EditScriptFile(fileName, tag, contents);
+        fJournal.Confirm(record);
+        return;
+    }
+    EditScriptFile(fileName, tag, contents);
+}
+
+std::string InstallConfig::NewInstallationId()
+{
+    return JournalFile::UniqueId();
 }
