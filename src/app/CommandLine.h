@@ -28,6 +28,10 @@ public:
     bool ContinueOnRequirements() const { return fContinue; }
     bool Launch() const { return fLaunch; }
     bool Restart() const { return fRestart; }
+    // "--on-failure undo": a stopped run, or one that ended with failed items, is undone.
+    bool UndoOnFailure() const { return fUndoOnFailure; }
+    // "--wait": wait for another installation into the same destination to end.
+    bool Wait() const { return fWait; }
     // The help file of "-help FILE".
     const std::string& HelpFile() const { return fHelpFile; }
 
@@ -47,6 +51,8 @@ private:
     bool fContinue = false;
     bool fLaunch = false;
     bool fRestart = false;
+    bool fUndoOnFailure = false;
+    bool fWait = false;
     std::string fHelpFile;
 };
 

@@ -281,6 +281,7 @@ int UnattendedInstall::Run()
             if (!fCommandLine.Destination().empty())
                 RefForPath(fCommandLine.Destination().c_str(), &destination);
             engine.SetDestination(destination);
+            engine.SetWaitForLock(fCommandLine.Wait());
 
             RunLooper looper;
             std::atomic<bool> finished{false};
@@ -309,6 +310,20 @@ int UnattendedInstall::Run()
                     status = kExitRequirements;
                 if (engine.RestartRequested())
                     LibShutdown(true);
+            }
+            // The exit status stays that of the stop or of the failed items.
+            if ((status == kExitStopped || status == kInstallIncomplete) && engine.CanUndo()) {
+                if (fCommandLine.UndoOnFailure()) {
+                    printf("Undoing the changes made so far...\n");
+                    fflush(stdout);
+                    std::vector<std::string> failures = engine.UndoLastRun();
+                    for (const std::string& failure : failures)
+                        fprintf(stderr, "%s\n", failure.c_str());
+                    printf(failures.empty() ? "The changes have been undone.\n"
+                                            : "The changes could not all be undone.\n");
+                } else {
+                    engine.KeepLastRun();
+                }
             }
             finished.store(true);
             pthread_kill(signalThread.native_handle(), SIGTERM);

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "EntryRef.h"
+#include "FolderLock.h"
+#include "InstallJournal.h"
 #include "LibThread.h"
 #include "Message.h"
 
@@ -125,6 +127,20 @@ public:
 
     void AutoLaunch();
 
+    // Waits for another installation into the same destination to end instead of
+    // stopping with an alert (set before Go).
+    void SetWaitForLock(bool wait) { fWaitForLock = wait; }
+    // Whether the last run left changes that UndoLastRun can carry back.
+    bool CanUndo() const { return !fJournalFolder.empty(); }
+    // Carries the last run back from its journal: removes what it placed, puts renamed
+    // and saved entries back, restores edited scripts and removes the folders it made.
+    // Only after the worker has ended. The failures, in words (empty when all went well).
+    std::vector<std::string> UndoLastRun();
+    // Keeps what the last run did; releases the destination.
+    void KeepLastRun();
+    // Notes from the start of the last run (an earlier installation undone or removed).
+    const std::vector<std::string>& RunNotes() const { return fRunNotes; }
+
     // Entries that could not be placed in the last run, in order (empty when all went well).
     const std::vector<std::string>& Failures() const { return fFailures; }
 
@@ -172,11 +188,20 @@ private:
     // Marks the item at index of instructions as not placed in this run (never offered
     // for launch).
     void MarkUnplaced(BMessage* instructions, int32 index, BMessage* item);
+    // Before the installation folder is made anew: undoes a killed run found there, or
+    // removes an earlier installation of the same product.
+    void SettleEarlierInstallation(const std::string& installFolder);
+    // EditScriptFile, journalled with a copy of the script as it was.
+    void EditScript(const char* fileName, const char* tag, const char* contents);
+    static std::string NewInstallationId();
     // Creates the folder at path with its missing parents, noting each one made.
     void MakeFolder(const char* path);
     // Moves the entry at path into savedFolder under a name free there and records it for
     // the deinstaller; false (nothing moved) when that could not be done.
     bool SaveExisting(const char* path, const char* savedFolder);
+    // Renames the entry at path aside in its folder ("<leaf> copy", "<leaf> copy 1"...),
+    // journalled; false when it could not.
+    bool RenameAside(const char* path);
 
     FILE* fLogFile = nullptr;
     std::string fStatusText;      // the last status text sent
@@ -193,6 +218,13 @@ private:
     // which the deinstaller removes again when they are empty.
     std::vector<std::string> fCreated;
     std::string fDeinstallerPath;
+    // The run's journal, the installation folder it lies in (kept after a stop, for
+    // UndoLastRun) and the lock on the destination.
+    InstallJournal fJournal;
+    std::string fJournalFolder;
+    FolderLock fLock;
+    bool fWaitForLock = false;
+    std::vector<std::string> fRunNotes;
 };
 
 // Edits the section of tag in the user's boot script fileName: every finished section of

@@ -3,9 +3,11 @@
 #include "InstallConfig.h"
 
 #include "Alert.h"
+#include "BootHooks.h"
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
+#include "FindDirectory.h"
 #include "InstallSelection.h"
 #include "LibAlert.h"
 #include "LibAppResource.h"
@@ -13,6 +15,7 @@
 #include "LibString.h"
 #include "Node.h"
 #include "Path.h"
+#include "TreeOps.h"
 #include "Volume.h"
 
 #include <cstring>
@@ -44,6 +47,10 @@ int32 InstallConfig::Action()
     fDeinstallerPath.clear();
     fRestartRequested = false;
     fStoppedByRequirements = false;
+    fRunNotes.clear();
+    fJournal.Close();
+    fJournalFolder.clear();
+    fLock.Unlock();
 
     // Preparation: nothing is written before the requirements are accepted.
     UpdateStatus("Checking System Resources...");
@@ -71,18 +78,37 @@ int32 InstallConfig::Action()
         return kInstallNoFolder;
     }
 
+    // One installation at a time per destination, for the whole run.
+    pid_t holder = 0;
+    status_t locked = fLock.Lock(destination, fWaitForLock, &holder);
+    if (locked == B_BUSY) {
+        std::string who = holder > 0 ? "process " + std::to_string(holder) : "another process";
+        LibError("Another installation (%s) is installing into '%s'. Try again when it has "
+                 "finished.",
+                 who.c_str(), destination.c_str());
+        return kInstallNoFolder;
+    }
+
     // A name that is not a plain leaf would trash and fill the destination or its parent.
     std::string createdName = GetString(config::kOptCreatedFolder);
     std::string installFolder = JoinPath(destination, createdName.c_str());
     bool plainName = !createdName.empty() && createdName != "." && createdName != ".." &&
                      createdName.find('/') == std::string::npos;
     if (plainName && LibExists(installFolder.c_str()))
+        SettleEarlierInstallation(installFolder);
+    if (plainName && LibExists(installFolder.c_str()))
         LibTrash(BPath(installFolder.c_str()));
     if (!plainName || destinationFolder.CreateDirectory(createdName.c_str(), nullptr) != B_OK) {
+        fLock.Unlock();
         LibError("Unable to create installation folder '%s'. Unable to install files.",
                  createdName.c_str());
         return kInstallNoFolder;
     }
+    // From here on every change outside the installation folder is journalled first.
+    fJournalFolder = installFolder;
+    if (fJournal.Begin(installFolder, GetString(config::kAppName), GetString(config::kVersion),
+                       DeinstallTag(), NewInstallationId()) != B_OK)
+        fprintf(stderr, "InstallConfig::Action: no journal in %s\n", installFolder.c_str());
 
     bool saveReplaced = GetBool(config::kOptSaveReplaced);
     std::string savedFiles;
@@ -93,6 +119,8 @@ int32 InstallConfig::Action()
 
     OpenLog(JoinPath(installFolder, "Log").c_str());
     LogHeader(volume, installFolder.c_str(), savedFiles.c_str());
+    for (const std::string& note : fRunNotes)
+        Log("\t%s\n", note.c_str());
 
     UpdateStatus("Creating deinstaller...");
     MakeDeinstaller(installFolder.c_str());
@@ -105,7 +133,7 @@ int32 InstallConfig::Action()
         GetNewPath(config::kStartUpFolder, &customFolders, volume, savedFiles.c_str(), &startup);
         Log("\tCreating StartUp folder in %s.\n", startup.String());
         std::string text = BuildStartupString(startup.String());
-        EditScriptFile("UserBootscript", "StartUpFolder", text.c_str(), &fCreated);
+        EditScript("UserBootscript", "StartUpFolder", text.c_str());
     }
 
     // The item loop.
@@ -180,7 +208,9 @@ int32 InstallConfig::Action()
                     LibUnlink(target.c_str());
                     Log("\t\t\tRemoved existing folder %s\n", target.c_str());
                 }
+                int32 record = fJournal.NotePlaced(target);
                 if (LibMove(placed.c_str(), folder.String())) {
+                    fJournal.ConfirmPlaced(record, target);
                     Log("\t\t\tPlaced in %s\n", folder.String());
                     placed = target;
                 } else {
@@ -218,18 +248,21 @@ int32 InstallConfig::Action()
         std::string scriptTag = GetString(config::kEditBootscriptTag);
         Log("\tAdded script tab %s to %s\n", scriptTag.c_str(),
             BootScriptPath("UserBootscript").c_str());
-        EditScriptFile("UserBootscript", scriptTag.c_str(),
-                       GetString(config::kEditBootscriptContents).c_str(), &fCreated);
+        EditScript("UserBootscript", scriptTag.c_str(),
+                   GetString(config::kEditBootscriptContents).c_str());
     }
     if (GetBool(config::kEditSetupEnv)) {
         std::string scriptTag = GetString(config::kEditSetupEnvTag);
         Log("\tAdded script tab %s to %s\n", scriptTag.c_str(),
             BootScriptPath("UserSetupEnvironment").c_str());
-        EditScriptFile("UserSetupEnvironment", scriptTag.c_str(),
-                       GetString(config::kEditSetupEnvContents).c_str(), &fCreated);
+        EditScript("UserSetupEnvironment", scriptTag.c_str(),
+                   GetString(config::kEditSetupEnvContents).c_str());
     }
     // After the script edits, so that the folders they made are recorded too.
     FinishDeinstaller();
+
+    fJournal.Finish();
+    fLock.Unlock();
 
     AutoLaunch();
 
@@ -273,4 +306,80 @@ int32 InstallConfig::Action()
         LibInfo("The installation folder could not be shown. It is:\n\n%s", installFolder.c_str());
 
     return fFailures.empty() ? kInstallDone : kInstallIncomplete;
+}
+
+void InstallConfig::SettleEarlierInstallation(const std::string& installFolder)
+{
+    InstallJournal::State earlier = InstallJournal::Read(installFolder);
+    if (!earlier.exists)
+        return;
+    std::vector<std::string> failures;
+    std::string product = earlier.product + " " + earlier.version;
+    if (!earlier.finished) {
+        // A killed run: its changes go first, so that the user's originals are back in
+        // place before anything is replaced again.
+        UpdateStatus("Undoing the interrupted installation of %s...", product.c_str());
+        fRunNotes.push_back("Undid the interrupted installation of " + product + ".");
+        failures = InstallJournal::Undo(installFolder, InstallJournal::kUndoRun);
+    } else if (earlier.product == GetString(config::kAppName)) {
+        // An upgrade or a reinstall: the earlier installation is removed as its
+        // deinstaller would, restoring what it saved.
+        UpdateStatus("Removing the earlier installation of %s...", product.c_str());
+        fRunNotes.push_back("Removed the earlier installation of " + product + ".");
+        failures = InstallJournal::Undo(installFolder, InstallJournal::kRemoveInstallation);
+    }
+    for (const std::string& failure : failures) {
+        fprintf(stderr, "%s\n", failure.c_str());
+        fRunNotes.push_back(failure);
+    }
+}
+
+std::vector<std::string> InstallConfig::UndoLastRun()
+{
+    std::vector<std::string> failures;
+    if (fJournalFolder.empty())
+        return failures;
+    CloseLog();
+    fJournal.Close();
+    failures = InstallJournal::Undo(fJournalFolder, InstallJournal::kUndoRun);
+    fJournalFolder.clear();
+    fLock.Unlock();
+    return failures;
+}
+
+void InstallConfig::KeepLastRun()
+{
+    fJournal.Close();
+    fLock.Unlock();
+}
+
+void InstallConfig::EditScript(const char* fileName, const char* tag, const char* contents)
+{
+    std::string script = fileName != nullptr ? BootScriptPath(fileName) : std::string();
+    if (!script.empty() && fJournal.IsOpen()) {
+        // The folders the edit may make, for the script and for its login hook, are
+        // journalled before they are made, outermost first.
+        for (std::string folder : {script, BootHooks::HookPath(script)}) {
+            std::vector<std::string> missing;
+            for (folder = folder.substr(0, folder.find_last_of('/'));
+                 !folder.empty() && !TreeOps::Exists(folder);
+                 folder = folder.substr(0, folder.find_last_of('/')))
+                missing.push_back(folder);
+            for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+                fJournal.Note({"folder", *it});
+        }
+        bool existed = TreeOps::Exists(script);
+        std::string copy = existed ? fJournal.KeepScriptCopy(script) : std::string();
+        int32 record =
+            fJournal.Note({"script", script, tag != nullptr ? tag : "", existed ? "1" : "0", copy});
+        EditScriptFile(fileName, tag, contents, &fCreated);
+        fJournal.Confirm(record);
+        return;
+    }
+    EditScriptFile(fileName, tag, contents, &fCreated);
+}
+
+std::string InstallConfig::NewInstallationId()
+{
+    return JournalFile::UniqueId();
 }

@@ -14,6 +14,7 @@
 #include "LibTempFolder.h"
 #include "Path.h"
 #include "ScriptSection.h"
+#include "TreeOps.h"
 
 #include <sys/stat.h>
 
@@ -178,8 +179,11 @@ void InstallConfig::ExportIcons(const LinkRequest& request, const std::string& a
         if (!LibExists(iconFolder.c_str()))
             MakeFolder(iconFolder.c_str());
         std::string iconPath = JoinPath(iconFolder, iconName + ".png");
-        if (LibPngFile::Write(iconPath, icon.size, icon.size, icon.rgba))
+        int32 record = fJournal.NotePlaced(iconPath);
+        if (LibPngFile::Write(iconPath, icon.size, icon.size, icon.rgba)) {
+            fJournal.ConfirmPlaced(record, iconPath);
             icons->push_back(iconPath);
+        }
     }
 }
 
@@ -270,11 +274,13 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
             return;
         }
         linkPath = JoinPath(folder, name);
+        int32 record = fJournal.NotePlaced(linkPath);
         if (!LibMove(incoming.c_str(), folder.c_str())) {
             Log("\t\t\tUnable to place a link in %s\n", folder.c_str());
             NoteFailure(std::string(leaf) + " (link)");
             return;
         }
+        fJournal.ConfirmPlaced(record, linkPath);
         if (!EndsWith(leaf, kDesktopSuffix))
             ExportIcons(request, folder, &icons);
     } else {
@@ -285,11 +291,14 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
             Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
             return;
         }
+        int32 record = fJournal.Note(
+            {"link", linkPath, request.placed, TreeOps::Exists(linkPath) ? "1" : "0"});
         if (!LibSymLink(request.placed.c_str(), linkPath.c_str())) {
             Log("\t\t\tUnable to place a link in %s\n", folder.c_str());
             NoteFailure(std::string(leaf) + " (link)");
             return;
         }
+        fJournal.Confirm(record);
     }
     Libmimeset(folder.c_str());
     Log("\t\t\tPlaced a link in %s\n", folder.c_str());

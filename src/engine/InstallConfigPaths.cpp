@@ -167,6 +167,10 @@ void InstallConfig::MakeFolder(const char* path)
             break;
         current = slash == 0 ? "/" : current.substr(0, slash);
     }
+    // Journalled before they are made, outermost first, so that undoing removes the
+    // deepest first.
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        fJournal.Note({"folder", *it});
     if (!Libmkdir(path))
         return;
     for (const std::string& folder : missing) {

@@ -2,6 +2,8 @@
 
 #include "InstallerWin.h"
 
+#include "Alert.h"
+
 #include "AppDefs.h"
 #include "Application.h"
 #include "Box.h"
@@ -71,6 +73,8 @@ void InstallerWin::ThreadChange(BMessage* message)
         QuitRequested();
         return;
     }
+    if (status == kInstallIncomplete)
+        OfferUndo();
     Lock();
     fFolderButton->SetEnabled(true);
     fVolumeMenu->SetEnabled(true);
@@ -93,4 +97,24 @@ void InstallerWin::QuitRunning()
         return;
     fEngine.Kill();
     LibError("Installation was stopped before it could complete.");
+    OfferUndo();
+}
+
+void InstallerWin::OfferUndo()
+{
+    if (!fEngine.CanUndo())
+        return;
+    BAlert alert("", "Undo the changes made so far?", "Keep", "Undo", nullptr, B_WIDTH_FROM_WIDEST,
+                 B_WARNING_ALERT);
+    if (alert.Go() != 1) {
+        fEngine.KeepLastRun();
+        return;
+    }
+    std::vector<std::string> failures = fEngine.UndoLastRun();
+    if (failures.empty())
+        return;
+    std::string text = "These changes could not be undone:";
+    for (const std::string& failure : failures)
+        text += "\n\t" + failure;
+    LibWarning("%s", text.c_str());
 }

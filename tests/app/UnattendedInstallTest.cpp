@@ -147,7 +147,7 @@ TEST_F(Unattended, InstallsWithNoArchiveToolAndLeavesNoUnpackingFolder)
     EXPECT_TRUE(fs::exists(folder + "/Tool"));
     for (const std::string& place : {folder, fDestination.Path()}) {
         for (const auto& entry : fs::directory_iterator(place))
-            EXPECT_NE(entry.path().filename().string().rfind(".velquor-", 0), 0u) << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack", 0), 0u) << entry.path();
     }
     // Standard output is no terminal here: the texts come without percentages.
     EXPECT_NE(outcome.out.find("Installing Tool...\nInstalling Docs...\n"), std::string::npos)
@@ -271,7 +271,7 @@ TEST_F(Unattended, SignalsStopALargeExtraction)
                 << entry.path();
         // Nor beside the item, where it was being unpacked.
         for (const auto& entry : fs::directory_iterator(fDestination / "Sample"))
-            EXPECT_NE(entry.path().filename().string().rfind(".velquor-", 0), 0u) << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack", 0), 0u) << entry.path();
         EXPECT_FALSE(fs::exists(fDestination / "Sample/Big.bin"));
     }
 }
@@ -644,4 +644,29 @@ TEST_F(Unattended, ALinkWhereTheItemItselfStandsIsLoggedAsNotNeeded)
     EXPECT_EQ(log.find("User desired not to place a link"), std::string::npos) << log;
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Applications/Extra.txt"), "optional\n");
     fs::remove_all(scratch::Home() + "/Applications");
+}
+
+TEST_F(Unattended, AnInstallerOnAReadOnlyMountInstallsFully)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Docs", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+    std::string media = fWork / "media";
+    fs::create_directories(media);
+    if (::mount("tmpfs", media.c_str(), "tmpfs", 0, "size=64m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    fs::copy_file(installer, media + "/installer");
+    bool readOnly = ::mount(nullptr, media.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    Outcome outcome;
+    if (readOnly)
+        outcome = RunProgram({media + "/installer", "--unattended", "--destination",
+                              fDestination.Path()});
+    ::umount(media.c_str());
+    if (!readOnly)
+        GTEST_SKIP() << "cannot remount read-only here";
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(scratch::ReadFile(fDestination / "Sample/Tool"), "#!/bin/sh\necho tool\n");
+    EXPECT_EQ(scratch::ReadFile(fDestination / "Sample/Docs/Guide/intro.txt"), "Read me.\n");
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Sample 1.0 Deinstaller"));
 }
