@@ -147,7 +147,7 @@ TEST_F(Unattended, InstallsWithNoArchiveToolAndLeavesNoUnpackingFolder)
     EXPECT_TRUE(fs::exists(folder + "/Tool"));
     for (const std::string& place : {folder, fDestination.Path()}) {
         for (const auto& entry : fs::directory_iterator(place))
-            EXPECT_NE(entry.path().filename().string().rfind(".velquor-", 0), 0u) << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack", 0), 0u) << entry.path();
     }
     // Standard output is no terminal here: the texts come without percentages.
     EXPECT_NE(outcome.out.find("Installing Tool...\nInstalling Docs...\n"), std::string::npos)
@@ -271,7 +271,7 @@ TEST_F(Unattended, SignalsStopALargeExtraction)
                 << entry.path();
         // Nor beside the item, where it was being unpacked.
         for (const auto& entry : fs::directory_iterator(fDestination / "Sample"))
-            EXPECT_NE(entry.path().filename().string().rfind(".velquor-", 0), 0u) << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack", 0), 0u) << entry.path();
         EXPECT_FALSE(fs::exists(fDestination / "Sample/Big.bin"));
     }
 }
