@@ -20,6 +20,14 @@ class BVolume;
 class LibString;
 
 constexpr uint32 kStatusMessage = FourCC("isud");
+// Fields of 'isud' beyond "message" while an item is unpacked: how many of the item
+// archive's bytes have been read (int64), out of how many (int64).
+constexpr const char* kStatusBytesDone = "bytes_done";
+constexpr const char* kStatusBytesTotal = "bytes_total";
+
+// The text a front end shows for an 'isud' message: its "message", followed by the
+// percentage done (" 42%") when it reports progress in bytes.
+std::string StatusLineText(const BMessage& message);
 
 // Results of Action, the "status" of 'LThC'.
 enum install_result : int32 {
@@ -49,6 +57,10 @@ public:
     // Sends 'isud' with the printf-formatted text (at most 99 bytes, cut at a character
     // boundary) when a messenger is set. A worker checkpoint.
     void UpdateStatus(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Sends 'isud' with the last status text and the progress in bytes, when a messenger
+    // is set and the whole percentage changed since the last report of this text (so a
+    // large item sends about a hundred). A worker checkpoint.
+    void UpdateProgress(uint64 done, uint64 total);
     // Appends printf-formatted text to the open log (flushed at once, so a stopped run
     // leaves its log as far as it got); nothing when no log is open.
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -64,8 +76,14 @@ public:
     void SetDestination(const entry_ref& destination) { fDestination = destination; }
     const entry_ref& Destination() const { return fDestination; }
     std::string DestinationPath() const { return fDestination.Path(); }
+    // The volume that holds the destination folder itself (its nearest existing parent's
+    // when the folder does not exist yet).
+    BVolume DestinationVolume() const;
 
     bool RestartRequested() const { return fRestartRequested; }
+    // Whether the last run was ended by the requirements check (required memory missing, or
+    // "Abort" chosen); Action then answers kInstallDone with nothing installed.
+    bool StoppedByRequirements() const { return fStoppedByRequirements; }
 
     // Install items by leaf name (the first item of that name). GetFileSize answers the
     // size clamped to 32 bits; GetItemSize the true size (see config::ItemSize).
@@ -117,6 +135,9 @@ public:
 
 private:
     void NoteFailure(const std::string& what);
+    // Marks the item at index of instructions as not placed in this run (never offered
+    // for launch).
+    void MarkUnplaced(BMessage* instructions, int32 index, BMessage* item);
     // Creates the folder at path with its missing parents, noting each one made.
     void MakeFolder(const char* path);
     // Moves the entry at path into savedFolder under a name free there and records it for
@@ -124,8 +145,11 @@ private:
     bool SaveExisting(const char* path, const char* savedFolder);
 
     FILE* fLogFile = nullptr;
+    std::string fStatusText;      // the last status text sent
+    int32 fStatusPercent = -1;    // the last percentage sent with it, or -1
     entry_ref fDestination;
     bool fRestartRequested = false;
+    bool fStoppedByRequirements = false;
     std::vector<std::string> fFailures;
     // Entries tagged for the deinstaller during the run, and saved entries with the place
     // they came from, for the deinstaller's own records.

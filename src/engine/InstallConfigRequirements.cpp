@@ -92,7 +92,7 @@ bool ContinueWithout(const std::string& text, bool required)
 int32 InstallConfig::CheckSystemResources()
 {
     LibSysInfo systemInfo;
-    BVolume volume(fDestination.device);
+    BVolume volume = DestinationVolume();
     std::string volumeName = volume.Name();
     std::string freeText = BytesText(FreeBytesOf(volume));
 
@@ -119,6 +119,10 @@ int32 InstallConfig::CheckSystemResources()
         for (const std::string& name : selectedNames)
             selected += firstSizes[name];
     }
+    // The deinstaller is placed too, and configuring it writes a new copy beside it.
+    int32 deinstaller = 0;
+    if (FindInt32(config::kDeinstallerSize, &deinstaller) == B_OK && deinstaller > 0)
+        selected += 2 * int64(deinstaller);
     if (selected > FreeBytesOf(volume)) {
         LibError(kDiskSpaceText, kRequiresWord, BytesText(selected).c_str(), volumeName.c_str(),
                  freeText.c_str());

@@ -125,6 +125,9 @@ constexpr const char* kRecordSavedFrom = "VQC:saved_from";
 constexpr const char* kRecordCreated = "VQC:created";
 constexpr const char* kRecordInstallFolder = "VQC:install_folder";
 constexpr const char* kRecordTag = "VQC:tag";
+// Set by an installation on an item it could not extract or place; such an item is never
+// offered for launch.
+constexpr const char* kUnplaced = "VQC:unplaced";
 
 // Values.
 constexpr const char* kTrue = "True";

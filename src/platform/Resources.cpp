@@ -360,7 +360,11 @@ status_t BResources::_Open(const char* path, bool clobber)
 {
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
-    fFd = open(path, O_RDONLY | O_CLOEXEC);
+    // Reading a file's resources (its version, for one) leaves its access time alone where
+    // that is permitted.
+    fFd = open(path, O_RDONLY | O_CLOEXEC | O_NOATIME);
+    if (fFd < 0 && errno == EPERM)
+        fFd = open(path, O_RDONLY | O_CLOEXEC);
     if (fFd < 0)
         return StatusFromErrno(errno);
     // Sync replaces the file at its resolved path; a file that is gone (such as the image
