@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -152,6 +153,51 @@ TEST_F(Unattended, InstallsWithNoArchiveToolAndLeavesNoUnpackingFolder)
     EXPECT_NE(outcome.out.find("Installing Tool...\nInstalling Docs...\n"), std::string::npos)
         << outcome.out;
     EXPECT_EQ(outcome.out.find('%'), std::string::npos) << outcome.out;
+}
+
+TEST_F(Unattended, ATerminalSeesThePercentageOfTheItemBeingUnpacked)
+{
+    scratch::WriteFile(fSources / "Big.bin", std::string(3 << 20, 'x'));
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Big.bin", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+
+    int terminal = -1;
+    int side = -1;
+    ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+    std::vector<std::string> args = {installer, "--unattended", "--destination",
+                                     fDestination.Path()};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    scratch::Dir logs("pty");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, side, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, (logs / "err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(side);
+    std::string shown;
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = read(terminal, buffer, sizeof(buffer))) > 0)
+        shown.append(buffer, size_t(count));
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << scratch::ReadFile(logs / "err");
+
+    // The item's line is rewritten in place up to 100%; the next text starts a new line.
+    EXPECT_NE(shown.find("Installing Big.bin...\rInstalling Big.bin... "), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\rInstalling Big.bin... 100%\r\nInstalling Tool..."), std::string::npos)
+        << shown;
 }
 
 TEST_F(Unattended, TypeAndNamedChangesChooseTheItems)
