@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -157,7 +158,17 @@ int32 InstallConfig::GetFileSize(const char* leaf) const
     BMessage item;
     if (FindInstallItem(*this, leaf, &item) < 0)
         return 0;
-    return item.GetInt32(config::kFileSize);
+    if (!item.HasInt64(config::kFileSize64))
+        return item.GetInt32(config::kFileSize);
+    return int32(std::min<int64>(config::ItemSize(item), std::numeric_limits<int32>::max()));
+}
+
+int64 InstallConfig::GetItemSize(const char* leaf) const
+{
+    BMessage item;
+    if (FindInstallItem(*this, leaf, &item) < 0)
+        return 0;
+    return config::ItemSize(item);
 }
 
 void InstallConfig::MarkInstallFile(const char* leaf, bool install)
@@ -199,4 +210,11 @@ bool InstallConfig::MatchType(const char* type, const char* leaf) const
 void InstallConfig::NoteFailure(const std::string& what)
 {
     fFailures.push_back(what);
+}
+
+void InstallConfig::MarkUnplaced(BMessage* instructions, int32 index, BMessage* item)
+{
+    item->RemoveName(config::kUnplaced);
+    item->AddBool(config::kUnplaced, true);
+    instructions->ReplaceMessage(config::kInstallFile, index, item);
 }

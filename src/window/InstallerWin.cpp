@@ -176,7 +176,7 @@ InstallerWin::~InstallerWin()
 bool InstallerWin::LoadResources()
 {
     const char* path = fExecutablePath.empty() ? nullptr : fExecutablePath.c_str();
-    if (LoadConfiguration(&fEngine, path) != B_OK) {
+    if (LoadInstallerConfiguration(&fEngine, path) != B_OK) {
         fEngine.MakeEmpty();
         LibError("%s", kConfigurationErrorText);
         if (be_app != nullptr)
