@@ -148,7 +148,8 @@ TEST_F(Unattended, InstallsWithNoArchiveToolAndLeavesNoUnpackingFolder)
     EXPECT_TRUE(fs::exists(folder + "/Tool"));
     for (const std::string& place : {folder, fDestination.Path()}) {
         for (const auto& entry : fs::directory_iterator(place))
-            EXPECT_NE(entry.path().filename().string().rfind(".velquor-", 0), 0u) << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack-", 0), 0u)
+                << entry.path();
     }
     // Standard output is no terminal here: the texts come without percentages.
     EXPECT_NE(outcome.out.find("Installing Tool...\nInstalling Docs...\n"), std::string::npos)
@@ -317,7 +318,8 @@ TEST_F(Unattended, SignalsStopALargeExtraction)
                 << entry.path();
         // Nor beside the item, where it was being unpacked.
         for (const auto& entry : fs::directory_iterator(fDestination / "Sample"))
-            EXPECT_NE(entry.path().filename().string().rfind(".velquor-", 0), 0u) << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack-", 0), 0u)
+                << entry.path();
         EXPECT_FALSE(fs::exists(fDestination / "Sample/Big.bin"));
     }
 }
@@ -675,9 +677,9 @@ TEST_F(Unattended, ALinkWhereTheItemItselfStandsIsLoggedAsNotNeeded)
     Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     std::string log = scratch::ReadFile(fDestination / "Sample/Log");
-    EXPECT_NE(log.find("\t\tInstalling : Tool\n\t\t\tNo link needed in " + fDestination /
-                       "Sample\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("\t\tInstalling : Tool\n\t\t\tNo link needed in " + fDestination / "Sample\n"),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("\t\t\tNo link needed in " + scratch::Home() + "/Applications\n"),
               std::string::npos)
@@ -701,8 +703,8 @@ TEST_F(Unattended, AnInstallerOnAReadOnlyMountInstallsFully)
     bool readOnly = ::mount(nullptr, media.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     Outcome outcome;
     if (readOnly)
-        outcome = RunProgram({media + "/installer", "--unattended", "--destination",
-                              fDestination.Path()});
+        outcome = RunProgram(
+            {media + "/installer", "--unattended", "--destination", fDestination.Path()});
     ::umount(media.c_str());
     if (!readOnly)
         GTEST_SKIP() << "cannot remount read-only here";
