@@ -204,8 +204,8 @@ private:
     bool RenameAside(const char* path);
 
     FILE* fLogFile = nullptr;
-    std::string fStatusText;      // the last status text sent
-    int32 fStatusPercent = -1;    // the last percentage sent with it, or -1
+    std::string fStatusText;   // the last status text sent
+    int32 fStatusPercent = -1; // the last percentage sent with it, or -1
     entry_ref fDestination;
     bool fRestartRequested = false;
     bool fStoppedByRequirements = false;

@@ -25,6 +25,12 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return fFd; }
+    void Reset(int fd)
+    {
+        if (fFd >= 0)
+            close(fFd);
+        fFd = fd;
+    }
     // Closes now and answers whether closing worked (a late write error shows here).
     bool Close()
     {
@@ -301,13 +307,17 @@ status_t ZipUnpacker::_MakeRoomFor(int parent, const std::string& leaf, const st
 status_t ZipUnpacker::_WriteFile(ZipReader& reader, const ZipEntryInfo& entry, int parent,
                                  const std::string& leaf, const ProgressFunction& progress)
 {
-    if (IsLinkAt(parent, leaf.c_str()))
-        return _Refuse(entry.name, "would be written through a symbolic link");
-    status_t status = _MakeRoomFor(parent, leaf, entry.name);
-    if (status != B_OK)
-        return status;
-    Descriptor file(
-        openat(parent, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    // Made new, never opened through what is there: only a name already taken needs a look.
+    constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    Descriptor file(openat(parent, leaf.c_str(), kCreate, 0600));
+    status_t status = B_OK;
+    if (file.Get() < 0 && errno == EEXIST) {
+        if (IsLinkAt(parent, leaf.c_str()))
+            return _Refuse(entry.name, "would be written through a symbolic link");
+        if ((status = _MakeRoomFor(parent, leaf, entry.name)) != B_OK)
+            return status;
+        file.Reset(openat(parent, leaf.c_str(), kCreate, 0600));
+    }
     if (file.Get() < 0)
         return _Failed(entry.name, errno);
 
@@ -369,11 +379,15 @@ status_t ZipUnpacker::_WriteLink(const ZipEntryInfo& entry, int parent, const st
         fError = "the link \"" + entry.name + "\" has no target: the archive is damaged";
         return B_BAD_DATA;
     }
-    status_t status = _MakeRoomFor(parent, leaf, entry.name);
-    if (status != B_OK)
-        return status;
-    if (symlinkat(entry.linkTarget.c_str(), parent, leaf.c_str()) != 0)
-        return _Failed(entry.name, errno);
+    if (symlinkat(entry.linkTarget.c_str(), parent, leaf.c_str()) != 0) {
+        if (errno != EEXIST)
+            return _Failed(entry.name, errno);
+        status_t status = _MakeRoomFor(parent, leaf, entry.name);
+        if (status != B_OK)
+            return status;
+        if (symlinkat(entry.linkTarget.c_str(), parent, leaf.c_str()) != 0)
+            return _Failed(entry.name, errno);
+    }
     if (entry.modifiedKnown) {
         struct timespec times[2];
         FillTimes(entry, times);
@@ -386,17 +400,19 @@ status_t ZipUnpacker::_WriteLink(const ZipEntryInfo& entry, int parent, const st
 status_t ZipUnpacker::_MakeFolder(const ZipEntryInfo& entry, int parent, const std::string& leaf)
 {
     struct stat facts;
-    if (fstatat(parent, leaf.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (mkdirat(parent, leaf.c_str(), 0777) != 0) {
+        if (errno != EEXIST || fstatat(parent, leaf.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0)
+            return _Failed(entry.name, errno);
         if (S_ISLNK(facts.st_mode))
             return _Refuse(entry.name, "would be written through a symbolic link");
         if (!S_ISDIR(facts.st_mode)) {
             status_t status = _MakeRoomFor(parent, leaf, entry.name);
             if (status != B_OK)
                 return status;
+            if (mkdirat(parent, leaf.c_str(), 0777) != 0)
+                return _Failed(entry.name, errno);
         }
     }
-    if (mkdirat(parent, leaf.c_str(), 0777) != 0 && errno != EEXIST)
-        return _Failed(entry.name, errno);
     FolderFacts folder;
     folder.path = entry.name;
     folder.mode = entry.mode & kKeptModeBits;

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
@@ -147,12 +148,58 @@ TEST_F(Unattended, InstallsWithNoArchiveToolAndLeavesNoUnpackingFolder)
     EXPECT_TRUE(fs::exists(folder + "/Tool"));
     for (const std::string& place : {folder, fDestination.Path()}) {
         for (const auto& entry : fs::directory_iterator(place))
-            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack", 0), 0u) << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack-", 0), 0u)
+                << entry.path();
     }
     // Standard output is no terminal here: the texts come without percentages.
     EXPECT_NE(outcome.out.find("Installing Tool...\nInstalling Docs...\n"), std::string::npos)
         << outcome.out;
     EXPECT_EQ(outcome.out.find('%'), std::string::npos) << outcome.out;
+}
+
+TEST_F(Unattended, ATerminalSeesThePercentageOfTheItemBeingUnpacked)
+{
+    scratch::WriteFile(fSources / "Big.bin", std::string(3 << 20, 'x'));
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Big.bin", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+
+    int terminal = -1;
+    int side = -1;
+    ASSERT_EQ(openpty(&terminal, &side, nullptr, nullptr, nullptr), 0);
+    std::vector<std::string> args = {installer, "--unattended", "--destination",
+                                     fDestination.Path()};
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    scratch::Dir logs("pty");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, side, 1);
+    posix_spawn_file_actions_addopen(&actions, 2, (logs / "err").c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(side);
+    std::string shown;
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = read(terminal, buffer, sizeof(buffer))) > 0)
+        shown.append(buffer, size_t(count));
+    close(terminal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << scratch::ReadFile(logs / "err");
+
+    // The item's line is rewritten in place up to 100%; the next text starts a new line.
+    EXPECT_NE(shown.find("Installing Big.bin...\rInstalling Big.bin... "), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("\rInstalling Big.bin... 100%\r\nInstalling Tool..."), std::string::npos)
+        << shown;
 }
 
 TEST_F(Unattended, TypeAndNamedChangesChooseTheItems)
@@ -271,7 +318,8 @@ TEST_F(Unattended, SignalsStopALargeExtraction)
                 << entry.path();
         // Nor beside the item, where it was being unpacked.
         for (const auto& entry : fs::directory_iterator(fDestination / "Sample"))
-            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack", 0), 0u) << entry.path();
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack-", 0), 0u)
+                << entry.path();
         EXPECT_FALSE(fs::exists(fDestination / "Sample/Big.bin"));
     }
 }
@@ -634,9 +682,9 @@ TEST_F(Unattended, ALinkWhereTheItemItselfStandsIsLoggedAsNotNeeded)
     Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     std::string log = scratch::ReadFile(fDestination / "Sample/Log");
-    EXPECT_NE(log.find("\t\tInstalling : Tool\n\t\t\tNo link needed in " + fDestination /
-                       "Sample\n"),
-              std::string::npos)
+    EXPECT_NE(
+        log.find("\t\tInstalling : Tool\n\t\t\tNo link needed in " + fDestination / "Sample\n"),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("\t\t\tNo link needed in " + scratch::Home() + "/Applications\n"),
               std::string::npos)
@@ -660,8 +708,8 @@ TEST_F(Unattended, AnInstallerOnAReadOnlyMountInstallsFully)
     bool readOnly = ::mount(nullptr, media.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     Outcome outcome;
     if (readOnly)
-        outcome = RunProgram({media + "/installer", "--unattended", "--destination",
-                              fDestination.Path()});
+        outcome = RunProgram(
+            {media + "/installer", "--unattended", "--destination", fDestination.Path()});
     ::umount(media.c_str());
     if (!readOnly)
         GTEST_SKIP() << "cannot remount read-only here";

@@ -387,7 +387,7 @@ std::vector<std::string> HiddenFolders(const std::string& folder)
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         std::string leaf = entry.path().filename().string();
-        if (leaf.rfind(".velquor-", 0) == 0)
+        if (leaf.rfind(".velquor-unpack-", 0) == 0)
             found.push_back(leaf);
     }
     return found;

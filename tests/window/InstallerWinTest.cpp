@@ -636,6 +636,12 @@ TEST_F(InstallerWindow, EngineMessagesUpdateTheInstructionAndOthersAreIgnored)
     window->PostMessage(status);
     Settle();
     EXPECT_EQ(Text(window, "instruction"), "Installing Tool...");
+    // Progress in bytes follows the text on the same line.
+    status.AddInt64(kStatusBytesDone, 420);
+    status.AddInt64(kStatusBytesTotal, 1000);
+    window->PostMessage(status);
+    Settle();
+    EXPECT_EQ(Text(window, "instruction"), "Installing Tool... 42%");
     window->PostMessage(BMessage(kStatusMessage));
     Settle();
     EXPECT_EQ(Text(window, "instruction"), "");
