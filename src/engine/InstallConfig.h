@@ -164,6 +164,8 @@ private:
     std::string fJournalFolder;
     FolderLock fLock;
     bool fWaitForLock = false;
+    // The run's installation id, written beside every tag (empty outside a run).
+    std::string fInstallationId;
     std::vector<std::string> fRunNotes;
 };
 

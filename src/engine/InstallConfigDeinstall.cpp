@@ -100,6 +100,8 @@ void InstallConfig::AddDeinstallTag(const char* path, const char* tag)
             continue;
         if (node.WriteStringAttr(config::kDeinstallAttribute, tag) == B_OK)
             fTagged.push_back(current);
+        if (!fInstallationId.empty())
+            node.WriteStringAttr(InstallJournal::kInstallationAttribute, fInstallationId.c_str());
 
         struct stat info;
         if (node.GetStat(&info) != B_OK || !S_ISDIR(info.st_mode))

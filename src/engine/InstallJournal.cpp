@@ -35,14 +35,11 @@ bool Exists(const std::string& path)
     return TreeOps::Exists(path);
 }
 
+std::string sId; // the id of the journal being undone, for HasTag
+
 bool HasTag(const std::string& path, const std::string& tag)
 {
-    if (tag.empty())
-        return false;
-    BNode node(path.c_str());
-    std::string value;
-    return node.InitCheck() == B_OK &&
-           node.ReadAttrString(config::kDeinstallAttribute, &value) == B_OK && value == tag;
+    return InstallJournal::IsTaggedBy(path, tag, sId);
 }
 
 std::vector<std::string> Children(const std::string& path)
@@ -119,6 +116,20 @@ Parsed Parse(const std::string& installFolder)
 
 } // namespace
 
+bool InstallJournal::IsTaggedBy(const std::string& path, const std::string& tag,
+                                const std::string& id)
+{
+    if (tag.empty())
+        return false;
+    BNode node(path.c_str());
+    std::string value;
+    if (node.InitCheck() != B_OK ||
+        node.ReadAttrString(config::kDeinstallAttribute, &value) != B_OK || value != tag)
+        return false;
+    return id.empty() ||
+           (node.ReadAttrString(kInstallationAttribute, &value) == B_OK && value == id);
+}
+
 status_t InstallJournal::Begin(const std::string& installFolder, const std::string& product,
                                const std::string& version, const std::string& tag,
                                const std::string& id)
@@ -194,6 +205,7 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
     if (!parsed.state.exists)
         return failures;
     const std::string& tag = parsed.state.tag;
+    sId = parsed.state.id;
     const bool run = mode == kUndoRun;
 
     for (size_t number = parsed.records.size(); number-- > 0;) {

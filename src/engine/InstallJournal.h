@@ -25,6 +25,12 @@ class InstallJournal
 public:
     // The journal's file name inside the installation folder.
     static constexpr const char* kFileName = ".velquor-journal";
+    // The attribute naming the installation (its id) beside the "InstallBy" tag: a tag
+    // counts as an installation's own only while both match.
+    static constexpr const char* kInstallationAttribute = "InstallId";
+    // Whether the entry at path carries tag and, when id is not empty, that installation
+    // id (links as themselves).
+    static bool IsTaggedBy(const std::string& path, const std::string& tag, const std::string& id);
     // The folder beside it holding copies of edited scripts.
     static constexpr const char* kScriptCopies = ".velquor-scripts";
 

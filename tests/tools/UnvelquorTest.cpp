@@ -425,8 +425,12 @@ TEST(Deinstaller, KnowsWhatAnUnfinishedRunPlacedAndPutsRenamedEntriesBack)
     journal.ConfirmPlaced(placed, dest / "Apps/Tool");
     journal.Confirm(journal.Note({"aside", dest / "Apps/Notes", dest / "Apps/Notes copy"}));
     journal.Close(); // killed: no end, no records in the configuration
-    for (const char* path : {"Apps/Tool", "Apps/Tool/bin", "Apps/Tool/bin/tool"})
+    for (const char* path : {"Apps/Tool", "Apps/Tool/bin", "Apps/Tool/bin/tool"}) {
         Tag(dest / path);
+        BNode node((dest / path).c_str());
+        std::string id = "id";
+        ASSERT_EQ(node.WriteAttrString(InstallJournal::kInstallationAttribute, &id), B_OK);
+    }
 
     BMessage message = BaseConfiguration(folder);
     Deinstaller deinstaller;

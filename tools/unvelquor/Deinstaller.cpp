@@ -126,15 +126,18 @@ status_t Deinstaller::Load(const char* executablePath)
         fprintf(stderr, "%s\n", kConfigurationErrorText);
         return status;
     }
-    SetConfiguration(loaded);
-    // A run that never finished did not record its folder: the deinstaller's own.
+    // The folder the deinstaller lies in is its installation's when it holds a journal:
+    // a run that never finished recorded no folder, and a folder renamed since may have
+    // a newer installation under its old name.
     std::string self = executablePath != nullptr ? executablePath : "";
-    if (fInstallFolder.empty() && (!self.empty() || GetExecutablePath(&self) == B_OK)) {
-        fInstallFolder = ParentOf(self);
-        _ReadJournal();
-        if (!InstallJournal::Read(fInstallFolder).exists)
-            fInstallFolder.clear();
+    if (!self.empty() || GetExecutablePath(&self) == B_OK) {
+        std::string own = ParentOf(self);
+        if (IsAcceptablePath(own) && InstallJournal::Read(own).exists) {
+            loaded.RemoveName(config::kRecordInstallFolder);
+            loaded.AddString(config::kRecordInstallFolder, own);
+        }
     }
+    SetConfiguration(loaded);
     return B_OK;
 }
 
@@ -156,6 +159,7 @@ void Deinstaller::SetConfiguration(const BMessage& configuration)
         fCreated.push_back(path);
 
     fJournalRestores.clear();
+    fInstallationId.clear();
     _ReadJournal();
     fPlanned = false;
 }
@@ -168,6 +172,8 @@ void Deinstaller::_ReadJournal()
         InstallJournal::State journal = InstallJournal::Read(fInstallFolder);
         if (fTag.empty())
             fTag = journal.tag;
+        if (journal.tag == fTag)
+            fInstallationId = journal.id;
         for (const std::string& placed : journal.placed)
             AddTree(placed, &fRecorded);
         for (const std::string& folder : journal.folders)
@@ -223,12 +229,8 @@ bool Deinstaller::_ReachableWithoutLinks(const std::string& path) const
 
 bool Deinstaller::_HasTag(const std::string& path) const
 {
-    if (fTag.empty())
-        return false;
-    BNode node(path.c_str());
-    std::string value;
-    return node.InitCheck() == B_OK &&
-           node.ReadAttrString(config::kDeinstallAttribute, &value) == B_OK && value == fTag;
+    // Only entries its own installation placed: the tag and the installation's id.
+    return InstallJournal::IsTaggedBy(path, fTag, fInstallationId);
 }
 
 void Deinstaller::Plan()
