@@ -145,11 +145,16 @@ status_t InstallJournal::Begin(const std::string& installFolder, const std::stri
 
 int32 InstallJournal::Note(const JournalFile::Record& record)
 {
+    return Append(record, true);
+}
+
+int32 InstallJournal::Append(const JournalFile::Record& record, bool flush)
+{
     if (!fFile.IsOpen())
         return -1;
     int32 number = fNext;
     // Confirmations count as records too, so that numbers name lines.
-    if (fFile.Append(record) != B_OK)
+    if (fFile.Append(record, flush) != B_OK)
         return -1;
     fNext++;
     return number;
@@ -161,7 +166,7 @@ void InstallJournal::Confirm(int32 number, const std::vector<std::string>& extra
         return;
     JournalFile::Record record{"ok", std::to_string(number)};
     record.insert(record.end(), extra.begin(), extra.end());
-    Note(record);
+    Append(record, false);
 }
 
 int32 InstallJournal::NotePlaced(const std::string& path)

@@ -40,9 +40,12 @@ public:
     bool IsOpen() const { return fFile.IsOpen(); }
     const std::string& InstallFolder() const { return fInstallFolder; }
 
-    // Appends an intent; its number, for Confirm (-1 when nothing is journalled).
+    // Appends an intent, flushed to the disk before the change it announces is made; its
+    // number, for Confirm (-1 when nothing is journalled).
     int32 Note(const JournalFile::Record& record);
-    // Confirms intent number; extra fields are appended to the confirmation.
+    // Confirms intent number; extra fields are appended to the confirmation. Not flushed:
+    // after a power cut an intent may lack its confirmation, which undoing takes as
+    // "perhaps made" and checks against the disk.
     void Confirm(int32 number, const std::vector<std::string>& extra = {});
     // Notes an entry placed at path (before it is placed), then confirms it with the
     // node that arrived.
@@ -81,6 +84,8 @@ public:
     static std::vector<std::string> Undo(const std::string& installFolder, UndoMode mode);
 
 private:
+    int32 Append(const JournalFile::Record& record, bool flush);
+
     JournalFile fFile;
     std::string fInstallFolder;
     int32 fNext = 0;

@@ -96,7 +96,7 @@ void JournalFile::Close()
     fFd = -1;
 }
 
-status_t JournalFile::Append(const Record& record)
+status_t JournalFile::Append(const Record& record, bool flush)
 {
     if (fFd < 0)
         return B_NO_INIT;
@@ -116,7 +116,7 @@ status_t JournalFile::Append(const Record& record)
             return wrote < 0 ? StatusFromErrno(errno) : B_IO_ERROR;
         done += size_t(wrote);
     }
-    if (fdatasync(fFd) != 0)
+    if (flush && fdatasync(fFd) != 0)
         return StatusFromErrno(errno);
     fCount++;
     static const long killAfter = HookCount("VELQUOR_TEST_KILL_AFTER_RECORDS");

@@ -33,8 +33,9 @@ public:
     bool IsOpen() const { return fFd >= 0; }
     const std::string& Path() const { return fPath; }
 
-    // Appends one record and flushes it; B_OK once it is on the disk.
-    status_t Append(const Record& record);
+    // Appends one record; with flush (the default) B_OK only once it is on the disk.
+    // Without, it survives the process being killed but not a power cut.
+    status_t Append(const Record& record, bool flush = true);
     // Records appended by this object so far.
     int32 Count() const { return fCount; }
 
