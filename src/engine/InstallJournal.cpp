@@ -136,6 +136,7 @@ status_t InstallJournal::Begin(const std::string& installFolder, const std::stri
 {
     fInstallFolder = installFolder;
     fNext = 0;
+    fChanges = 0;
     status_t status = fFile.Open(Join(installFolder, kFileName));
     if (status != B_OK)
         return status;
@@ -145,7 +146,10 @@ status_t InstallJournal::Begin(const std::string& installFolder, const std::stri
 
 int32 InstallJournal::Note(const JournalFile::Record& record)
 {
-    return Append(record, true);
+    int32 number = Append(record, true);
+    if (number > 0 && !record.empty() && record[0] != "end")
+        fChanges++;
+    return number;
 }
 
 int32 InstallJournal::Append(const JournalFile::Record& record, bool flush)

@@ -38,6 +38,8 @@ public:
     status_t Begin(const std::string& installFolder, const std::string& product,
                    const std::string& version, const std::string& tag, const std::string& id);
     bool IsOpen() const { return fFile.IsOpen(); }
+    // Whether a change outside the installation folder has been noted since Begin.
+    bool HasChanges() const { return fChanges > 0; }
     const std::string& InstallFolder() const { return fInstallFolder; }
 
     // Appends an intent, flushed to the disk before the change it announces is made; its
@@ -89,4 +91,5 @@ private:
     JournalFile fFile;
     std::string fInstallFolder;
     int32 fNext = 0;
+    int32 fChanges = 0;
 };
