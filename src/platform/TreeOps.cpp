@@ -769,3 +769,90 @@ status_t TreeOps::Link(const std::string& target, const std::string& rawLinkPath
     ForgetGone(replaced);
     return B_OK;
 }
+
+status_t TreeOps::Stat(const std::string& path, struct stat* st)
+{
+    if (Trimmed(path) == "/")
+        return lstat("/", st) == 0 ? B_OK : Errno();
+    Fd parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    return StatAt(parent.Get(), leaf, st) ? B_OK : Errno();
+}
+
+status_t TreeOps::List(const std::string& path, std::vector<std::string>* names)
+{
+    names->clear();
+    Fd parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    Fd folder(openat(parent.Get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.Valid())
+        return Errno();
+    return ListNames(folder.Get(), names);
+}
+
+status_t TreeOps::RemoveEntry(const std::string& rawPath)
+{
+    std::string path = Trimmed(rawPath);
+    Fd parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    struct stat st;
+    if (!StatAt(parent.Get(), leaf, &st))
+        return Errno();
+    if (unlinkat(parent.Get(), leaf.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+        return Errno();
+    AttributeStore::Remove(st, path);
+    return B_OK;
+}
+
+status_t TreeOps::ReadString(const std::string& rawPath, const std::string& name,
+                             std::string* value)
+{
+    std::string path = Trimmed(rawPath);
+    Fd parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    struct stat st;
+    if (!StatAt(parent.Get(), leaf, &st))
+        return Errno();
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+        Fd node(
+            openat(parent.Get(), leaf.c_str(), S_ISDIR(st.st_mode) ? flags | O_DIRECTORY : flags));
+        if (!node.Valid())
+            return Errno();
+        std::string key = EncodedName(name);
+        ssize_t length = fgetxattr(node.Get(), key.c_str(), nullptr, 0);
+        if (length >= 4) {
+            std::vector<char> bytes(static_cast<size_t>(length));
+            length = fgetxattr(node.Get(), key.c_str(), bytes.data(), bytes.size());
+            if (length >= 4) {
+                value->assign(bytes.data() + 4, size_t(length) - 4);
+                return B_OK;
+            }
+        }
+        if (length < 0 && errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP)
+            return Errno();
+    }
+    std::vector<AttributeStore::Attribute> stored;
+    status = AttributeStore::Read(st, path, &stored);
+    if (status != B_OK)
+        return status;
+    for (const auto& attribute : stored) {
+        if (attribute.name == name && !attribute.internal) {
+            value->assign(attribute.data.begin(), attribute.data.end());
+            return B_OK;
+        }
+    }
+    return B_ENTRY_NOT_FOUND;
+}

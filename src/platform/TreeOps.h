@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,15 @@ public:
     static status_t Tag(const std::string& path,
                         const std::vector<std::pair<std::string, std::string>>& attributes,
                         const std::function<void(const std::string&)>& visited);
+
+    // Single entries at paths of any length (links never followed): their facts, the
+    // names in a folder, the removal of one entry (a folder only when empty), and a
+    // string attribute as written by Tag (B_ENTRY_NOT_FOUND when the entry has none).
+    static status_t Stat(const std::string& path, struct stat* st);
+    static status_t List(const std::string& path, std::vector<std::string>* names);
+    static status_t RemoveEntry(const std::string& path);
+    static status_t ReadString(const std::string& path, const std::string& name,
+                               std::string* value);
 
     // Whether path names an entry (links not followed).
     static bool Exists(const std::string& path);

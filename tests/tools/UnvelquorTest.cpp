@@ -490,3 +490,29 @@ TEST(Deinstaller, RestoresAcrossFileSystems)
 }
 
 } // namespace
+
+TEST(Deinstaller, EntriesWithPathsBeyondAThousandBytesAreRemovedLikeAnyOther)
+{
+    scratch::Dir dest("deinstaller-long");
+    std::string folder = dest / "Item";
+    std::vector<std::string> placed{folder};
+    std::string path = folder;
+    while (path.size() < 1500) {
+        path += "/" + std::string(100, 'd');
+        placed.push_back(path);
+    }
+    placed.push_back(path + "/leaf");
+    scratch::WriteFile(path + "/leaf", "x");
+    BMessage message = BaseConfiguration(std::string());
+    for (const std::string& entry : placed) {
+        Tag(entry);
+        message.AddString("VQC:installed", entry);
+    }
+    Deinstaller deinstaller;
+    deinstaller.SetConfiguration(message);
+    deinstaller.Plan();
+    EXPECT_EQ(deinstaller.RemoveList().size(), placed.size());
+    EXPECT_TRUE(deinstaller.Run(true));
+    EXPECT_TRUE(deinstaller.Failures().empty());
+    EXPECT_FALSE(scratch::Exists(folder));
+}

@@ -36,8 +36,7 @@ size_t Depth(const std::string& path)
 struct stat StatOf(const std::string& path, bool* exists)
 {
     struct stat info = {};
-    BEntry entry(path.c_str(), false);
-    *exists = entry.InitCheck() == B_OK && entry.GetStat(&info) == B_OK;
+    *exists = TreeOps::Stat(path, &info) == B_OK;
     return info;
 }
 
@@ -69,12 +68,10 @@ std::vector<std::string> Children(const std::string& path)
     std::vector<std::string> children;
     if (!IsRealFolder(path))
         return children;
-    BDirectory folder(path.c_str());
-    if (folder.InitCheck() != B_OK)
-        return children;
-    BEntry child;
-    while (folder.GetNextEntry(&child, false) == B_OK)
-        children.push_back(child.PathText());
+    std::vector<std::string> names;
+    TreeOps::List(path, &names);
+    for (const std::string& name : names)
+        children.push_back(path + "/" + name);
     return children;
 }
 
@@ -335,8 +332,7 @@ bool Deinstaller::Run(const std::vector<bool>& restoreEach)
             fprintf(stderr, "Kept \"%s\": it changed since it was installed\n", path.c_str());
             continue;
         }
-        BEntry entry(path.c_str(), false);
-        status_t status = entry.InitCheck() == B_OK ? entry.Remove() : entry.InitCheck();
+        status_t status = TreeOps::RemoveEntry(path);
         if (status != B_OK)
             _Fail("Could not remove \"" + path + "\": " + StatusText(status));
     }
