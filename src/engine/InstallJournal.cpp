@@ -26,8 +26,7 @@ std::string Join(const std::string& folder, const std::string& leaf)
 
 bool StatOf(const std::string& path, struct stat* st)
 {
-    BEntry entry(path.c_str());
-    return entry.InitCheck() == B_OK && entry.GetStat(st) == B_OK;
+    return TreeOps::Stat(path, st) == B_OK;
 }
 
 bool Exists(const std::string& path)
@@ -44,13 +43,10 @@ bool HasTag(const std::string& path, const std::string& tag)
 
 std::vector<std::string> Children(const std::string& path)
 {
-    std::vector<std::string> children;
-    BDirectory folder(path.c_str());
-    if (folder.InitCheck() != B_OK)
-        return children;
-    BEntry child;
-    while (folder.GetNextEntry(&child, false) == B_OK)
-        children.push_back(child.PathText());
+    std::vector<std::string> names, children;
+    TreeOps::List(path, &names);
+    for (const std::string& name : names)
+        children.push_back(Join(path, name));
     return children;
 }
 
@@ -65,11 +61,11 @@ void RemoveTagged(const std::string& path, const std::string& tag)
         for (const std::string& child : Children(path))
             RemoveTagged(child, tag);
         if (HasTag(path, tag) && Children(path).empty())
-            TreeOps::Remove(path);
+            TreeOps::RemoveEntry(path);
         return;
     }
     if (HasTag(path, tag))
-        TreeOps::Remove(path);
+        TreeOps::RemoveEntry(path);
 }
 
 struct Parsed {
@@ -280,9 +276,8 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
             const std::string& folder = record[1];
             if (folder == installFolder || !Exists(folder))
                 continue;
-            BDirectory directory(folder.c_str());
-            if (directory.InitCheck() == B_OK && directory.CountEntries() == 0)
-                TreeOps::Remove(folder);
+            if (Children(folder).empty())
+                TreeOps::RemoveEntry(folder);
         } else if (kind == "script" && record.size() >= 5) {
             const std::string& script = record[1];
             const std::string& sectionTag = record[2];
