@@ -58,5 +58,9 @@ private:
 
 // Exit statuses of the command line beyond the engine's own results.
 constexpr int kExitUnreadable = 2;
+// A requirement (required memory, the user's or --requirements' "Abort") ended the run.
+constexpr int kExitRequirements = 5;
+// The window was wanted but no display could be opened.
+constexpr int kExitNoDisplay = 6;
 constexpr int kExitUsage = 64;
 constexpr int kExitStopped = 130;

@@ -22,6 +22,14 @@ class BVolume;
 class LibString;
 
 constexpr uint32 kStatusMessage = FourCC("isud");
+// Fields of 'isud' beyond "message" while an item is unpacked: how many of the item
+// archive's bytes have been read (int64), out of how many (int64).
+constexpr const char* kStatusBytesDone = "bytes_done";
+constexpr const char* kStatusBytesTotal = "bytes_total";
+
+// The text a front end shows for an 'isud' message: its "message", followed by the
+// percentage done (" 42%") when it reports progress in bytes.
+std::string StatusLineText(const BMessage& message);
 
 // Results of Action, the "status" of 'LThC'.
 enum install_result : int32 {
@@ -51,6 +59,10 @@ public:
     // Sends 'isud' with the printf-formatted text (at most 99 bytes, cut at a character
     // boundary) when a messenger is set. A worker checkpoint.
     void UpdateStatus(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Sends 'isud' with the last status text and the progress in bytes, when a messenger
+    // is set and the whole percentage changed since the last report of this text (so a
+    // large item sends about a hundred). A worker checkpoint.
+    void UpdateProgress(uint64 done, uint64 total);
     // Appends printf-formatted text to the open log (flushed at once, so a stopped run
     // leaves its log as far as it got); nothing when no log is open.
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -66,11 +78,19 @@ public:
     void SetDestination(const entry_ref& destination) { fDestination = destination; }
     const entry_ref& Destination() const { return fDestination; }
     std::string DestinationPath() const { return fDestination.Path(); }
+    // The volume that holds the destination folder itself (its nearest existing parent's
+    // when the folder does not exist yet).
+    BVolume DestinationVolume() const;
 
     bool RestartRequested() const { return fRestartRequested; }
+    // Whether the last run was ended by the requirements check (required memory missing, or
+    // "Abort" chosen); Action then answers kInstallDone with nothing installed.
+    bool StoppedByRequirements() const { return fStoppedByRequirements; }
 
-    // Install items by leaf name (the first item of that name).
+    // Install items by leaf name (the first item of that name). GetFileSize answers the
+    // size clamped to 32 bits; GetItemSize the true size (see config::ItemSize).
     int32 GetFileSize(const char* leaf) const;
+    int64 GetItemSize(const char* leaf) const;
     void MarkInstallFile(const char* leaf, bool install);
     bool MatchType(const char* type, const char* leaf) const;
 
@@ -133,6 +153,9 @@ public:
 
 private:
     void NoteFailure(const std::string& what);
+    // Marks the item at index of instructions as not placed in this run (never offered
+    // for launch).
+    void MarkUnplaced(BMessage* instructions, int32 index, BMessage* item);
     // Before the installation folder is made anew: undoes a killed run found there, or
     // removes an earlier installation of the same product.
     void SettleEarlierInstallation(const std::string& installFolder);
@@ -149,8 +172,11 @@ private:
     bool RenameAside(const char* path);
 
     FILE* fLogFile = nullptr;
+    std::string fStatusText;      // the last status text sent
+    int32 fStatusPercent = -1;    // the last percentage sent with it, or -1
     entry_ref fDestination;
     bool fRestartRequested = false;
+    bool fStoppedByRequirements = false;
     std::vector<std::string> fFailures;
     // Entries tagged for the deinstaller during the run, and saved entries with the place
     // they came from, for the deinstaller's own records.

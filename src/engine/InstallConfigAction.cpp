@@ -6,6 +6,7 @@
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
+#include "InstallSelection.h"
 #include "FindDirectory.h"
 #include "LibAlert.h"
 #include "LibAppResource.h"
@@ -44,6 +45,7 @@ int32 InstallConfig::Action()
     fCreated.clear();
     fDeinstallerPath.clear();
     fRestartRequested = false;
+    fStoppedByRequirements = false;
     fRunNotes.clear();
     fJournal.Close();
     fJournalFolder.clear();
@@ -55,11 +57,20 @@ int32 InstallConfig::Action()
     int32 requirements = CheckSystemResources();
     if (requirements == kRequirementsNoSpace)
         return kInstallNoDiskSpace;
-    if (requirements == kRequirementsAbort)
+    if (requirements == kRequirementsAbort) {
+        fStoppedByRequirements = true;
         return kInstallDone;
+    }
 
-    BVolume volume(fDestination.device);
+    BVolume volume = DestinationVolume();
     std::string destination = DestinationPath();
+
+    // The package's default standard folder is made when it is the destination; any other
+    // missing folder is the user's mistake and is reported below.
+    BPath defaultFolder;
+    if (!destination.empty() && !LibExists(destination.c_str()) &&
+        DefaultStandardFolder(*this, &defaultFolder) && destination == defaultFolder.Path())
+        MakeFolder(destination.c_str());
 
     BDirectory destinationFolder(destination.c_str());
     if (destination.empty() || destinationFolder.InitCheck() != B_OK) {
@@ -143,20 +154,25 @@ int32 InstallConfig::Action()
         BMessage meta;
         item.FindMessage(config::kInstallMeta, &meta);
 
+        if (item.RemoveName(config::kUnplaced) == B_OK)
+            instructions.ReplaceMessage(config::kInstallFile, index, &item);
+
         Log("\t\tInstalling : %s\n", leaf);
         UpdateStatus("Installing %s...", leaf);
 
         std::string placed = JoinPath(installFolder, leaf);
         bool extracted = false;
         if (*leaf != '\0' && std::strcmp(leaf, ".") != 0 && std::strcmp(leaf, "..") != 0) {
-            LibAppResource resources(B_READ_WRITE);
-            extracted =
-                resources.ExtractEntry(config::kItemResourceBase + index, placed.c_str(), true);
+            LibAppResource resources(B_READ_ONLY);
+            extracted = resources.ExtractEntry(
+                config::kItemResourceBase + index, placed.c_str(), true,
+                [this](uint64 done, uint64 total) { UpdateProgress(done, total); });
         }
         if (!extracted) {
-            // Nothing arrived, so nothing is placed, linked or tagged for this item.
+            // Nothing arrived, so nothing is placed, linked, tagged or offered for launch.
             Log("\t\t\tUnable to extract %s\n", leaf);
             NoteFailure(*leaf != '\0' ? leaf : fileName);
+            MarkUnplaced(&instructions, index, &item);
             continue;
         }
 
@@ -175,12 +191,14 @@ int32 InstallConfig::Action()
         }
 
         std::string destinationKeyword = meta.GetString(config::kDestination);
+        bool unplaced = false;
         if (destinationKeyword != config::kUserSelected) {
             LibString folder;
             if (!GetNewPath(destinationKeyword.c_str(), &customFolders, volume, savedFiles.c_str(),
                             &folder)) {
                 Log("\t\t\tUnable to place item in %s\n", destinationKeyword.c_str());
                 NoteFailure(leaf);
+                unplaced = true;
             } else if (!ReplaceControl(folder.String(), BPath(placed.c_str()),
                                        meta.GetString(config::kDestinationExists).c_str(),
                                        &itemAskAgain, &itemLastAnswer, savedFilesPath)) {
@@ -199,12 +217,15 @@ int32 InstallConfig::Action()
                 } else {
                     Log("\t\t\tUnable to place item in %s\n", folder.String());
                     NoteFailure(leaf);
+                    unplaced = true;
                 }
             }
         }
 
         item.ReplaceString(config::kFileName, placed.c_str());
         instructions.ReplaceMessage(config::kInstallFile, index, &item);
+        if (unplaced)
+            MarkUnplaced(&instructions, index, &item);
 
         bool deinstallable = meta.GetString(config::kDeinstallable) == config::kTrue;
         if (deinstallable)
@@ -216,26 +237,25 @@ int32 InstallConfig::Action()
         if (linkKeyword.empty() || linkKeyword == config::kNone)
             continue;
         LibString linkFolder;
-        bool placeLink = true;
-        if (linkKeyword == config::kUserSelected) {
+        bool userSelectedLink = linkKeyword == config::kUserSelected;
+        if (userSelectedLink) {
             linkFolder = installFolder.c_str();
         } else if (!GetNewPath(linkKeyword.c_str(), &customFolders, volume, savedFiles.c_str(),
                                &linkFolder)) {
             Log("\t\t\tUnable to place a link in %s\n", linkKeyword.c_str());
             NoteFailure(std::string(leaf) + " (link)");
             continue;
-        } else {
-            placeLink = ReplaceControl(linkFolder.String(), BPath(placed.c_str()),
-                                       meta.GetString(config::kLinkExists).c_str(), &linkAskAgain,
-                                       &linkLastAnswer, savedFilesPath);
-        }
-        if (!placeLink) {
-            Log("\t\t\tUser desired not to place a link in %s\n", linkFolder.String());
-            continue;
         }
         std::string linkPath = JoinPath(linkFolder.String(), leaf);
         if (linkPath == placed) {
             // The item itself stands there; a link in its place would replace it.
+            Log("\t\t\tNo link needed in %s\n", linkFolder.String());
+            continue;
+        }
+        if (!userSelectedLink && !ReplaceControl(linkFolder.String(), BPath(placed.c_str()),
+                                                 meta.GetString(config::kLinkExists).c_str(),
+                                                 &linkAskAgain, &linkLastAnswer, savedFilesPath)) {
+            Log("\t\t\tUser desired not to place a link in %s\n", linkFolder.String());
             continue;
         }
         int32 linkRecord =
@@ -298,10 +318,11 @@ int32 InstallConfig::Action()
     if (!comments.empty())
         text += "\n\n" + comments;
 
-    if (GetBool(config::kCompleteRestart) && fFailures.empty()) {
+    // The failures are named, and what was installed may still need the restart.
+    if (GetBool(config::kCompleteRestart)) {
         text += "\n\nThe system needs to be restarted for the installation to take effect.";
         BAlert alert("", text.c_str(), "Restart Later", "Restart Now", nullptr, B_WIDTH_FROM_WIDEST,
-                     B_INFO_ALERT);
+                     fFailures.empty() ? B_INFO_ALERT : B_WARNING_ALERT);
         if (alert.Go() == 1)
             fRestartRequested = true;
     } else if (fFailures.empty()) {

@@ -66,9 +66,10 @@ void InstallerWin::ThreadChange(BMessage* message)
     if (message->GetString("name") != "install")
         return;
     int32 status = message->GetInt32("status", -1);
+    // "Restart Now" is offered also when some items failed; the answer is honoured.
+    if (fEngine.RestartRequested())
+        LibShutdown(true);
     if (status == 0) {
-        if (fEngine.RestartRequested())
-            LibShutdown(true);
         QuitRequested();
         return;
     }

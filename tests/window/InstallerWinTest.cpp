@@ -522,7 +522,8 @@ TEST_F(ReplaceDialog, StopWhileTheDialogWaitsClosesItAndTellsTheUser)
     fAlerts.Clear();
     Click(window, "button"); // "Stop"
     ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 0; }));
-    EXPECT_EQ(fAlerts.LastAlert().text, "Installation was stopped before it could complete.");
+    // The stop is told first; the offer to undo may follow it.
+    EXPECT_EQ(fAlerts.Alerts().front().text, "Installation was stopped before it could complete.");
     Settle();
     EXPECT_EQ(FindWindowTitled("ReplaceAlert"), nullptr);
     EXPECT_FALSE(window->Engine().IsRunning());
@@ -549,7 +550,8 @@ TEST_F(InstallerWindow, StopWhileTheWorkerWaitsInAPromptKillsIt)
     fAlerts.Clear();
     Click(window, "button");
     ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 0; }));
-    EXPECT_EQ(fAlerts.LastAlert().text, "Installation was stopped before it could complete.");
+    // The stop is told first; the offer to undo may follow it.
+    EXPECT_EQ(fAlerts.Alerts().front().text, "Installation was stopped before it could complete.");
     EXPECT_FALSE(window->Engine().IsRunning());
     EXPECT_GE(fApp->fQuitRequests, 1);
     fs::remove(scratch::Home() + "/Tool");
