@@ -27,7 +27,7 @@ public:
     JournalFile& operator=(const JournalFile&) = delete;
 
     // Opens the file at path for appending, creating it (and making its name durable in
-    // its folder) when missing.
+    // its folder) when missing; a torn last record of an existing file is cut off.
     status_t Open(const std::string& path);
     void Close();
     bool IsOpen() const { return fFd >= 0; }
