@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,9 +48,17 @@ void WriteFiles(const fs::path& folder, int count)
 }
 
 // One run: the files are written into the installation folder (as unpacking does),
-// tagged and moved to the destination, journalled or not.
-void Install(const fs::path& root, bool journalled, bool oneItem)
+// tagged and moved to the destination, journalled or not. Answers the time spent in
+// the journal's own calls, in seconds.
+double Install(const fs::path& root, bool journalled, bool oneItem)
 {
+    double inJournal = 0;
+    auto timed = [&inJournal](auto&& call) {
+        auto start = std::chrono::steady_clock::now();
+        call();
+        inJournal +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
     fs::path installFolder = root / "Install";
     fs::path destination = root / "Destination";
     fs::create_directories(installFolder);
@@ -56,15 +66,17 @@ void Install(const fs::path& root, bool journalled, bool oneItem)
     InstallConfig engine;
     InstallJournal journal;
     if (journalled)
-        journal.Begin(installFolder, "Bench", "1.0", kTag, "id");
+        timed([&] { journal.Begin(installFolder, "Bench", "1.0", kTag, "id"); });
     if (oneItem) {
         WriteFiles(installFolder / "Item", kFiles);
         engine.AddDeinstallTag((installFolder / "Item").c_str(), kTag);
         std::string target = destination / "Item";
-        int32 record = journalled ? journal.NotePlaced(target) : -1;
+        int32 record = -1;
+        if (journalled)
+            timed([&] { record = journal.NotePlaced(target); });
         LibMove((installFolder / "Item").c_str(), destination.c_str());
         if (journalled)
-            journal.ConfirmPlaced(record, target);
+            timed([&] { journal.ConfirmPlaced(record, target); });
     } else {
         WriteFiles(installFolder / "Items", kFiles);
         for (int index = 0; index < kFiles; index++) {
@@ -72,29 +84,39 @@ void Install(const fs::path& root, bool journalled, bool oneItem)
             std::string placed = installFolder / "Items" / leaf;
             std::string target = destination / leaf;
             engine.AddDeinstallTag(placed.c_str(), kTag);
-            int32 record = journalled ? journal.NotePlaced(target) : -1;
+            int32 record = -1;
+            if (journalled)
+                timed([&] { record = journal.NotePlaced(target); });
             LibMove(placed.c_str(), destination.c_str());
             if (journalled)
-                journal.ConfirmPlaced(record, target);
+                timed([&] { journal.ConfirmPlaced(record, target); });
         }
     }
     if (journalled)
-        journal.Finish();
+        timed([&] { journal.Finish(); });
     sync();
+    return inJournal;
 }
 
 void Run(benchmark::State& state, bool journalled, bool oneItem)
 {
     fs::path folder = BenchFolder();
+    double inJournal = 0;
+    double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
         TreeOps::Remove(folder / "run");
         sync();
         state.ResumeTiming();
-        Install(folder / "run", journalled, oneItem);
+        auto start = std::chrono::steady_clock::now();
+        inJournal += Install(folder / "run", journalled, oneItem);
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     TreeOps::Remove(folder);
     state.counters["files"] = kFiles;
+    // The share of the run spent in the journal's own calls.
+    state.counters["journal_ms"] = inJournal * 1000 / double(state.iterations());
+    state.counters["journal_share_pct"] = total > 0 ? 100 * inJournal / total : 0;
 }
 
 void BM_FolderItem(benchmark::State& state)
@@ -114,7 +136,7 @@ BENCHMARK(BM_FolderItem)
     ->Arg(1)
     ->ArgNames({"journal"})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(1);
 BENCHMARK(BM_FileItems)
     ->Arg(0)
     ->Arg(1)

@@ -130,8 +130,10 @@ public:
     // Waits for another installation into the same destination to end instead of
     // stopping with an alert (set before Go).
     void SetWaitForLock(bool wait) { fWaitForLock = wait; }
-    // Whether the last run left changes that UndoLastRun can carry back.
+    // Whether the last run left a journal that UndoLastRun can carry back (at least its
+    // installation folder), and whether it changed anything outside that folder.
     bool CanUndo() const { return !fJournalFolder.empty(); }
+    bool ChangedOutside() const { return CanUndo() && fJournal.HasChanges(); }
     // Carries the last run back from its journal: removes what it placed, puts renamed
     // and saved entries back, restores edited scripts and removes the folders it made.
     // Only after the worker has ended. The failures, in words (empty when all went well).
@@ -224,6 +226,8 @@ private:
     std::string fJournalFolder;
     FolderLock fLock;
     bool fWaitForLock = false;
+    // The run's installation id, written beside every tag (empty outside a run).
+    std::string fInstallationId;
     std::vector<std::string> fRunNotes;
 };
 

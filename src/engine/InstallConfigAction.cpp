@@ -50,6 +50,7 @@ int32 InstallConfig::Action()
     fRunNotes.clear();
     fJournal.Close();
     fJournalFolder.clear();
+    fInstallationId.clear();
     fLock.Unlock();
 
     // Preparation: nothing is written before the requirements are accepted.
@@ -106,8 +107,9 @@ int32 InstallConfig::Action()
     }
     // From here on every change outside the installation folder is journalled first.
     fJournalFolder = installFolder;
+    fInstallationId = NewInstallationId();
     if (fJournal.Begin(installFolder, GetString(config::kAppName), GetString(config::kVersion),
-                       DeinstallTag(), NewInstallationId()) != B_OK)
+                       DeinstallTag(), fInstallationId) != B_OK)
         fprintf(stderr, "InstallConfig::Action: no journal in %s\n", installFolder.c_str());
 
     bool saveReplaced = GetBool(config::kOptSaveReplaced);

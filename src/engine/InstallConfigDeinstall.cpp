@@ -9,6 +9,7 @@
 #include "LibFile.h"
 #include "LibNode.h"
 #include "Path.h"
+#include "TreeOps.h"
 #include "TypeConstants.h"
 
 #include <string>
@@ -89,33 +90,13 @@ void InstallConfig::AddDeinstallTag(const char* path, const char* tag)
 {
     if (path == nullptr || tag == nullptr)
         return;
-    // Depth-first in directory order, kept on a list of its own rather than the call
-    // stack, so that no depth of folders can exhaust the thread's stack.
-    std::vector<std::string> pending{path};
-    while (!pending.empty()) {
-        std::string current = std::move(pending.back());
-        pending.pop_back();
-
-        LibNode node(current.c_str());
-        if (node.InitCheck() != B_OK)
-            continue;
-        if (node.WriteStringAttr(config::kDeinstallAttribute, tag) == B_OK)
-            fTagged.push_back(current);
-
-        struct stat info;
-        if (node.GetStat(&info) != B_OK || !S_ISDIR(info.st_mode))
-            continue;
-        node.Unset();
-        BDirectory folder(current.c_str());
-        if (folder.InitCheck() != B_OK)
-            continue;
-        std::vector<std::string> children;
-        BEntry child;
-        while (folder.GetNextEntry(&child, false) == B_OK)
-            children.push_back(child.PathText());
-        for (auto it = children.rbegin(); it != children.rend(); ++it)
-            pending.push_back(std::move(*it));
-    }
+    // One walk with open folder handles writes the tag (and the run's installation id)
+    // on every entry and records each one for the deinstaller.
+    std::vector<std::pair<std::string, std::string>> attributes{{config::kDeinstallAttribute, tag}};
+    if (!fInstallationId.empty())
+        attributes.emplace_back(InstallJournal::kInstallationAttribute, fInstallationId);
+    TreeOps::Tag(path, attributes,
+                 [this](const std::string& tagged) { fTagged.push_back(tagged); });
 }
 
 void InstallConfig::MakeDeinstaller(const char* installFolder, const char* installerPath)

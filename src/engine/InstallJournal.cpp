@@ -27,8 +27,7 @@ std::string Join(const std::string& folder, const std::string& leaf)
 
 bool StatOf(const std::string& path, struct stat* st)
 {
-    BEntry entry(path.c_str());
-    return entry.InitCheck() == B_OK && entry.GetStat(st) == B_OK;
+    return TreeOps::Stat(path, st) == B_OK;
 }
 
 bool Exists(const std::string& path)
@@ -36,25 +35,19 @@ bool Exists(const std::string& path)
     return TreeOps::Exists(path);
 }
 
+std::string sId; // the id of the journal being undone, for HasTag
+
 bool HasTag(const std::string& path, const std::string& tag)
 {
-    if (tag.empty())
-        return false;
-    BNode node(path.c_str());
-    std::string value;
-    return node.InitCheck() == B_OK &&
-           node.ReadAttrString(config::kDeinstallAttribute, &value) == B_OK && value == tag;
+    return InstallJournal::IsTaggedBy(path, tag, sId);
 }
 
 std::vector<std::string> Children(const std::string& path)
 {
-    std::vector<std::string> children;
-    BDirectory folder(path.c_str());
-    if (folder.InitCheck() != B_OK)
-        return children;
-    BEntry child;
-    while (folder.GetNextEntry(&child, false) == B_OK)
-        children.push_back(child.PathText());
+    std::vector<std::string> names, children;
+    TreeOps::List(path, &names);
+    for (const std::string& name : names)
+        children.push_back(Join(path, name));
     return children;
 }
 
@@ -69,11 +62,11 @@ void RemoveTagged(const std::string& path, const std::string& tag)
         for (const std::string& child : Children(path))
             RemoveTagged(child, tag);
         if (HasTag(path, tag) && Children(path).empty())
-            TreeOps::Remove(path);
+            TreeOps::RemoveEntry(path);
         return;
     }
     if (HasTag(path, tag))
-        TreeOps::Remove(path);
+        TreeOps::RemoveEntry(path);
 }
 
 struct Parsed {
@@ -120,12 +113,27 @@ Parsed Parse(const std::string& installFolder)
 
 } // namespace
 
+bool InstallJournal::IsTaggedBy(const std::string& path, const std::string& tag,
+                                const std::string& id)
+{
+    if (tag.empty())
+        return false;
+    BNode node(path.c_str());
+    std::string value;
+    if (node.InitCheck() != B_OK ||
+        node.ReadAttrString(config::kDeinstallAttribute, &value) != B_OK || value != tag)
+        return false;
+    return id.empty() ||
+           (node.ReadAttrString(kInstallationAttribute, &value) == B_OK && value == id);
+}
+
 status_t InstallJournal::Begin(const std::string& installFolder, const std::string& product,
                                const std::string& version, const std::string& tag,
                                const std::string& id)
 {
     fInstallFolder = installFolder;
     fNext = 0;
+    fChanges = 0;
     status_t status = fFile.Open(Join(installFolder, kFileName));
     if (status != B_OK)
         return status;
@@ -135,11 +143,19 @@ status_t InstallJournal::Begin(const std::string& installFolder, const std::stri
 
 int32 InstallJournal::Note(const JournalFile::Record& record)
 {
+    int32 number = Append(record, true);
+    if (number > 0 && !record.empty() && record[0] != "end")
+        fChanges++;
+    return number;
+}
+
+int32 InstallJournal::Append(const JournalFile::Record& record, bool flush)
+{
     if (!fFile.IsOpen())
         return -1;
     int32 number = fNext;
     // Confirmations count as records too, so that numbers name lines.
-    if (fFile.Append(record) != B_OK)
+    if (fFile.Append(record, flush) != B_OK)
         return -1;
     fNext++;
     return number;
@@ -151,7 +167,7 @@ void InstallJournal::Confirm(int32 number, const std::vector<std::string>& extra
         return;
     JournalFile::Record record{"ok", std::to_string(number)};
     record.insert(record.end(), extra.begin(), extra.end());
-    Note(record);
+    Append(record, false);
 }
 
 int32 InstallJournal::NotePlaced(const std::string& path)
@@ -195,6 +211,7 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
     if (!parsed.state.exists)
         return failures;
     const std::string& tag = parsed.state.tag;
+    sId = parsed.state.id;
     const bool run = mode == kUndoRun;
 
     for (size_t number = parsed.records.size(); number-- > 0;) {
@@ -260,9 +277,8 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
             const std::string& folder = record[1];
             if (folder == installFolder || !Exists(folder))
                 continue;
-            BDirectory directory(folder.c_str());
-            if (directory.InitCheck() == B_OK && directory.CountEntries() == 0)
-                TreeOps::Remove(folder);
+            if (Children(folder).empty())
+                TreeOps::RemoveEntry(folder);
         } else if (kind == "script" && record.size() >= 5) {
             const std::string& script = record[1];
             const std::string& sectionTag = record[2];

@@ -25,6 +25,12 @@ class InstallJournal
 public:
     // The journal's file name inside the installation folder.
     static constexpr const char* kFileName = ".velquor-journal";
+    // The attribute naming the installation (its id) beside the "InstallBy" tag: a tag
+    // counts as an installation's own only while both match.
+    static constexpr const char* kInstallationAttribute = "InstallId";
+    // Whether the entry at path carries tag and, when id is not empty, that installation
+    // id (links as themselves).
+    static bool IsTaggedBy(const std::string& path, const std::string& tag, const std::string& id);
     // The folder beside it holding copies of edited scripts.
     static constexpr const char* kScriptCopies = ".velquor-scripts";
 
@@ -32,11 +38,16 @@ public:
     status_t Begin(const std::string& installFolder, const std::string& product,
                    const std::string& version, const std::string& tag, const std::string& id);
     bool IsOpen() const { return fFile.IsOpen(); }
+    // Whether a change outside the installation folder has been noted since Begin.
+    bool HasChanges() const { return fChanges > 0; }
     const std::string& InstallFolder() const { return fInstallFolder; }
 
-    // Appends an intent; its number, for Confirm (-1 when nothing is journalled).
+    // Appends an intent, flushed to the disk before the change it announces is made; its
+    // number, for Confirm (-1 when nothing is journalled).
     int32 Note(const JournalFile::Record& record);
-    // Confirms intent number; extra fields are appended to the confirmation.
+    // Confirms intent number; extra fields are appended to the confirmation. Not flushed:
+    // after a power cut an intent may lack its confirmation, which undoing takes as
+    // "perhaps made" and checks against the disk.
     void Confirm(int32 number, const std::vector<std::string>& extra = {});
     // Notes an entry placed at path (before it is placed), then confirms it with the
     // node that arrived.
@@ -75,7 +86,10 @@ public:
     static std::vector<std::string> Undo(const std::string& installFolder, UndoMode mode);
 
 private:
+    int32 Append(const JournalFile::Record& record, bool flush);
+
     JournalFile fFile;
     std::string fInstallFolder;
     int32 fNext = 0;
+    int32 fChanges = 0;
 };

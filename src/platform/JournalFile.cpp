@@ -72,11 +72,22 @@ status_t JournalFile::Open(const std::string& path)
     Close();
     struct stat st;
     bool existed = lstat(path.c_str(), &st) == 0;
-    fFd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    fFd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fFd < 0)
         return StatusFromErrno(errno);
     fPath = path;
     fCount = 0;
+    // A record torn by a power cut is cut off, so that the next one starts a line.
+    if (existed && st.st_size > 0) {
+        off_t end = st.st_size;
+        char last = 0;
+        while (end > 0 && pread(fFd, &last, 1, end - 1) == 1 && last != '\n')
+            end--;
+        if (end != st.st_size && ftruncate(fFd, end) != 0) {
+            Close();
+            return StatusFromErrno(errno);
+        }
+    }
     if (!existed) {
         size_t slash = path.rfind('/');
         std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -96,7 +107,7 @@ void JournalFile::Close()
     fFd = -1;
 }
 
-status_t JournalFile::Append(const Record& record)
+status_t JournalFile::Append(const Record& record, bool flush)
 {
     if (fFd < 0)
         return B_NO_INIT;
@@ -116,7 +127,7 @@ status_t JournalFile::Append(const Record& record)
             return wrote < 0 ? StatusFromErrno(errno) : B_IO_ERROR;
         done += size_t(wrote);
     }
-    if (fdatasync(fFd) != 0)
+    if (flush && fdatasync(fFd) != 0)
         return StatusFromErrno(errno);
     fCount++;
     static const long killAfter = HookCount("VELQUOR_TEST_KILL_AFTER_RECORDS");

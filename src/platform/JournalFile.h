@@ -27,14 +27,15 @@ public:
     JournalFile& operator=(const JournalFile&) = delete;
 
     // Opens the file at path for appending, creating it (and making its name durable in
-    // its folder) when missing.
+    // its folder) when missing; a torn last record of an existing file is cut off.
     status_t Open(const std::string& path);
     void Close();
     bool IsOpen() const { return fFd >= 0; }
     const std::string& Path() const { return fPath; }
 
-    // Appends one record and flushes it; B_OK once it is on the disk.
-    status_t Append(const Record& record);
+    // Appends one record; with flush (the default) B_OK only once it is on the disk.
+    // Without, it survives the process being killed but not a power cut.
+    status_t Append(const Record& record, bool flush = true);
     // Records appended by this object so far.
     int32 Count() const { return fCount; }
 

@@ -2,6 +2,7 @@
 
 #include "AttributeStore.h"
 #include "StopContext.h"
+#include "TypeConstants.h"
 
 #include <cerrno>
 #include <cstring>
@@ -424,7 +425,151 @@ status_t Copier::CopyAt(int sourceParent, const std::string& sourceLeaf, int tar
     return result;
 }
 
+using StringAttributes = std::vector<std::pair<std::string, std::string>>;
+
+// The extended attribute's name and value for a platform string attribute.
+std::string EncodedName(const std::string& name)
+{
+    std::string result = kUserPrefix;
+    for (char c : name) {
+        if (c == '/')
+            result += "%\\";
+        else if (c == '%')
+            result += "%%";
+        else
+            result += c;
+    }
+    return result;
+}
+
+std::vector<uint8> EncodedValue(const std::string& value)
+{
+    const uint32 type = B_STRING_TYPE;
+    std::vector<uint8> bytes(4 + value.size());
+    for (size_t i = 0; i < 4; i++)
+        bytes[i] = uint8(type >> (8 * i));
+    for (size_t i = 0; i < value.size(); i++)
+        bytes[4 + i] = uint8(value[i]);
+    return bytes;
+}
+
+class Tagger
+{
+public:
+    Tagger(const StringAttributes& attributes,
+           const std::function<void(const std::string&)>& visited)
+        : fVisited(visited), fStoreExists(access(AttributeStore::Folder().c_str(), F_OK) == 0)
+    {
+        for (const auto& [name, value] : attributes)
+            fEncoded.push_back({EncodedName(name), name, EncodedValue(value)});
+    }
+
+    status_t TagAt(int parent, const std::string& leaf, const std::string& path)
+    {
+        StopContext::Checkpoint();
+        struct stat st;
+        if (!StatAt(parent, leaf, &st))
+            return Errno();
+        if (S_ISLNK(st.st_mode))
+            return Done(StoreAll(st, path), path);
+        int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+        if (S_ISDIR(st.st_mode))
+            flags |= O_DIRECTORY;
+        else if (!S_ISREG(st.st_mode))
+            flags = O_PATH | O_NOFOLLOW | O_CLOEXEC; // fifos and devices are never opened
+        Fd node(openat(parent, leaf.c_str(), flags));
+        if (!node.Valid())
+            return Errno();
+        status_t result =
+            Done(WriteAll(node.Get(), st, path, S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)), path);
+        if (!S_ISDIR(st.st_mode))
+            return result;
+        std::vector<std::string> names;
+        status_t status = ListNames(node.Get(), &names);
+        if (result == B_OK)
+            result = status;
+        for (const std::string& name : names) {
+            status = TagAt(node.Get(), name, Join(path, name));
+            if (result == B_OK)
+                result = status;
+        }
+        return result;
+    }
+
+private:
+    struct Encoded {
+        std::string key;
+        std::string name;
+        std::vector<uint8> value;
+    };
+
+    status_t Done(status_t status, const std::string& path)
+    {
+        if (status == B_OK && fVisited)
+            fVisited(path);
+        return status;
+    }
+
+    status_t StoreAll(const struct stat& st, const std::string& path)
+    {
+        status_t result = B_OK;
+        for (const Encoded& attribute : fEncoded) {
+            std::vector<uint8> data(attribute.value.begin() + 4, attribute.value.end());
+            status_t status =
+                AttributeStore::Put(st, path, attribute.name, false, B_STRING_TYPE, &data);
+            if (result == B_OK)
+                result = status;
+        }
+        return result;
+    }
+
+    status_t WriteAll(int fd, const struct stat& st, const std::string& path, bool open)
+    {
+        if (!open)
+            return StoreAll(st, path);
+        status_t result = B_OK;
+        for (const Encoded& attribute : fEncoded) {
+            if (fsetxattr(fd, attribute.key.c_str(), attribute.value.data(), attribute.value.size(),
+                          0) == 0) {
+                // A value kept earlier in the fallback store must not linger.
+                if (fStoreExists)
+                    AttributeStore::Put(st, path, attribute.name, false, 0, nullptr);
+                continue;
+            }
+            int error = errno;
+            status_t status;
+            if (error == ENOTSUP || error == EOPNOTSUPP || error == E2BIG || error == ENOSPC) {
+                std::vector<uint8> data(attribute.value.begin() + 4, attribute.value.end());
+                status = AttributeStore::Put(st, path, attribute.name, false, B_STRING_TYPE, &data);
+                fStoreExists = fStoreExists || status == B_OK;
+            } else {
+                status = StatusFromErrno(error);
+            }
+            if (result == B_OK)
+                result = status;
+        }
+        return result;
+    }
+
+    const std::function<void(const std::string&)>& fVisited;
+    std::vector<Encoded> fEncoded;
+    bool fStoreExists;
+};
+
 } // namespace
+
+status_t TreeOps::Tag(const std::string& rawPath, const StringAttributes& attributes,
+                      const std::function<void(const std::string&)>& visited)
+{
+    std::string path = Trimmed(rawPath);
+    Fd parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    Tagger tagger(attributes, visited);
+    return tagger.TagAt(parent.Get(), leaf, path);
+}
 
 bool TreeOps::Exists(const std::string& path)
 {
@@ -623,4 +768,91 @@ status_t TreeOps::Link(const std::string& target, const std::string& rawLinkPath
     }
     ForgetGone(replaced);
     return B_OK;
+}
+
+status_t TreeOps::Stat(const std::string& path, struct stat* st)
+{
+    if (Trimmed(path) == "/")
+        return lstat("/", st) == 0 ? B_OK : Errno();
+    Fd parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    return StatAt(parent.Get(), leaf, st) ? B_OK : Errno();
+}
+
+status_t TreeOps::List(const std::string& path, std::vector<std::string>* names)
+{
+    names->clear();
+    Fd parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    Fd folder(openat(parent.Get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.Valid())
+        return Errno();
+    return ListNames(folder.Get(), names);
+}
+
+status_t TreeOps::RemoveEntry(const std::string& rawPath)
+{
+    std::string path = Trimmed(rawPath);
+    Fd parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    struct stat st;
+    if (!StatAt(parent.Get(), leaf, &st))
+        return Errno();
+    if (unlinkat(parent.Get(), leaf.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
+        return Errno();
+    AttributeStore::Remove(st, path);
+    return B_OK;
+}
+
+status_t TreeOps::ReadString(const std::string& rawPath, const std::string& name,
+                             std::string* value)
+{
+    std::string path = Trimmed(rawPath);
+    Fd parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    struct stat st;
+    if (!StatAt(parent.Get(), leaf, &st))
+        return Errno();
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+        Fd node(
+            openat(parent.Get(), leaf.c_str(), S_ISDIR(st.st_mode) ? flags | O_DIRECTORY : flags));
+        if (!node.Valid())
+            return Errno();
+        std::string key = EncodedName(name);
+        ssize_t length = fgetxattr(node.Get(), key.c_str(), nullptr, 0);
+        if (length >= 4) {
+            std::vector<char> bytes(static_cast<size_t>(length));
+            length = fgetxattr(node.Get(), key.c_str(), bytes.data(), bytes.size());
+            if (length >= 4) {
+                value->assign(bytes.data() + 4, size_t(length) - 4);
+                return B_OK;
+            }
+        }
+        if (length < 0 && errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP)
+            return Errno();
+    }
+    std::vector<AttributeStore::Attribute> stored;
+    status = AttributeStore::Read(st, path, &stored);
+    if (status != B_OK)
+        return status;
+    for (const auto& attribute : stored) {
+        if (attribute.name == name && !attribute.internal) {
+            value->assign(attribute.data.begin(), attribute.data.end());
+            return B_OK;
+        }
+    }
+    return B_ENTRY_NOT_FOUND;
 }

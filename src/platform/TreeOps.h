@@ -14,7 +14,11 @@
 
 #include "SupportDefs.h"
 
+#include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 class TreeOps
 {
@@ -41,6 +45,25 @@ public:
     // Makes a symbolic link at linkPath pointing to target, replacing an entry that is
     // not a real folder in one step (the old entry stays when it fails).
     static status_t Link(const std::string& target, const std::string& linkPath);
+
+    // Writes the string attributes (name, value; type 'CSTR', replacing any earlier value
+    // whole) on the entry at path and, for a folder, on everything below it, in one walk
+    // with open directory handles: a link as itself (in the fallback store), depth-first
+    // in directory order. visited is called with the path of every entry whose
+    // attributes were all written. The first failure, after trying every entry;
+    // B_ENTRY_NOT_FOUND when nothing is at path.
+    static status_t Tag(const std::string& path,
+                        const std::vector<std::pair<std::string, std::string>>& attributes,
+                        const std::function<void(const std::string&)>& visited);
+
+    // Single entries at paths of any length (links never followed): their facts, the
+    // names in a folder, the removal of one entry (a folder only when empty), and a
+    // string attribute as written by Tag (B_ENTRY_NOT_FOUND when the entry has none).
+    static status_t Stat(const std::string& path, struct stat* st);
+    static status_t List(const std::string& path, std::vector<std::string>* names);
+    static status_t RemoveEntry(const std::string& path);
+    static status_t ReadString(const std::string& path, const std::string& name,
+                               std::string* value);
 
     // Whether path names an entry (links not followed).
     static bool Exists(const std::string& path);

@@ -102,8 +102,12 @@ void InstallerWin::QuitRunning()
 
 void InstallerWin::OfferUndo()
 {
-    if (!fEngine.CanUndo())
+    // A run that changed nothing outside its installation folder leaves that folder, as
+    // a stop always did, without a question.
+    if (!fEngine.ChangedOutside()) {
+        fEngine.KeepLastRun();
         return;
+    }
     BAlert alert("", "Undo the changes made so far?", "Keep", "Undo", nullptr, B_WIDTH_FROM_WIDEST,
                  B_WARNING_ALERT);
     if (alert.Go() != 1) {

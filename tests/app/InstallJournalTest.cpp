@@ -95,6 +95,12 @@ protected:
     {
         if (!fSavedTemp.empty())
             setenv("TMPDIR", fSavedTemp.c_str(), 1);
+        // The user's files made here, and what a test left on purpose, go again.
+        for (const char* path :
+             {"Applications/Tool", "Applications/Notes", "Applications/Notes copy",
+              "Applications/Docs", ".local/share/applications/Tool", ".config/boot/UserBootscript",
+              ".config/boot/UserBootscript.orig"})
+            fs::remove_all(fHome + "/" + path);
     }
 
     // A package with a replaced and saved file with a link, a folder item holding a
@@ -318,4 +324,24 @@ TEST_F(InstallJournalTest, ASecondInstallerIntoTheSameDestinationIsTurnedAwayOrW
     EXPECT_EQ(waited.status, 0) << waited.err;
     EXPECT_EQ(RunProgram({Deinstaller("1.0"), "--unattended"}).status, 0);
     ExpectUserFiles();
+}
+
+TEST_F(InstallJournalTest, AnOldDeinstallerInARenamedFolderLeavesANewerInstallationAlone)
+{
+    MakeUserFiles();
+    std::string installer = BuildPackage("1.0");
+    ASSERT_EQ(RunProgram(Install(installer)).status, 0);
+    fs::rename(fDestination / "Sample", fDestination / "Sample old");
+    ASSERT_EQ(RunProgram(Install(installer)).status, 0);
+    std::string tool = scratch::ReadFile(fHome + "/Applications/Tool");
+    ASSERT_EQ(tool, "#!/bin/sh\necho tool 1.0\n");
+
+    // Same product, version and tag, another installation: its entries stay.
+    Outcome old = RunProgram({fDestination / "Sample old/Sample 1.0 Deinstaller", "--unattended"});
+    EXPECT_EQ(scratch::ReadFile(fHome + "/Applications/Tool"), tool) << old.err;
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Docs/Guide/intro.txt"));
+    EXPECT_TRUE(fs::is_symlink(fHome + "/Applications/Docs"));
+    Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
+    EXPECT_EQ(removal.status, 0) << removal.err;
+    EXPECT_FALSE(fs::exists(fDestination / "Sample"));
 }

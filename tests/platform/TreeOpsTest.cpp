@@ -255,3 +255,27 @@ TEST(TreeOps, AReplacedLinkLosesItsTagAndAUserLinkNeverInheritsOne)
     ASSERT_EQ(rename(recordOf(after).c_str(), recordOf(before).c_str()), 0);
     EXPECT_EQ(GetAttr(dir / "link", "InstallBy"), "<none>");
 }
+
+TEST(TreeOps, TagWritesEveryEntryOfATreeInOneWalk)
+{
+    scratch::Dir dir;
+    std::string tree = dir / "tree";
+    ASSERT_EQ(mkdir(tree.c_str(), 0755), 0);
+    MakeTree(tree);
+    std::vector<std::string> visited;
+    auto note = [&visited](const std::string& path) { visited.push_back(path); };
+    ASSERT_EQ(TreeOps::Tag(tree, {{"InstallBy", "new-tag"}, {"InstallId", "42"}}, note), B_OK);
+    // The folder, bin, the tool, the empty folder, the link and the fifo.
+    EXPECT_EQ(visited.size(), 6u);
+    EXPECT_EQ(visited.front(), tree);
+    for (const std::string& path : visited) {
+        EXPECT_EQ(GetAttr(path, "InstallBy"), "new-tag") << path;
+        EXPECT_EQ(GetAttr(path, "InstallId"), "42") << path;
+    }
+    // A shorter value replaces a longer one whole; the values of the link and the fifo,
+    // which cannot hold user attributes, live in the store.
+    ASSERT_EQ(TreeOps::Tag(tree + "/link", {{"InstallBy", "t"}}, nullptr), B_OK);
+    EXPECT_EQ(GetAttr(tree + "/link", "InstallBy"), "t");
+    EXPECT_EQ(StoredUnder(tree), 2u);
+    EXPECT_EQ(TreeOps::Tag(dir / "missing", {{"InstallBy", "t"}}, nullptr), B_ENTRY_NOT_FOUND);
+}

@@ -425,8 +425,12 @@ TEST(Deinstaller, KnowsWhatAnUnfinishedRunPlacedAndPutsRenamedEntriesBack)
     journal.ConfirmPlaced(placed, dest / "Apps/Tool");
     journal.Confirm(journal.Note({"aside", dest / "Apps/Notes", dest / "Apps/Notes copy"}));
     journal.Close(); // killed: no end, no records in the configuration
-    for (const char* path : {"Apps/Tool", "Apps/Tool/bin", "Apps/Tool/bin/tool"})
+    for (const char* path : {"Apps/Tool", "Apps/Tool/bin", "Apps/Tool/bin/tool"}) {
         Tag(dest / path);
+        BNode node((dest / path).c_str());
+        std::string id = "id";
+        ASSERT_EQ(node.WriteAttrString(InstallJournal::kInstallationAttribute, &id), B_OK);
+    }
 
     BMessage message = BaseConfiguration(folder);
     Deinstaller deinstaller;
@@ -486,3 +490,29 @@ TEST(Deinstaller, RestoresAcrossFileSystems)
 }
 
 } // namespace
+
+TEST(Deinstaller, EntriesWithPathsBeyondAThousandBytesAreRemovedLikeAnyOther)
+{
+    scratch::Dir dest("deinstaller-long");
+    std::string folder = dest / "Item";
+    std::vector<std::string> placed{folder};
+    std::string path = folder;
+    while (path.size() < 1500) {
+        path += "/" + std::string(100, 'd');
+        placed.push_back(path);
+    }
+    placed.push_back(path + "/leaf");
+    scratch::WriteFile(path + "/leaf", "x");
+    BMessage message = BaseConfiguration(std::string());
+    for (const std::string& entry : placed) {
+        Tag(entry);
+        message.AddString("VQC:installed", entry);
+    }
+    Deinstaller deinstaller;
+    deinstaller.SetConfiguration(message);
+    deinstaller.Plan();
+    EXPECT_EQ(deinstaller.RemoveList().size(), placed.size());
+    EXPECT_TRUE(deinstaller.Run(true));
+    EXPECT_TRUE(deinstaller.Failures().empty());
+    EXPECT_FALSE(scratch::Exists(folder));
+}

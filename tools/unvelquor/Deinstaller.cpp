@@ -35,8 +35,7 @@ size_t Depth(const std::string& path)
 struct stat StatOf(const std::string& path, bool* exists)
 {
     struct stat info = {};
-    BEntry entry(path.c_str(), false);
-    *exists = entry.InitCheck() == B_OK && entry.GetStat(&info) == B_OK;
+    *exists = TreeOps::Stat(path, &info) == B_OK;
     return info;
 }
 
@@ -68,12 +67,10 @@ std::vector<std::string> Children(const std::string& path)
     std::vector<std::string> children;
     if (!IsRealFolder(path))
         return children;
-    BDirectory folder(path.c_str());
-    if (folder.InitCheck() != B_OK)
-        return children;
-    BEntry child;
-    while (folder.GetNextEntry(&child, false) == B_OK)
-        children.push_back(child.PathText());
+    std::vector<std::string> names;
+    TreeOps::List(path, &names);
+    for (const std::string& name : names)
+        children.push_back(path + "/" + name);
     return children;
 }
 
@@ -116,15 +113,18 @@ status_t Deinstaller::Load(const char* executablePath)
         fprintf(stderr, "%s\n", kConfigurationErrorText);
         return status;
     }
-    SetConfiguration(loaded);
-    // A run that never finished did not record its folder: the deinstaller's own.
+    // The folder the deinstaller lies in is its installation's when it holds a journal:
+    // a run that never finished recorded no folder, and a folder renamed since may have
+    // a newer installation under its old name.
     std::string self = executablePath != nullptr ? executablePath : "";
-    if (fInstallFolder.empty() && (!self.empty() || GetExecutablePath(&self) == B_OK)) {
-        fInstallFolder = ParentOf(self);
-        _ReadJournal();
-        if (!InstallJournal::Read(fInstallFolder).exists)
-            fInstallFolder.clear();
+    if (!self.empty() || GetExecutablePath(&self) == B_OK) {
+        std::string own = ParentOf(self);
+        if (IsAcceptablePath(own) && InstallJournal::Read(own).exists) {
+            loaded.RemoveName(config::kRecordInstallFolder);
+            loaded.AddString(config::kRecordInstallFolder, own);
+        }
     }
+    SetConfiguration(loaded);
     return B_OK;
 }
 
@@ -146,6 +146,7 @@ void Deinstaller::SetConfiguration(const BMessage& configuration)
         fCreated.push_back(path);
 
     fJournalRestores.clear();
+    fInstallationId.clear();
     _ReadJournal();
     fPlanned = false;
 }
@@ -158,6 +159,8 @@ void Deinstaller::_ReadJournal()
         InstallJournal::State journal = InstallJournal::Read(fInstallFolder);
         if (fTag.empty())
             fTag = journal.tag;
+        if (journal.tag == fTag)
+            fInstallationId = journal.id;
         for (const std::string& placed : journal.placed)
             AddTree(placed, &fRecorded);
         for (const std::string& folder : journal.folders)
@@ -213,12 +216,8 @@ bool Deinstaller::_ReachableWithoutLinks(const std::string& path) const
 
 bool Deinstaller::_HasTag(const std::string& path) const
 {
-    if (fTag.empty())
-        return false;
-    BNode node(path.c_str());
-    std::string value;
-    return node.InitCheck() == B_OK &&
-           node.ReadAttrString(config::kDeinstallAttribute, &value) == B_OK && value == fTag;
+    // Only entries its own installation placed: the tag and the installation's id.
+    return InstallJournal::IsTaggedBy(path, fTag, fInstallationId);
 }
 
 void Deinstaller::Plan()
@@ -323,8 +322,7 @@ bool Deinstaller::Run(const std::vector<bool>& restoreEach)
             fprintf(stderr, "Kept \"%s\": it changed since it was installed\n", path.c_str());
             continue;
         }
-        BEntry entry(path.c_str(), false);
-        status_t status = entry.InitCheck() == B_OK ? entry.Remove() : entry.InitCheck();
+        status_t status = TreeOps::RemoveEntry(path);
         if (status != B_OK)
             _Fail("Could not remove \"" + path + "\": " + StatusText(status));
     }

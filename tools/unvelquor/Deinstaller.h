@@ -75,6 +75,7 @@ private:
 
     BMessage fConfiguration;
     std::string fTag;
+    std::string fInstallationId; // from the journal; empty for installations without one
     std::string fInstallFolder;
     std::vector<std::string> fRecorded;
     std::vector<std::string> fCreated;
