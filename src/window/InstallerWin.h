@@ -55,6 +55,8 @@ public:
     void QuitRunning();
 
     void ButtonPressed();
+    // Stop while installing: asks the user, then stops as closing the window does.
+    void ConfirmStop();
     int32 Install();
     void ThreadChange(BMessage* message);
     void InstallTypeSelected();

@@ -2,6 +2,7 @@
 
 #include "InstallerWin.h"
 
+#include "Alert.h"
 #include "AppDefs.h"
 #include "Application.h"
 #include "Box.h"
@@ -34,12 +35,14 @@ void InstallerWin::ButtonPressed()
     case 2:
         fFolderButton->SetEnabled(false);
         fVolumeMenu->SetEnabled(false);
+        fInstallType->SetReadOnly(true);
+        fCustomList->SetReadOnly(true);
         fButton->SetLabel("Stop");
         fStage = 3;
         Install();
         break;
     case 3:
-        QuitRequested();
+        ConfirmStop();
         break;
     default:
         break;
@@ -73,10 +76,25 @@ void InstallerWin::ThreadChange(BMessage* message)
     Lock();
     fFolderButton->SetEnabled(true);
     fVolumeMenu->SetEnabled(true);
+    fInstallType->SetReadOnly(false);
+    fCustomList->SetReadOnly(false);
     fButton->SetLabel("Install");
     fInstruction->SetText(kInstallInstruction);
     fStage = 2;
     Unlock();
+}
+
+void InstallerWin::ConfirmStop()
+{
+    if (!fEngine.IsRunning())
+        return;
+    // Stopping leaves a partial installation behind; a stray click must not do that.
+    BAlert confirm("Stop", "Stop the installation? What was installed so far stays in place.",
+                   "Continue", "Stop", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    confirm.SetShortcut(0, B_ESCAPE);
+    if (confirm.Go() != 1 || !fEngine.IsRunning())
+        return;
+    QuitRequested();
 }
 
 bool InstallerWin::QuitRequested()

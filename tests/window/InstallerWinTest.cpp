@@ -520,8 +520,9 @@ TEST_F(ReplaceDialog, StopWhileTheDialogWaitsClosesItAndTellsTheUser)
     BWindow* dialog = WaitForDialog("Tool");
     ASSERT_NE(dialog, nullptr);
     fAlerts.Clear();
+    fAlerts.QueueAnswer(1);  // "Stop" when asked to confirm
     Click(window, "button"); // "Stop"
-    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 0; }));
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 1; }));
     EXPECT_EQ(fAlerts.LastAlert().text, "Installation was stopped before it could complete.");
     Settle();
     EXPECT_EQ(FindWindowTitled("ReplaceAlert"), nullptr);
@@ -547,8 +548,9 @@ TEST_F(InstallerWindow, StopWhileTheWorkerWaitsInAPromptKillsIt)
     EXPECT_EQ(window->Stage(), 3);
     Shot(window, "running");
     fAlerts.Clear();
+    fAlerts.QueueAnswer(1); // "Stop" when asked to confirm
     Click(window, "button");
-    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 0; }));
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 1; }));
     EXPECT_EQ(fAlerts.LastAlert().text, "Installation was stopped before it could complete.");
     EXPECT_FALSE(window->Engine().IsRunning());
     EXPECT_GE(fApp->fQuitRequests, 1);
@@ -646,4 +648,168 @@ TEST_F(InstallerWindow, EngineMessagesUpdateTheInstructionAndOthersAreIgnored)
     window->PostMessage(monitor);
     Settle();
     EXPECT_EQ(fApp->fQuitRequests, 0);
+}
+
+// From here on the window is driven by toolkit events: pointer clicks, keys and the
+// close box, delivered through the toolkit as the display would deliver them.
+
+namespace
+{
+
+constexpr const char* kStoppedText = "Installation was stopped before it could complete.";
+constexpr const char* kConfirmStopText =
+    "Stop the installation? What was installed so far stays in place.";
+
+bool Overlap(Fl_Window* dialog, Fl_Window* window, Fl_Widget* widget)
+{
+    int bx = window->x() + widget->x(), by = window->y() + widget->y();
+    return !(dialog->x() >= bx + widget->w() || bx >= dialog->x() + dialog->w() ||
+             dialog->y() >= by + widget->h() || by >= dialog->y() + dialog->h());
+}
+
+} // namespace
+
+TEST_F(ReplaceDialog, StopReachesTheWindowWhileTheDialogWaitsAndTheDialogLeavesItFree)
+{
+    InstallerWin* window = OpenConflicts();
+    window->Show();
+    BWindow* dialog = WaitForDialog("Tool");
+    ASSERT_NE(dialog, nullptr);
+    BView* button = window->FindView("button");
+    EXPECT_FALSE(Overlap(dialog->FlWindow(), window->FlWindow(), button->Widget()));
+
+    fAlerts.Clear();
+    fAlerts.QueueAnswer(1); // "Stop" when asked to confirm
+    WaitUntilPressable(window, "button");
+    ClickView(button);
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 1; }));
+    EXPECT_EQ(fAlerts.Alerts()[0].text, kConfirmStopText);
+    EXPECT_EQ(fAlerts.LastAlert().text, kStoppedText);
+    ASSERT_TRUE(Pump([&] { return FindWindowTitled("ReplaceAlert") == nullptr; }));
+    EXPECT_FALSE(window->Engine().IsRunning());
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "old tool\n");
+}
+
+TEST_F(ReplaceDialog, TheCloseBoxStopsTheInstallationWhileTheDialogWaits)
+{
+    InstallerWin* window = OpenConflicts();
+    window->Show();
+    ASSERT_NE(WaitForDialog("Tool"), nullptr);
+    fAlerts.Clear();
+    CloseBox(window);
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 0; }));
+    Settle();
+    // Closing does not ask: it stops and says so.
+    ASSERT_EQ(fAlerts.CountAlerts(), 1);
+    EXPECT_EQ(fAlerts.LastAlert().text, kStoppedText);
+    ASSERT_TRUE(Pump([&] { return FindWindowTitled("ReplaceAlert") == nullptr; }));
+    EXPECT_FALSE(window->Engine().IsRunning());
+    EXPECT_GE(fApp->fQuitRequests, 1);
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "old tool\n");
+}
+
+TEST_F(InstallerWindow, ADoubleClickOnTheMainButtonCountsOnce)
+{
+    InstallerWin* window = Open(Standard().Build());
+    UseDestination(window, fDestination.Path());
+    window->Show();
+    Settle();
+    BView* button = window->FindView("button");
+
+    // Agree double-clicked shows the installation page and installs nothing.
+    ClickView(button);
+    ClickView(button, -1, -1, 0, 1);
+    Settle();
+    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Install");
+    EXPECT_FALSE(fs::exists(fDestination / "Sample"));
+
+    // Install double-clicked installs, and the second click does not stop it.
+    WaitUntilPressable(window, "button");
+    fAlerts.Clear();
+    ClickView(button);
+    ClickView(button, -1, -1, 0, 1);
+    ASSERT_TRUE(Pump([&] { return fApp->fQuitRequests > 0; }));
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Docs/Guide/intro.txt"));
+    for (const RecordedAlert& alert : fAlerts.Alerts()) {
+        EXPECT_EQ(alert.text.find("stopped"), std::string::npos) << alert.text;
+        EXPECT_NE(alert.text, kConfirmStopText);
+    }
+}
+
+TEST_F(InstallerWindow, StopAsksFirstAndContinueKeepsInstalling)
+{
+    scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
+    Package package(fWork.Path());
+    BMessage meta = Meta("False", "User", "Prompt");
+    package.AddItem(fSources / "Tool", 100, &meta);
+    BlockingPrompt prompt;
+    SetReplacePrompt(&prompt);
+    InstallerWin* window = Open(package.Build());
+    UseDestination(window, fDestination.Path());
+    window->Show();
+    Click(window, "button");
+    Click(window, "button");
+    ASSERT_TRUE(Pump([&] { return prompt.Asked(); }));
+    WaitUntilPressable(window, "button");
+
+    fAlerts.Clear();
+    fAlerts.QueueAnswer(0); // "Continue"
+    ClickView(window->FindView("button"));
+    Settle();
+    ASSERT_EQ(fAlerts.CountAlerts(), 1);
+    EXPECT_EQ(fAlerts.LastAlert().text, kConfirmStopText);
+    EXPECT_EQ(fAlerts.LastAlert().buttons, (std::vector<std::string>{"Continue", "Stop"}));
+    EXPECT_TRUE(window->Engine().IsRunning());
+    EXPECT_EQ(window->Stage(), 3);
+    EXPECT_EQ(fApp->fQuitRequests, 0);
+
+    // Return presses the default button too; this time the answer is Stop.
+    fAlerts.QueueAnswer(1);
+    WaitUntilPressable(window, "button");
+    PressKey(window, FL_Enter, "\r");
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 2; }));
+    EXPECT_EQ(fAlerts.LastAlert().text, kStoppedText);
+    EXPECT_FALSE(window->Engine().IsRunning());
+    fs::remove(scratch::Home() + "/Tool");
+}
+
+TEST_F(InstallerWindow, TheSelectionListsAreReadOnlyWhileInstalling)
+{
+    scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
+    Package package(fWork.Path());
+    BMessage meta = Meta("False", "User", "Prompt");
+    BMessage optional = Meta("True");
+    package.AddItem(fSources / "Tool", 100, &meta);
+    package.AddItem(fSources / "Docs", 2000, &optional);
+    BlockingPrompt prompt;
+    SetReplacePrompt(&prompt);
+    InstallerWin* window = Open(package.Build());
+    UseDestination(window, fDestination.Path());
+    window->Show();
+    Click(window, "button");
+    Click(window, "button");
+    ASSERT_TRUE(Pump([&] { return prompt.Asked(); }));
+    Settle();
+    std::vector<int32> before = Selected(window);
+    std::string size = Text(window, "install_size");
+    ASSERT_FALSE(before.empty());
+
+    // Clicks on the rows, below them, on the types, and keys change nothing.
+    BView* items = window->FindView("custom_list");
+    ClickView(items, Scaled(20), Scaled(5), FL_CTRL);
+    ClickView(items, Scaled(20), Scaled(23));
+    ClickView(items, Scaled(20), items->Widget()->h() - Scaled(3));
+    ClickView(window->FindView("install_type"), Scaled(20), Scaled(23));
+    Fl::focus(items->Widget());
+    PressKey(window, ' ', " ");
+    PressKey(window, FL_Down);
+    Settle();
+    EXPECT_EQ(Selected(window), before);
+    EXPECT_EQ(Text(window, "install_size"), size);
+    EXPECT_TRUE(ViewOf<BButton>(window, "button")->IsEnabled());
+    EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Stop");
+    window->Engine().Kill();
+    fs::remove(scratch::Home() + "/Tool");
 }

@@ -7,6 +7,7 @@
 #include "GuiScale.h"
 #include "MainThread.h"
 #include "StopContext.h"
+#include "Window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -86,7 +87,9 @@ class AlertDialog : public Fl_Double_Window
 public:
     using Done = std::function<void(int32)>;
 
-    AlertDialog(const BAlert& alert, Done done)
+    // A dialog asked for by a worker does not block the other windows: the user may still
+    // stop the work or close its window while it waits.
+    AlertDialog(const BAlert& alert, bool blocking, Done done)
         : Fl_Double_Window(10, 10, "Alert"), fAlert(alert), fDone(std::move(done))
     {
         copy_label(alert.Title().c_str());
@@ -160,11 +163,15 @@ public:
             right -= spacing;
         }
         end();
-        set_modal();
+        if (blocking)
+            set_modal();
+        else
+            set_non_modal();
         callback(Closed);
         int sx = 0, sy = 0, sw = 0, sh = 0;
         Fl::screen_xywh(sx, sy, sw, sh, 0);
         position(sx + (sw - width) / 2, sy + (sh - height) / 4);
+        BWindow::KeepClearOfDefaultButtons(this);
     }
 
     int handle(int event) override
@@ -251,10 +258,11 @@ int32 FltkAlertPresenter::Present(const BAlert& alert, StopContext* stop)
         std::lock_guard<std::mutex> lock(fLock);
         fOpen.erase(std::remove(fOpen.begin(), fOpen.end(), request), fOpen.end());
     };
-    auto open = [alive, request, close] {
+    bool blocking = MainThread::IsMainThread();
+    auto open = [alive, request, close, blocking] {
         if (alive.lock() == nullptr || request->IsDone())
             return;
-        auto dialog = new AlertDialog(request->alert, [request, close](int32 index) {
+        auto dialog = new AlertDialog(request->alert, blocking, [request, close](int32 index) {
             request->Finish(index);
             close();
         });

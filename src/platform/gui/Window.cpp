@@ -525,6 +525,34 @@ std::vector<BWindow*> BWindow::Windows()
     return sWindows;
 }
 
+void BWindow::KeepClearOfDefaultButtons(Fl_Window* dialog)
+{
+    const int margin = Scaled(8);
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_xywh(sx, sy, sw, sh, dialog->x(), dialog->y(), dialog->w(), dialog->h());
+    for (BWindow* window : sWindows) {
+        if (window->fWindow == dialog || window->fQuitting || !window->fWindow->shown() ||
+            window->fDefaultButton == nullptr || window->fDefaultButton->IsHidden())
+            continue;
+        Fl_Widget* button = window->fDefaultButton->Widget();
+        int bx = window->fWindow->x() + button->x() - margin;
+        int by = window->fWindow->y() + button->y() - margin;
+        int bw = button->w() + 2 * margin, bh = button->h() + 2 * margin;
+        int x = dialog->x(), y = dialog->y(), w = dialog->w(), h = dialog->h();
+        if (x >= bx + bw || bx >= x + w || y >= by + bh || by >= y + h)
+            continue;
+        if (by - h >= sy)
+            y = by - h;
+        else if (by + bh + h <= sy + sh)
+            y = by + bh;
+        else if (bx - w >= sx)
+            x = bx - w;
+        else
+            x = std::min(bx + bw, sx + sw - w);
+        dialog->position(x, y);
+    }
+}
+
 void BWindow::ForgetView(BView* view)
 {
     if (fLastMouseMoved == view)

@@ -22,6 +22,7 @@
 
 class BView;
 class Fl_Double_Window;
+class Fl_Window;
 
 class BWindow : public BLooper
 {
@@ -99,6 +100,10 @@ public:
     static BWindow* FromFlWindow(const void* window);
     // Main thread: the windows that exist, in creation order.
     static std::vector<BWindow*> Windows();
+    // Main thread: moves a dialog about to be shown so that it covers no other shown
+    // window's default button (the button the user may need while the dialog waits):
+    // above the button when there is room, else below it, else beside it.
+    static void KeepClearOfDefaultButtons(Fl_Window* dialog);
 
 private:
     friend class BView;
