@@ -10,6 +10,7 @@
 #include "Bitmap.h"
 #include "Box.h"
 #include "CheckBox.h"
+#include "FltkAlertPresenter.h"
 #include "InstallImage.h"
 #include "LibFilePanel.h"
 #include "LibPath.h"
@@ -27,13 +28,16 @@
 #include "Volume.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Window.H>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <random>
 
 using namespace wintest;
 
@@ -812,4 +816,210 @@ TEST_F(InstallerWindow, TheSelectionListsAreReadOnlyWhileInstalling)
     EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Stop");
     window->Engine().Kill();
     fs::remove(scratch::Home() + "/Tool");
+}
+
+namespace
+{
+
+// The application as the installer runs it: a quit request stops a running installation
+// and tells the user, then the application ends.
+class InstallerLikeApp : public BApplication
+{
+public:
+    InstallerLikeApp() : BApplication("application/x-vnd.Velquor-window-test") {}
+    bool QuitRequested() override
+    {
+        if (fWindow != nullptr)
+            fWindow->QuitRunning();
+        return true;
+    }
+    InstallerWin* fWindow = nullptr;
+};
+
+// The on-screen presenter, noting every alert it is asked for and whether the screen
+// could still show it.
+class WatchedPresenter : public FltkAlertPresenter
+{
+public:
+    int32 Present(const BAlert& alert, StopContext* stop) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(fLock);
+            fAsked.push_back(alert.Text());
+            if (fEnded)
+                fAfterEnd.push_back(alert.Text());
+        }
+        return FltkAlertPresenter::Present(alert, stop);
+    }
+    void MarkEnded()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fEnded = true;
+    }
+    std::vector<std::string> Asked()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fAsked;
+    }
+    std::vector<std::string> AfterEnd()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fAfterEnd;
+    }
+
+private:
+    std::mutex fLock;
+    std::vector<std::string> fAsked, fAfterEnd;
+    bool fEnded = false;
+};
+
+// Alert dialogs on screen: the toolkit windows that belong to no BWindow.
+std::vector<Fl_Window*> AlertDialogs()
+{
+    std::vector<Fl_Window*> found;
+    for (Fl_Window* window = Fl::first_window(); window != nullptr;
+         window = Fl::next_window(window)) {
+        if (BWindow::FromFlWindow(window) == nullptr && window->shown())
+            found.push_back(window);
+    }
+    return found;
+}
+
+std::string DialogText(Fl_Window* dialog)
+{
+    std::string text;
+    for (int i = 0; i < dialog->children(); i++) {
+        Fl_Widget* child = dialog->child(i);
+        if (child->label() != nullptr && std::string(child->label()).size() > text.size())
+            text = child->label();
+    }
+    return text;
+}
+
+// Clicks the dialog's last (default) button.
+void AnswerDefault(Fl_Window* dialog)
+{
+    for (int i = dialog->children() - 1; i >= 0; i--) {
+        Fl_Widget* child = dialog->child(i);
+        if (dynamic_cast<Fl_Button*>(child) != nullptr) {
+            ClickAt(dialog, child->x() + child->w() / 2, child->y() + child->h() / 2);
+            return;
+        }
+    }
+}
+
+// One closing trial: what happened on screen.
+struct Trial {
+    std::mt19937 random;
+    InstallerWin* window = nullptr;
+    int step = 0;
+    int closeAt = 0;
+    bool replaceOnSight = false;
+    bool closed = false;
+    bool runningAtClose = false;
+    bool hung = false;              // the application did not end after the close
+    std::vector<std::string> shown; // alert texts seen on screen
+};
+
+void TrialTick(void* data)
+{
+    auto* trial = static_cast<Trial*>(data);
+    trial->step++;
+    for (Fl_Window* dialog : AlertDialogs()) {
+        std::string text = DialogText(dialog);
+        if (!text.empty() && (trial->shown.empty() || trial->shown.back() != text))
+            trial->shown.push_back(text);
+        AnswerDefault(dialog);
+    }
+    InstallerWin* window = trial->window;
+    if (trial->closed && trial->step > trial->closeAt + 1000 && !trial->hung) {
+        trial->hung = true;
+        window->Engine().Kill();
+        be_app->Quit();
+    }
+    if (!trial->closed) {
+        BWindow* replace = FindWindowTitled("ReplaceAlert");
+        if (replace != nullptr && trial->replaceOnSight)
+            ClickView(replace->FindView("replace"));
+        auto* button = ViewOf<BButton>(window, "button");
+        if (window->Stage() < 3 && !button->IsHeld() && button->IsEnabled())
+            ClickView(button);
+        else if (window->Stage() == 3 && trial->step >= trial->closeAt) {
+            trial->runningAtClose = window->Engine().IsRunning();
+            trial->closed = true;
+            CloseBox(window);
+        }
+    }
+    Fl::repeat_timeout(0.005, TrialTick, data);
+}
+
+} // namespace
+
+TEST_F(InstallerWindow, ClosingAtAnyMomentStopsTheInstallationAndSaysSoOnScreen)
+{
+    fApp.reset(); // each trial runs its own application
+    scratch::WriteFile(fSources / "Big.bin", std::string(1 << 20, 'b'));
+    Package package(fWork.Path());
+    BMessage prompt = Meta("False", "User", "Prompt");
+    BMessage plain = Meta("False");
+    package.AddItem(fSources / "Tool", 100, &prompt);
+    package.AddItem(fSources / "Docs", 2000, &plain);
+    package.AddItem(fSources / "Big.bin", 4 << 20, &plain);
+    package.AddItem(fSources / "Extra.txt", 100, &plain);
+    std::string installer = package.Build();
+    SetExecutablePathOverride(installer);
+    ReplaceAlertPrompt replacePrompt;
+    SetReplacePrompt(&replacePrompt);
+
+    int stopped = 0, finished = 0;
+    for (int seed = 0; seed < 50; seed++) {
+        SCOPED_TRACE("trial " + std::to_string(seed));
+        scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
+        fs::path destination = fDestination / ("trial" + std::to_string(seed));
+        fs::create_directories(destination);
+        WatchedPresenter presenter;
+        Trial trial;
+        {
+            ScopedAlertPresenter scoped(&presenter);
+            auto app = std::make_unique<InstallerLikeApp>();
+            trial.random.seed(seed);
+            trial.closeAt = int(trial.random() % 200);
+            trial.replaceOnSight = trial.random() % 2 == 0;
+            auto* window = new InstallerWin(installer.c_str());
+            trial.window = window;
+            app->fWindow = window;
+            window->Run();
+            ASSERT_TRUE(window->LoadResources());
+            UseDestination(window, destination.string());
+            window->Show();
+            Fl::add_timeout(0.005, TrialTick, &trial);
+            app->Run();
+            Fl::remove_timeout(TrialTick, &trial);
+            presenter.MarkEnded();
+            Settle();
+        }
+        fs::remove(scratch::Home() + "/Tool");
+        EXPECT_FALSE(trial.hung);
+        // Nothing was asked of a screen that was gone: no worker went on alone.
+        EXPECT_TRUE(presenter.AfterEnd().empty()) << presenter.AfterEnd().front();
+        bool toldStopped =
+            std::find(trial.shown.begin(), trial.shown.end(), kStoppedText) != trial.shown.end();
+        std::vector<std::string> asked = presenter.Asked();
+        bool completed = fs::exists(destination / "Sample/Extra.txt");
+        // Not closed: the installation ended first and the application with it.
+        if (!trial.closed) {
+            EXPECT_TRUE(completed);
+        }
+        if (trial.runningAtClose) {
+            // Running when closed: stopped, and the user saw it, unless it had just ended.
+            EXPECT_TRUE(toldStopped || completed) << asked.size();
+        }
+        if (toldStopped)
+            stopped++;
+        else
+            finished++;
+    }
+    // The seeds close both during the work and after it.
+    EXPECT_GT(stopped, 0) << finished << " finished first";
+    SetReplacePrompt(nullptr);
 }

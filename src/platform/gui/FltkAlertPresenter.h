@@ -1,7 +1,8 @@
-// The GUI's alert presenter: shows each alert as a compact modal dialog (an icon by kind,
+// The GUI's alert presenter: shows each alert as a compact dialog (an icon by kind,
 // the text wrapped, up to three buttons right-aligned, the last one default on Enter,
-// the alert's shortcut keys). On the main thread Go runs the dialog in a nested event
-// loop; from another thread the alert is handed to the main thread and the caller waits
+// the alert's shortcut keys), placed clear of the windows' default buttons. On the main
+// thread Go runs the dialog modally in a nested event loop; from another thread it does
+// not block the other windows (the user may stop the work it belongs to), and the alert is handed to the main thread and the caller waits
 // for the answer while every window keeps drawing and handling its messages. A stop
 // request on the caller's StopContext closes the dialog as dismissed (-1) at once.
 // Closing the dialog (close box, Escape) chooses button 0.
