@@ -212,7 +212,7 @@ void BMenuField::Refresh()
         choice->activate();
     else
         choice->deactivate();
-    choice->redraw();
+    Invalidate();
 }
 
 void BMenuField::Chosen(Fl_Widget* widget, void* data)

@@ -24,11 +24,14 @@ public:
 
     void draw() override
     {
-        rgb_color color = fView->ViewColor();
-        fl_rectf(x(), y(), w(), h(), fl_rgb_color(color.red, color.green, color.blue));
-        fl_push_clip(x(), y(), w(), h());
-        fView->Draw(fView->Bounds());
-        fl_pop_clip();
+        // A change of a child alone redraws only that child (see the plain view).
+        if (damage() & ~FL_DAMAGE_CHILD) {
+            rgb_color color = fView->ViewColor();
+            fl_rectf(x(), y(), w(), h(), fl_rgb_color(color.red, color.green, color.blue));
+            fl_push_clip(x(), y(), w(), h());
+            fView->Draw(fView->Bounds());
+            fl_pop_clip();
+        }
         draw_children();
     }
 

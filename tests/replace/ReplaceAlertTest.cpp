@@ -116,7 +116,9 @@ TEST_F(ReplaceAlertTest, FactsOfAFolderSumItsContents)
     EXPECT_EQ(facts.folder, fOld.Path());
     EXPECT_NE(facts.size, "0.0 bytes");
     EXPECT_NE(facts.created.find(", "), std::string::npos);
-    EXPECT_EQ(facts.created.substr(facts.created.size() - 3), " AM") << facts.created;
+    // Made a moment ago: the half of the day depends on the clock, the form does not.
+    std::string half = facts.created.substr(facts.created.size() - 3);
+    EXPECT_TRUE(half == " AM" || half == " PM") << facts.created;
 
     ReplaceAlert::Facts missing = ReplaceAlert::ReadFacts((fOld / "missing").c_str());
     EXPECT_EQ(missing.size, "0.0 bytes");

@@ -18,6 +18,7 @@
 #include "LibStringView.h"
 #include "LibVolumeMenu.h"
 #include "ListView.h"
+#include "NodeMonitor.h"
 #include "ProcessFacts.h"
 #include "ReplaceAlertPrompt.h"
 #include "ReplacePrompt.h"
@@ -31,6 +32,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <atomic>
@@ -1022,4 +1024,46 @@ TEST_F(InstallerWindow, ClosingAtAnyMomentStopsTheInstallationAndSaysSoOnScreen)
     // The seeds close both during the work and after it.
     EXPECT_GT(stopped, 0) << finished << " finished first";
     SetReplacePrompt(nullptr);
+}
+
+namespace
+{
+
+// How many pixels of the window's area (window pixels) have the colour.
+int CountPixels(BWindow* window, int x, int y, int w, int h, uchar red, uchar green, uchar blue)
+{
+    Fl::flush();
+    window->FlWindow()->make_current();
+    uchar* pixels = fl_read_image(nullptr, x, y, w, h);
+    int count = 0;
+    for (int i = 0; pixels != nullptr && i < w * h; i++) {
+        if (pixels[i * 3] == red && pixels[i * 3 + 1] == green && pixels[i * 3 + 2] == blue)
+            count++;
+    }
+    delete[] pixels;
+    return count;
+}
+
+} // namespace
+
+TEST_F(InstallerWindow, AMountNoticeLeavesTheHiddenDiskMenuHidden)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Settle();
+    BView* menu = window->FindView("menu");
+    ASSERT_NE(menu, nullptr);
+    Fl_Widget* widget = menu->Widget();
+    int x = widget->x(), y = widget->y(), w = widget->w(), h = widget->h();
+    int whiteBefore = CountPixels(window, x, y, w, h, 255, 255, 255);
+    ASSERT_GT(whiteBefore, w * h / 2) << "the licence text lies under the menu's place";
+
+    for (int32 opcode : {B_DEVICE_MOUNTED, B_DEVICE_UNMOUNTED}) {
+        BMessage notice(B_NODE_MONITOR);
+        notice.AddInt32("opcode", opcode);
+        window->PostMessage(notice);
+        Settle();
+        EXPECT_FALSE(widget->visible_r());
+        EXPECT_EQ(CountPixels(window, x, y, w, h, 255, 255, 255), whiteBefore);
+    }
 }

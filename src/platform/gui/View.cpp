@@ -35,12 +35,17 @@ public:
 
     void draw() override
     {
-        rgb_color color = fView->ViewColor();
-        if (color.alpha != 0)
-            fl_rectf(x(), y(), w(), h(), FlColor(color));
-        fl_push_clip(x(), y(), w(), h());
-        fView->Draw(fView->Bounds());
-        fl_pop_clip();
+        // When only a child changed, only the child is drawn: painting this view again
+        // would cover its other children, which are not drawn this time (a hidden
+        // child's change would leave a hole of the view colour over them).
+        if (damage() & ~FL_DAMAGE_CHILD) {
+            rgb_color color = fView->ViewColor();
+            if (color.alpha != 0)
+                fl_rectf(x(), y(), w(), h(), FlColor(color));
+            fl_push_clip(x(), y(), w(), h());
+            fView->Draw(fView->Bounds());
+            fl_pop_clip();
+        }
         draw_children();
     }
 
@@ -352,7 +357,7 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 
 void BView::Invalidate()
 {
-    if (fWindow != nullptr)
+    if (fWindow != nullptr && !IsHidden())
         fWidget->redraw();
 }
 
