@@ -25,6 +25,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -178,6 +179,11 @@ void ReplaceAlertWindow::AddRows(BView* parent, const char* prefix,
             new BStringView(LibRect(40, top, 45, 15), (base + "_label").c_str(), row.label);
         label->SetFontSize(10);
         label->SetHighColor(kRed);
+        // The longest label ("Modified :") needs a little more than its 45 units; it may
+        // take up to the value's column.
+        float needed = std::ceil(label->StringWidth(row.label)) + 1;
+        if (needed > label->Frame().Width())
+            label->ResizeTo(std::min(needed, 49.0f), label->Frame().Height());
         parent->AddChild(label);
         float width = wideModified && std::string(row.name) == "modified" ? 220 : 155;
         BRect frame = LibRect(90, top, width, 15);

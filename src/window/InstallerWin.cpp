@@ -53,6 +53,7 @@ InstallerWin::InstallerWin(const char* executablePath)
       fExecutablePath(executablePath != nullptr ? executablePath : "")
 {
     fStage = 1;
+    SetWindowClass("Velquor");
     SetTitle(InstallerTitle(executablePath).c_str());
     // The title names the installer's file; the window keeps its own name for help requests.
     SetName("InstallerWin");

@@ -204,6 +204,13 @@ TEST_F(ReplaceAlertTest, TheApplyToAllBoxTicksByClickOnBoxOrLabelAndBySpace)
     guitest::Settle();
     auto* box = dynamic_cast<BCheckBox*>(dialog->FindView("future_collisions"));
     ASSERT_NE(box, nullptr);
+    // Every row label is shown whole ("Modified :" is the longest).
+    for (const char* name : {"to_modified_label", "from_modified_label", "to_creation_label"}) {
+        auto* label = dynamic_cast<BStringView*>(dialog->FindView(name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->StringWidth(label->Text()), label->Frame().Width()) << name;
+        EXPECT_LT(label->Frame().right, 90) << name;
+    }
 
     ClickView(box, 6); // the box itself
     guitest::Settle();

@@ -40,6 +40,8 @@
 #include <cstdlib>
 #include <mutex>
 #include <random>
+// Last: the X11 headers it brings define names that other headers use.
+#include "WindowProperties.h"
 
 using namespace wintest;
 
@@ -1066,4 +1068,19 @@ TEST_F(InstallerWindow, AMountNoticeLeavesTheHiddenDiskMenuHidden)
         EXPECT_FALSE(widget->visible_r());
         EXPECT_EQ(CountPixels(window, x, y, w, h, 255, 255, 255), whiteBefore);
     }
+}
+
+TEST_F(InstallerWindow, TheWindowIsNamedForTaskBarsAndOffersNoMinimize)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Settle();
+    Fl_Window* shown = window->FlWindow();
+    unsigned long functions = guitest::WindowFunctions(shown);
+    EXPECT_FALSE(functions & guitest::kWmMinimize);
+    EXPECT_FALSE(functions & guitest::kWmMaximize);
+    EXPECT_FALSE(functions & guitest::kWmResize);
+    EXPECT_TRUE(functions & guitest::kWmClose);
+    EXPECT_FALSE(guitest::WindowSizeMayChange(shown));
+    EXPECT_EQ(guitest::WindowClass(shown), "Velquor");
 }

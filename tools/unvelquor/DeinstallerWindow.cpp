@@ -38,6 +38,7 @@ DeinstallerWindow::DeinstallerWindow(Deinstaller& deinstaller, int* exitStatus)
 {
     if (fExitStatus != nullptr)
         *fExitStatus = 0;
+    SetWindowClass("Unvelquor");
     SetTitle(TitleFor(deinstaller).c_str());
     SetName("DeinstallerWindow");
 

@@ -7,6 +7,8 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +18,69 @@ namespace
 {
 
 std::vector<BWindow*> sWindows; // main thread only
+std::string sWindowClass;       // main thread only
+
+// Tells the window manager which of its functions the window offers: no minimize for
+// B_NOT_MINIMIZABLE, no maximize for B_NOT_ZOOMABLE, no resize for B_NOT_RESIZABLE.
+void SetWindowFunctions(Fl_Window* window, uint32 flags)
+{
+    if (!window->shown() || fl_display == nullptr)
+        return;
+    enum : unsigned long {
+        kFunctionsGiven = 1,
+        kResize = 2,
+        kMove = 4,
+        kMinimize = 8,
+        kMaximize = 16,
+        kClose = 32,
+    };
+    unsigned long hints[5] = {kFunctionsGiven, kMove, 0, 0, 0};
+    if (!(flags & B_NOT_RESIZABLE))
+        hints[1] |= kResize;
+    if (!(flags & B_NOT_MINIMIZABLE))
+        hints[1] |= kMinimize;
+    if (!(flags & B_NOT_ZOOMABLE))
+        hints[1] |= kMaximize;
+    if (!(flags & B_NOT_CLOSABLE))
+        hints[1] |= kClose;
+    Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, fl_xid(window), atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
+    XFlush(fl_display);
+}
+
+// Moves and sizes a view by its resizing mode for a change of its parent's size.
+BRect Followed(BRect frame, uint32 mode, float dw, float dh)
+{
+    uint32 horizontal = mode & 0x0f, vertical = mode & 0xf0;
+    if (horizontal == B_FOLLOW_RIGHT)
+        frame.OffsetBy(dw, 0);
+    else if (horizontal == B_FOLLOW_LEFT_RIGHT)
+        frame.right += dw;
+    else if (horizontal == B_FOLLOW_H_CENTER)
+        frame.OffsetBy(dw / 2, 0);
+    if (vertical == B_FOLLOW_BOTTOM)
+        frame.OffsetBy(0, dh);
+    else if (vertical == B_FOLLOW_TOP_BOTTOM)
+        frame.bottom += dh;
+    else if (vertical == B_FOLLOW_V_CENTER)
+        frame.OffsetBy(0, dh / 2);
+    return frame;
+}
+
+void FollowParent(BView* view, float dw, float dh)
+{
+    BRect before = view->Frame();
+    BRect after = Followed(before, view->ResizingMode(), dw, dh);
+    if (after.LeftTop() != before.LeftTop())
+        view->MoveTo(after.left, after.top);
+    float cw = after.Width() - before.Width(), ch = after.Height() - before.Height();
+    if (cw != 0 || ch != 0) {
+        for (int32 i = 0; i < view->CountChildren(); i++)
+            FollowParent(view->ChildAt(i), cw, ch);
+        view->ResizeTo(after.Width(), after.Height());
+    }
+}
 
 bigtime_t Now()
 {
@@ -157,9 +222,22 @@ public:
     void resize(int x, int y, int w, int h) override
     {
         bool moved = x != this->x() || y != this->y();
+        int dw = w - this->w(), dh = h - this->h();
         Fl_Double_Window::resize(x, y, w, h);
+        if (dw != 0 || dh != 0)
+            fOwner->FollowResize(Unscaled(dw), Unscaled(dh));
         if (moved && shown())
             fOwner->FrameMoved(BPoint(Unscaled(x), Unscaled(y)));
+    }
+
+    void draw() override
+    {
+        Fl_Double_Window::draw();
+        // The bordered look: a thin dark line around the contents.
+        if (fOwner->Look() == B_BORDERED_WINDOW_LOOK) {
+            fl_color(fl_rgb_color(96, 96, 96));
+            fl_rect(0, 0, w(), h());
+        }
     }
 
     BWindow* Owner() const { return fOwner; }
@@ -230,6 +308,13 @@ void BWindow::Init(BRect frame, const char* title)
         if (fFlags & B_AVOID_FOCUS)
             fWindow->set_override();
     }
+    if (!(fFlags & B_NOT_RESIZABLE) && fLook != B_BORDERED_WINDOW_LOOK &&
+        fLook != B_NO_BORDER_WINDOW_LOOK) {
+        // The window manager may resize it; the views follow by their resizing modes.
+        fWindow->size_range(std::max(1, fWindow->w() / 2), std::max(1, fWindow->h() / 2));
+    }
+    if (!sWindowClass.empty())
+        fWindow->xclass(sWindowClass.c_str());
     if (fFeel == B_MODAL_APP_WINDOW_FEEL || fFeel == B_MODAL_ALL_WINDOW_FEEL ||
         fFeel == B_MODAL_SUBSET_WINDOW_FEEL)
         fWindow->set_modal();
@@ -284,6 +369,7 @@ void BWindow::Show()
         if (!fRunning)
             Run();
         fWindow->show();
+        SetWindowFunctions(fWindow, fFlags);
     });
 }
 
@@ -523,6 +609,23 @@ BWindow* BWindow::FromFlWindow(const void* window)
 std::vector<BWindow*> BWindow::Windows()
 {
     return sWindows;
+}
+
+void BWindow::SetWindowClass(const char* name)
+{
+    sWindowClass = name != nullptr ? name : "";
+    Fl_Window::default_xclass(sWindowClass.c_str());
+    // Windows not shown yet take it when they are.
+    for (BWindow* window : sWindows) {
+        if (!window->fWindow->shown())
+            window->fWindow->xclass(sWindowClass.c_str());
+    }
+}
+
+void BWindow::FollowResize(float dw, float dh)
+{
+    for (BView* view : std::vector<BView*>(fViews))
+        FollowParent(view, dw, dh);
 }
 
 void BWindow::KeepClearOfDefaultButtons(Fl_Window* dialog)

@@ -104,6 +104,9 @@ public:
     // window's default button (the button the user may need while the dialog waits):
     // above the button when there is room, else below it, else beside it.
     static void KeepClearOfDefaultButtons(Fl_Window* dialog);
+    // Main thread: the class name (WM_CLASS) under which task bars name and group the
+    // program's windows; it applies to every window not shown yet and to later ones.
+    static void SetWindowClass(const char* name);
 
 private:
     friend class BView;
@@ -111,6 +114,8 @@ private:
     void Init(BRect frame, const char* title);
     void ForgetView(BView* view);
     void ViewUnderPointer(int x, int y);
+    // The window's size changed by (dw, dh): views follow by their resizing modes.
+    void FollowResize(float dw, float dh);
     // Runs the function now on the main thread, or posts it there from another thread.
     void OnMainThread(std::function<void()> function);
     static void PulseTimeout(void* data);
