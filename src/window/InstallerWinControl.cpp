@@ -7,10 +7,13 @@
 #include "Application.h"
 #include "Box.h"
 #include "Button.h"
+#include "Entry.h"
 #include "InstallSelection.h"
 #include "LibAlert.h"
+#include "LibPath.h"
 #include "LibPictureButton.h"
 #include "LibShutdown.h"
+#include "LibStringView.h"
 #include "LibVolumeMenu.h"
 #include "ListView.h"
 #include "StringView.h"
@@ -33,6 +36,8 @@ void InstallerWin::ButtonPressed()
         CheckDestinationFolder(false);
         break;
     case 2:
+        if (!DestinationFound())
+            break;
         fFolderButton->SetEnabled(false);
         fVolumeMenu->SetEnabled(false);
         fInstallType->SetReadOnly(true);
@@ -82,6 +87,17 @@ void InstallerWin::ThreadChange(BMessage* message)
     fInstruction->SetText(kInstallInstruction);
     fStage = 2;
     Unlock();
+}
+
+bool InstallerWin::DestinationFound()
+{
+    LibString path;
+    if (LibGetFullPath(fEngine.Destination(), path) && BEntry(path.String()).IsDirectory())
+        return true;
+    // Named, so that the user knows which folder to look for or to choose instead.
+    std::string shown = path.Length() > 0 ? path.String() : fDestination->FullText();
+    LibError("The installation folder '%s' cannot be found. Choose another folder.", shown.c_str());
+    return false;
 }
 
 void InstallerWin::ConfirmStop()

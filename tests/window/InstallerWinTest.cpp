@@ -13,6 +13,7 @@
 #include "FltkAlertPresenter.h"
 #include "InstallImage.h"
 #include "LibFilePanel.h"
+#include "LibMenuField.h"
 #include "LibPath.h"
 #include "LibPictureButton.h"
 #include "LibStringView.h"
@@ -27,6 +28,7 @@
 #include "StringView.h"
 #include "TextView.h"
 #include "Volume.h"
+#include "VolumeRoster.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -1083,4 +1085,106 @@ TEST_F(InstallerWindow, TheWindowIsNamedForTaskBarsAndOffersNoMinimize)
     EXPECT_TRUE(functions & guitest::kWmClose);
     EXPECT_FALSE(guitest::WindowSizeMayChange(shown));
     EXPECT_EQ(guitest::WindowClass(shown), "Velquor");
+}
+
+class OtherDisk : public InstallerWindow
+{
+protected:
+    void SetUp() override
+    {
+        InstallerWindow::SetUp();
+        fs::create_directories(fDisk.Path());
+        fs::create_directories(fSys / "dev/block");
+        fs::create_directories(fLabels.Path());
+        WriteTable(true);
+        BVolumeRoster::SetMountTablePath(fSys / "mountinfo");
+        BVolumeRoster::SetSysRoot(fSys.Path());
+        BVolumeRoster::SetLabelFolder(fLabels.Path());
+    }
+    void TearDown() override
+    {
+        InstallerWindow::TearDown();
+        BVolumeRoster::SetMountTablePath("");
+        BVolumeRoster::SetSysRoot("");
+        BVolumeRoster::SetLabelFolder("");
+    }
+    // The boot volume, and with mounted the other disk at a scratch folder.
+    void WriteTable(bool mounted)
+    {
+        std::string table = "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+        std::string point; // blanks are written as the kernel writes them
+        for (char c : fDisk.Path())
+            point += c == ' ' ? std::string("\\040") : std::string(1, c);
+        if (mounted)
+            table += "40 20 8:33 / " + point + " rw - ext4 /dev/sdc1 rw\n";
+        scratch::WriteFile(fSys / "mountinfo", table);
+    }
+    void Notice(int32 opcode, BWindow* window)
+    {
+        BMessage notice(B_NODE_MONITOR);
+        notice.AddInt32("opcode", opcode);
+        window->PostMessage(notice);
+        Settle();
+    }
+
+    scratch::Dir fSys{"sys"};
+    scratch::Dir fLabels{"labels"};
+    scratch::Dir fDisk{"Backup disk of the family photographs 2019"};
+};
+
+TEST_F(OtherDisk, StartsAtTheRootOfADiskWithoutHomeAndForgetsItWhenUnmounted)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    std::string home = window->Engine().DestinationPath();
+    auto* volumes = ViewOf<LibVolumeMenu>(window, "volume");
+    ASSERT_EQ(volumes->CountItems(), 2);
+    // The disk shows the last name of its mount point, shortened in the middle.
+    std::string shown = volumes->MenuField()->ItemAt(1)->Label();
+    EXPECT_EQ(shown.find('/'), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\xE2\x80\xA6"), std::string::npos) << shown;
+    EXPECT_EQ(shown.rfind("Backup", 0), 0u) << shown;
+    EXPECT_LE(volumes->MenuField()->StringWidth(shown.c_str()),
+              volumes->MenuField()->Frame().Width());
+
+    // Down in the focused menu chooses the disk.
+    Fl::focus(volumes->MenuField()->Widget());
+    PressKey(window, FL_Down);
+    Settle();
+    EXPECT_EQ(volumes->CurrentSelection(), 1);
+    EXPECT_EQ(window->Engine().DestinationPath(), fDisk.Path());
+    EXPECT_EQ(ViewOf<LibStringView>(window, "destination")->FullText(), fDisk.Path());
+
+    // The disk goes: the page returns to the boot volume and its folder.
+    WriteTable(false);
+    Notice(B_DEVICE_UNMOUNTED, window);
+    EXPECT_EQ(volumes->CountItems(), 1);
+    EXPECT_EQ(volumes->CurrentSelection(), 0);
+    EXPECT_EQ(window->Engine().DestinationPath(), home);
+    EXPECT_EQ(ViewOf<LibStringView>(window, "destination")->FullText(), home);
+}
+
+TEST_F(OtherDisk, AMissingFolderIsNamedAndNothingStarts)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    std::string gone = fDestination / "Gone";
+    fs::create_directories(gone);
+    UseDestination(window, gone);
+    fAlerts.Clear();
+    WaitUntilPressable(window, "button");
+    // Removed just before the click: a mount notice from elsewhere would move the page
+    // away from a folder that is gone.
+    fs::remove(gone);
+    ClickView(window->FindView("button"));
+    Settle();
+    ASSERT_EQ(fAlerts.CountAlerts(), 1);
+    EXPECT_EQ(fAlerts.LastAlert().text,
+              "The installation folder '" + gone + "' cannot be found. Choose another folder.");
+    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_FALSE(window->Engine().IsRunning());
 }
