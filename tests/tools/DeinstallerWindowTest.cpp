@@ -131,7 +131,11 @@ protected:
         fApp.reset();
     }
 
-    std::vector<std::string> Lines() const
+    // The plan's lines, whole (the list shows long ones shortened).
+    std::vector<std::string> Lines() const { return fWindow->Lines(); }
+
+    // The lines as the list shows them.
+    std::vector<std::string> ShownLines() const
     {
         std::vector<std::string> lines;
         auto* list = dynamic_cast<BListView*>(fWindow->FindView("plan_list"));
@@ -262,3 +266,27 @@ TEST_F(DeinstallerWindowTest, WithoutAProductNameTheTitleIsTheFileName)
 }
 
 } // namespace
+
+TEST_F(DeinstallerWindowTest, LinesShowInOrderShortenedInTheMiddleToFitTheList)
+{
+    Open();
+    // The plan's removals come in name order.
+    std::vector<std::string> lines = Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Remove " + fDest / "Docs");
+    EXPECT_EQ(lines[1], "Remove " + fDest / "Docs/guide.txt");
+    EXPECT_EQ(lines[2], "Remove " + fDest / "Tool");
+
+    std::string deep = "Remove Documentation/" + std::string(120, 'd') + "/Last chapter.txt";
+    fWindow->ShowLines({"Remove Tool (1 item)", deep});
+    Settle();
+    EXPECT_EQ(fWindow->Lines(), (std::vector<std::string>{"Remove Tool (1 item)", deep}));
+    std::vector<std::string> shown = ShownLines();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Remove Tool (1 item)");
+    auto* list = dynamic_cast<BListView*>(fWindow->FindView("plan_list"));
+    EXPECT_NE(shown[1].find("\xE2\x80\xA6"), std::string::npos);
+    EXPECT_EQ(shown[1].rfind("Remove Doc", 0), 0u) << shown[1];
+    EXPECT_EQ(shown[1].substr(shown[1].size() - 11), "chapter.txt") << shown[1];
+    EXPECT_LE(list->StringWidth(shown[1].c_str()), list->Bounds().Width());
+}

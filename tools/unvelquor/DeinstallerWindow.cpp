@@ -17,6 +17,7 @@
 #include "ScrollView.h"
 #include "StringView.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -104,19 +105,36 @@ void DeinstallerWindow::_FillList()
             return path.substr(folder.size() + 1);
         return path;
     };
+    // Each kind of line in name order, so that an entry is found where the eye looks.
+    std::vector<std::string> removed, kept, restored, lines;
     for (const std::string& path : fDeinstaller.RemoveList())
-        fList->AddItem(new BStringItem(("Remove " + shown(path)).c_str()));
+        removed.push_back("Remove " + shown(path));
     for (const std::string& path : fDeinstaller.KeepList())
-        fList->AddItem(
-            new BStringItem(("Keep " + shown(path) + " (changed since installation)").c_str()));
+        kept.push_back("Keep " + shown(path) + " (changed since installation)");
     for (const Deinstaller::Restore& restore : fDeinstaller.RestoreList())
-        fList->AddItem(new BStringItem(
-            ("Restore " + shown(restore.saved) + " -> " + restore.original).c_str()));
+        restored.push_back("Restore " + shown(restore.saved) + " -> " + restore.original);
+    for (std::vector<std::string>* group : {&removed, &kept, &restored}) {
+        std::sort(group->begin(), group->end());
+        lines.insert(lines.end(), group->begin(), group->end());
+    }
+    ShowLines(lines);
     if (fDeinstaller.RemoveList().empty() && fDeinstaller.RestoreList().empty())
         fStatus->SetText(
             ("Nothing of " + fDeinstaller.ProductName() + " is left to remove.").c_str());
     else
         fStatus->SetText("Ready to remove.");
+}
+
+void DeinstallerWindow::ShowLines(const std::vector<std::string>& lines)
+{
+    fLines = lines;
+    while (fList->CountItems() > 0)
+        delete fList->RemoveItem(int32(0));
+    // The list's width less the items' margin.
+    float room = fList->Bounds().Width() - 8;
+    for (const std::string& line : lines)
+        fList->AddItem(
+            new BStringItem(fList->Font().TruncateString(line, B_TRUNCATE_MIDDLE, room).c_str()));
 }
 
 void DeinstallerWindow::MessageReceived(BMessage* message)
