@@ -69,3 +69,12 @@ inline bool WindowSizeMayChange(Fl_Window* window)
 }
 
 } // namespace guitest
+
+// The X11 headers' short macro names would clash with the test's own names.
+#undef Status
+#undef Bool
+#undef None
+#undef Success
+#undef True
+#undef False
+#undef Always

@@ -29,6 +29,11 @@
 #include <string>
 #include <vector>
 
+#include <FL/Fl_Double_Window.H>
+
+// Last: the X11 headers it brings define names that other headers use.
+#include "Screenshot.h"
+
 namespace
 {
 
@@ -289,4 +294,12 @@ TEST_F(DeinstallerWindowTest, LinesShowInOrderShortenedInTheMiddleToFitTheList)
     EXPECT_EQ(shown[1].rfind("Remove Doc", 0), 0u) << shown[1];
     EXPECT_EQ(shown[1].substr(shown[1].size() - 11), "chapter.txt") << shown[1];
     EXPECT_LE(list->StringWidth(shown[1].c_str()), list->Bounds().Width());
+}
+
+TEST_F(DeinstallerWindowTest, Screenshot)
+{
+    if (!guitest::TakingScreenshots())
+        GTEST_SKIP() << "VELQUOR_SCREENSHOT_DIR names no folder";
+    Open();
+    EXPECT_TRUE(guitest::Shot(fWindow->FlWindow(), "deinstaller"));
 }
