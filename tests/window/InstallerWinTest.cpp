@@ -1188,3 +1188,42 @@ TEST_F(OtherDisk, AMissingFolderIsNamedAndNothingStarts)
     EXPECT_EQ(window->Stage(), 2);
     EXPECT_FALSE(window->Engine().IsRunning());
 }
+
+TEST_F(InstallerWindow, TabWalksEveryControlInReadingOrder)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    window->FindView("button")->MakeFocus();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 6; i++) {
+        PressKey(window, FL_Tab, "\t");
+        Settle();
+        BView* focus = window->CurrentFocus();
+        visited.push_back(focus != nullptr ? focus->Name() : "<none>");
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"install_type", "custom_list", "menu", "folder",
+                                                 "button", "install_type"}));
+}
+
+TEST_F(InstallerWindow, ReturnOnADisabledMainButtonDoesNothing)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    BView* items = window->FindView("custom_list");
+    // A click below the rows clears the selection, which disables the button.
+    ClickView(items, Scaled(20), items->Widget()->h() - Scaled(3));
+    Settle();
+    ASSERT_FALSE(ViewOf<BButton>(window, "button")->IsEnabled());
+    BView* before = window->CurrentFocus();
+    PressKey(window, FL_Enter, "\r");
+    Settle();
+    EXPECT_EQ(window->CurrentFocus(), before)
+        << (window->CurrentFocus() ? window->CurrentFocus()->Name() : "none") << " was "
+        << (before ? before->Name() : "none");
+    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_TRUE(Selected(window).empty());
+}

@@ -78,7 +78,8 @@ public:
         case FL_UNFOCUS:
             return (fView->Flags() & B_NAVIGABLE) ? 1 : used;
         case FL_KEYBOARD:
-            if (!used && Fl::focus() == this) {
+            // Tab moves the focus on (the window walks its controls).
+            if (!used && Fl::focus() == this && Fl::event_key() != FL_Tab) {
                 fView->KeyDown(Fl::event_text(), Fl::event_length());
                 return 1;
             }

@@ -206,7 +206,12 @@ public:
 
     int handle(int event) override
     {
+        if (event == FL_SHORTCUT && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter))
+            return PressDefault();
         int used = Fl_Double_Window::handle(event);
+        if (event == FL_KEYBOARD && !used && Fl::event_key() == FL_Tab &&
+            !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)))
+            return Navigate((Fl::event_state() & FL_SHIFT) == 0);
         if (event == FL_MOVE || event == FL_ENTER || event == FL_DRAG) {
             fOwner->ViewUnderPointer(Fl::event_x(), Fl::event_y());
             used = 1;
@@ -243,6 +248,63 @@ public:
     BWindow* Owner() const { return fOwner; }
 
 private:
+    // Return presses the default button when it takes presses, and does nothing else
+    // (the toolkit would move the focus on instead).
+    int PressDefault()
+    {
+        BView* button = fOwner->DefaultButton();
+        if (button != nullptr && button->Widget()->active_r() && button->Widget()->visible_r())
+            button->Widget()->handle(FL_SHORTCUT);
+        return 1;
+    }
+
+    // Tab and Shift-Tab walk every control that takes the focus, in the order the views
+    // were made (the window's reading order), wrapping at the ends; the toolkit's own
+    // walk stays inside the innermost group.
+    int Navigate(bool forward)
+    {
+        std::vector<Fl_Widget*> order;
+        Collect(this, order);
+        if (order.empty())
+            return 0;
+        Fl_Widget* focus = Fl::focus();
+        int count = int(order.size());
+        int current = -1;
+        for (int i = 0; i < count; i++) {
+            if (order[i] == focus)
+                current = i;
+        }
+        for (int step = 1; step <= count; step++) {
+            int index = forward ? current + step : current - step;
+            Fl_Widget* candidate = order[((index % count) + count) % count];
+            if (candidate == focus)
+                break;
+            Fl_Group* group = candidate->as_group();
+            if (group != nullptr && focus != nullptr && group->contains(focus))
+                continue;
+            if (candidate->take_focus()) {
+                // A group that only passed the focus on counts as its first control.
+                if (Fl::focus() != candidate && !candidate->contains(Fl::focus()))
+                    continue;
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    static void Collect(Fl_Group* group, std::vector<Fl_Widget*>& order)
+    {
+        for (int i = 0; i < group->children(); i++) {
+            Fl_Widget* child = group->child(i);
+            if (!child->visible() || !child->active())
+                continue;
+            if (child->visible_focus())
+                order.push_back(child);
+            if (Fl_Group* inner = child->as_group())
+                Collect(inner, order);
+        }
+    }
+
     // The close box asks the window to quit; Escape does not close windows.
     static void Close(Fl_Widget*, void* data)
     {
