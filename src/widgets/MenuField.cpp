@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +24,24 @@ class ChoiceWidget : public Fl_Choice
 {
 public:
     ChoiceWidget() : Fl_Choice(0, 0, 1, 1) {}
+
+    // Focused, the toolkit paints the chosen item like a selected one; the field shows it
+    // plainly with a dotted focus box instead, as the desktop does.
+    void draw() override
+    {
+        if (Fl::focus() != this) {
+            Fl_Choice::draw();
+            return;
+        }
+        Fl_Color selection = selection_color();
+        selection_color(FL_BACKGROUND2_COLOR);
+        Fl_Choice::draw();
+        selection_color(selection);
+        fl_color(FL_BLACK);
+        fl_line_style(FL_DOT);
+        fl_rect(x() + 3, y() + 3, w() - 6 - h() * 4 / 5, h() - 6);
+        fl_line_style(0);
+    }
     int handle(int event) override
     {
         if (event == FL_KEYBOARD && Fl::focus() == this) {

@@ -33,6 +33,13 @@ public:
             fl_pop_clip();
         }
         draw_children();
+        // The keyboard focus: the desktop's dotted box just inside the view.
+        if (Fl::focus() == this && (fView->Flags() & B_NAVIGABLE)) {
+            fl_color(FL_BLACK);
+            fl_line_style(FL_DOT);
+            fl_rect(x() + 1, y() + 1, w() - 2, h() - 2);
+            fl_line_style(0);
+        }
     }
 
     int handle(int event) override

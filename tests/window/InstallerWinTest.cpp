@@ -1227,3 +1227,38 @@ TEST_F(InstallerWindow, ReturnOnADisabledMainButtonDoesNothing)
     EXPECT_EQ(window->Stage(), 2);
     EXPECT_TRUE(Selected(window).empty());
 }
+
+TEST_F(InstallerWindow, SelectedRowsAndTheFocusAreClearlyShown)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    uchar r = 0, g = 0, b = 0;
+    Fl::get_color(FL_SELECTION_COLOR, r, g, b);
+    BView* items = window->FindView("custom_list");
+    Fl_Widget* list = items->Widget();
+    ClickView(items, Scaled(40), Scaled(5)); // selects the first row, focuses the list
+    Settle();
+    ASSERT_EQ(Selected(window), (std::vector<int32>{0}));
+    // The selected row is filled with the selection colour.
+    int rowPixels = list->w() / 2 * Scaled(8);
+    EXPECT_GT(CountPixels(window, list->x() + list->w() / 2, list->y() + Scaled(4), list->w() / 2,
+                          Scaled(8), r, g, b),
+              rowPixels / 2);
+    // The focused list shows a dotted box along its edge: black dots on the white below
+    // the rows.
+    int bottom = list->y() + list->h() - 2;
+    int black = CountPixels(window, list->x() + 2, bottom, list->w() - 4, 1, 0, 0, 0);
+    EXPECT_GT(black, (list->w() - 4) / 4);
+    EXPECT_LT(black, list->w() - 4);
+
+    // The focused Disk menu is not painted like a selection.
+    BView* menu = window->FindView("menu");
+    Fl::focus(menu->Widget());
+    menu->Widget()->redraw();
+    Settle();
+    Fl_Widget* choice = menu->Widget();
+    EXPECT_LT(CountPixels(window, choice->x(), choice->y(), choice->w(), choice->h(), r, g, b),
+              choice->w() * choice->h() / 4);
+}

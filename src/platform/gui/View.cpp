@@ -117,6 +117,15 @@ rgb_color ui_color(color_which which)
     case B_MENU_ITEM_TEXT_COLOR:
     case B_MENU_SELECTED_ITEM_TEXT_COLOR:
         return {0, 0, 0, 255};
+    case B_LIST_SELECTED_BACKGROUND_COLOR:
+    case B_LIST_SELECTED_ITEM_TEXT_COLOR: {
+        Fl_Color fill = FL_SELECTION_COLOR;
+        Fl_Color color =
+            which == B_LIST_SELECTED_BACKGROUND_COLOR ? fill : fl_contrast(FL_BLACK, fill);
+        uchar r = 0, g = 0, b = 0;
+        Fl::get_color(color, r, g, b);
+        return {r, g, b, 255};
+    }
     }
     return {216, 216, 216, 255};
 }
