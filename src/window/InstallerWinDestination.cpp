@@ -8,6 +8,7 @@
 #include "FindDirectory.h"
 #include "LibFileInfo.h"
 #include "LibFilePanel.h"
+
 #include "LibPath.h"
 #include "LibStringView.h"
 #include "LibVolumeMenu.h"
@@ -15,6 +16,7 @@
 #include "StringView.h"
 #include "Volume.h"
 #include "VolumeRoster.h"
+#include <FL/Fl_Double_Window.H>
 
 namespace
 {
@@ -99,6 +101,14 @@ void InstallerWin::OpenFolderPanel()
 {
     fFilePanel->SetPanelDirectory(&fEngine.Destination());
     fFilePanel->SetToParentDirectory();
+    // The current destination is highlighted in its folder: Open keeps it.
+    LibString path;
+    if (LibGetFullPath(fEngine.Destination(), path)) {
+        BPath destination(path.String());
+        if (destination.Leaf() != nullptr)
+            fFilePanel->SelectEntry(destination.Leaf());
+    }
+    fFilePanel->ShowOver(FlWindow());
     fFilePanel->Show();
 }
 

@@ -33,6 +33,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
@@ -1261,4 +1262,67 @@ TEST_F(InstallerWindow, SelectedRowsAndTheFocusAreClearlyShown)
     Fl_Widget* choice = menu->Widget();
     EXPECT_LT(CountPixels(window, choice->x(), choice->y(), choice->w(), choice->h(), r, g, b),
               choice->w() * choice->h() / 4);
+}
+
+TEST_F(InstallerWindow, TheFolderChooserOpensOverTheWindowOnTheDestination)
+{
+    InstallerWin* window = Open(Standard().Build());
+    UseDestination(window, fDestination.Path());
+    window->SetPosition(LibWindow::kCenter, nullptr);
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    ClickView(window->FindView("folder"));
+    Settle();
+    LibFilePanel* panel = window->FilePanel();
+    ASSERT_TRUE(panel->IsShowing());
+    Fl_Window* chooser = panel->Window();
+    Fl_Window* main = window->FlWindow();
+    // Centred over the installer.
+    EXPECT_NEAR(chooser->x() + chooser->w() / 2, main->x() + main->w() / 2, 2);
+    EXPECT_NEAR(chooser->y() + chooser->h() / 2, main->y() + main->h() / 2, 2);
+    EXPECT_TRUE(guitest::WindowSizeMayChange(chooser));
+    // The destination's folder shows, the destination highlighted: Open keeps it.
+    std::string parent = fs::path(fDestination.Path()).parent_path();
+    EXPECT_EQ(panel->PanelPath(), parent);
+    fAlerts.Clear();
+    fAlerts.QueueAnswer(1);
+    PressKey(chooser, FL_Enter, "\r"); // Open
+    Settle();
+    EXPECT_EQ(window->Engine().DestinationPath(), fDestination.Path());
+
+    // A path typed into the field, then a new folder made there and chosen.
+    ClickView(window->FindView("folder"));
+    Settle();
+    Fl_Input* field = nullptr;
+    Fl_Button* create = nullptr;
+    for (int i = 0; i < chooser->children(); i++) {
+        if (auto* input = dynamic_cast<Fl_Input*>(chooser->child(i)))
+            field = input;
+        auto* button = dynamic_cast<Fl_Button*>(chooser->child(i));
+        if (button != nullptr && button->label() != nullptr &&
+            std::string(button->label()) == "New Folder")
+            create = button;
+    }
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(create, nullptr);
+    field->take_focus();
+    field->value("");
+    std::string typed = fDestination.Path();
+    for (char c : typed) {
+        char text[2] = {c, 0};
+        PressKey(chooser, c, text);
+    }
+    PressKey(chooser, FL_Enter, "\r");
+    Settle();
+    EXPECT_EQ(panel->PanelPath(), fDestination.Path());
+    ClickAt(chooser, create->x() + 3, create->y() + 3);
+    Settle();
+    EXPECT_TRUE(fs::is_directory(fDestination / "New Folder"));
+    ClickAt(chooser, create->x() + 3, create->y() + 3);
+    Settle();
+    EXPECT_TRUE(fs::is_directory(fDestination / "New Folder 2"));
+    panel->Open();
+    Settle();
+    EXPECT_EQ(window->Engine().DestinationPath(), fDestination / "New Folder 2");
 }
