@@ -14,6 +14,7 @@
 
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
+#include <FL/fl_draw.H>
 
 #include <atomic>
 #include <memory>
@@ -355,4 +356,51 @@ TEST(FltkAlertPresenter, LongTextsWrapByCharacterGrowWiderFirstAndScrollWithinTh
         EXPECT_GE(shapes[i].selected.size(), 2u);
         EXPECT_EQ(texts[i].rfind(shapes[i].selected, 0), 0u) << shapes[i].selected;
     }
+}
+
+TEST(FltkAlertPresenter, TheReturnGlyphLeavesTheDefaultLabelRoom)
+{
+    UseOwnCommandLine();
+    AlertApp app;
+    ASSERT_TRUE(app.HasDisplay()) << "run the GUI tests under xvfb-run";
+    FltkAlertPresenter presenter;
+    ScopedAlertPresenter scope(&presenter);
+    std::vector<std::string> labels = {"Continue", "Restart Now", "Replace"};
+    std::vector<int> room; // pixels between the label's end and the glyph, per label
+    std::thread worker;
+    std::unique_ptr<guitest::Repeat> watcher;
+    app.onReady = [&] {
+        worker = std::thread([&] {
+            for (const std::string& label : labels) {
+                BAlert alert("Glyph", "Restart now?", "Later", label.c_str(), nullptr,
+                             B_WIDTH_AS_USUAL, B_IDEA_ALERT);
+                alert.Go();
+            }
+            app.PostMessage(B_QUIT_REQUESTED);
+        });
+        watcher = std::make_unique<guitest::Repeat>([&] {
+            Fl_Window* dialog = guitest::FindWindow("Glyph");
+            if (dialog == nullptr)
+                return false;
+            Fl_Button* button = guitest::FindButton(dialog, labels[room.size()]);
+            EXPECT_NE(button, nullptr);
+            if (button == nullptr)
+                return true;
+            // The toolkit draws the glyph in the last h (at most w/3) pixels less 4 and
+            // centres the label in the rest.
+            int glyph = std::min(button->h(), button->w() / 3);
+            fl_font(button->labelfont(), button->labelsize());
+            int label = int(fl_width(button->label()));
+            int labelRight = button->w() - glyph + 4 - (button->w() - glyph + 4 - label) / 2;
+            room.push_back(button->w() - glyph - 4 - labelRight);
+            guitest::ClickAt(dialog, button->x() + 3, button->y() + 3);
+            return room.size() == labels.size();
+        });
+    };
+    app.Run();
+    worker.join();
+    watcher.reset();
+    ASSERT_EQ(room.size(), labels.size());
+    for (size_t i = 0; i < labels.size(); i++)
+        EXPECT_GE(room[i], 2) << labels[i];
 }

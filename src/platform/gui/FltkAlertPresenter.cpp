@@ -158,6 +158,9 @@ public:
         int widest = 0;
         for (int32 i = 0; i < alert.CountButtons(); i++) {
             int w = int(fl_width(alert.ButtonLabel(i).c_str())) + Scaled(24);
+            // The default button also holds the Return glyph, as wide as the button is high.
+            if (i == alert.CountButtons() - 1)
+                w += Scaled(kButtonHeight);
             widths.push_back(w);
             widest = std::max(widest, w);
         }
