@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 
 #include <string>
+#include <utility>
 
 namespace guitest
 {
@@ -54,6 +55,26 @@ inline std::string WindowClass(Fl_Window* window)
         XFree(hint.res_class);
     }
     return name;
+}
+
+// The size of the window's icon (_NET_WM_ICON: width, height, pixels...), 0 x 0 when none.
+inline std::pair<unsigned long, unsigned long> WindowIconSize(Fl_Window* window)
+{
+    Atom atom = XInternAtom(fl_display, "_NET_WM_ICON", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::pair<unsigned long, unsigned long> size{0, 0};
+    if (XGetWindowProperty(fl_display, fl_xid(window), atom, 0, 2, False, AnyPropertyType, &type,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr && count >= 2) {
+        auto* values = reinterpret_cast<unsigned long*>(data);
+        size = {values[0], values[1]};
+    }
+    if (data != nullptr)
+        XFree(data);
+    return size;
 }
 
 // Whether the manager may change the window's size.

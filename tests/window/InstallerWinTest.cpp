@@ -1075,6 +1075,7 @@ TEST_F(InstallerWindow, AMountNoticeLeavesTheHiddenDiskMenuHidden)
 
 TEST_F(InstallerWindow, TheWindowIsNamedForTaskBarsAndOffersNoMinimize)
 {
+    // No product picture: the first item's icon stands for the product.
     InstallerWin* window = Open(Standard().Build());
     window->Show();
     Settle();
@@ -1086,6 +1087,10 @@ TEST_F(InstallerWindow, TheWindowIsNamedForTaskBarsAndOffersNoMinimize)
     EXPECT_TRUE(functions & guitest::kWmClose);
     EXPECT_FALSE(guitest::WindowSizeMayChange(shown));
     EXPECT_EQ(guitest::WindowClass(shown), "Velquor");
+    // The product's picture is the window's icon.
+    auto icon = guitest::WindowIconSize(shown);
+    EXPECT_GT(icon.first, 0u);
+    EXPECT_GT(icon.second, 0u);
 }
 
 class OtherDisk : public InstallerWindow

@@ -77,6 +77,7 @@ DeinstallerWindow::DeinstallerWindow(Deinstaller& deinstaller, int* exitStatus)
     fRemove->MakeDefault(true);
 
     _FillPanel();
+    SetIcon(fImage->Image());
     _FillList();
     Unlock();
 }

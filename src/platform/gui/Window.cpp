@@ -1,12 +1,14 @@
 #include "Window.h"
 
 #include "AppDefs.h"
+#include "FltkBitmap.h"
 #include "GuiScale.h"
 #include "MainThread.h"
 #include "View.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
@@ -543,6 +545,15 @@ void BWindow::CenterOnScreen()
         Fl::screen_xywh(x, y, w, h, 0);
         fWindow->position(x + (w - fWindow->w()) / 2, y + (h - fWindow->h()) / 2);
     });
+}
+
+void BWindow::SetIcon(const BBitmap* bitmap)
+{
+    std::unique_ptr<Fl_RGB_Image> image;
+    if (bitmap != nullptr)
+        image = ImageFromBitmap(*bitmap);
+    // The toolkit copies the image (and tells the window manager when already shown).
+    fWindow->icon(image.get());
 }
 
 void BWindow::SetTitle(const char* title)

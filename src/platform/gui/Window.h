@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class BBitmap;
 class BView;
 class Fl_Double_Window;
 class Fl_Window;
@@ -64,6 +65,9 @@ public:
 
     const char* Title() const { return fTitle.c_str(); }
     void SetTitle(const char* title);
+    // Main thread: the picture task bars and window switchers show for the window (null:
+    // none); the window keeps its own copy.
+    void SetIcon(const BBitmap* bitmap);
     window_look Look() const { return fLook; }
     window_feel Feel() const { return fFeel; }
     window_type Type() const;
