@@ -1,5 +1,6 @@
 #include "MenuField.h"
 
+#include "GuiScale.h"
 #include "Window.h"
 
 #include <FL/Fl.H>
@@ -29,18 +30,39 @@ public:
     // plainly with a dotted focus box instead, as the desktop does.
     void draw() override
     {
-        if (Fl::focus() != this) {
-            Fl_Choice::draw();
-            return;
-        }
+        bool focused = Fl::focus() == this;
         Fl_Color selection = selection_color();
-        selection_color(FL_BACKGROUND2_COLOR);
+        if (focused)
+            selection_color(FL_BACKGROUND2_COLOR);
         Fl_Choice::draw();
         selection_color(selection);
-        fl_color(FL_BLACK);
-        fl_line_style(FL_DOT);
-        fl_rect(x() + 3, y() + 3, w() - 6 - h() * 4 / 5, h() - 6);
-        fl_line_style(0);
+        DrawArrow();
+        if (focused) {
+            fl_color(FL_BLACK);
+            fl_line_style(FL_DOT);
+            fl_rect(x() + 3, y() + 3, w() - 6 - ArrowWidth(), h() - 6);
+            fl_line_style(0);
+        }
+    }
+
+    // The toolkit's arrow box stops growing at 20 pixels; this one follows the scale.
+    int ArrowWidth() const
+    {
+        int height = h() - 2 * Fl::box_dy(FL_DOWN_BOX);
+        return std::min(height, Scaled(20));
+    }
+
+    void DrawArrow()
+    {
+        int dx = Fl::box_dx(FL_DOWN_BOX), dy = Fl::box_dy(FL_DOWN_BOX);
+        int height = h() - 2 * dy, width = ArrowWidth();
+        int left = x() + w() - width - dx, top = y() + dy;
+        draw_box(FL_UP_BOX, left, top, width, height, color());
+        int side = std::max(1, (width - 4) / 3);
+        int x1 = left + (width - 2 * side - 1) / 2;
+        int y1 = top + (height - side - 1) / 2;
+        fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+        fl_polygon(x1, y1, x1 + 2 * side, y1, x1 + side, y1 + side);
     }
     int handle(int event) override
     {
