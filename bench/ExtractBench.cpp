@@ -1,6 +1,6 @@
 // Extracting a 200 MB item from an installer executable: time, peak resident memory of
-// the extracting process (the tools run as children and are not counted) and the number
-// of entries left in the temporary folder afterwards (must be 0).
+// the extracting process (which reads the archive itself) and the number of entries left
+// in the temporary folder afterwards (must be 0).
 #include "Configuration.h"
 #include "LibAppResource.h"
 #include "LibArchive.h"

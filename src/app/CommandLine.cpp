@@ -27,7 +27,7 @@ const char* CommandLine::Usage()
            "       <installer> --unattended [--destination DIR] [--type Standard|Minimum]\n"
            "                   [--select NAME]... [--deselect NAME]... [--replace yes|no]\n"
            "                   [--requirements abort|continue] [--launch yes|no]\n"
-           "                   [--restart yes|no]\n"
+           "                   [--restart yes|no] [--on-failure keep|undo] [--wait]\n"
            "       <installer> -help FILE          store FILE as the installer's help\n"
            "       <installer> --help              show this text\n";
 }
@@ -87,7 +87,11 @@ CommandLine::CommandLine(int argc, const char* const* argv)
         }
         static const char* const kWithValue[] = {"--destination", "--type",    "--select",
                                                  "--deselect",    "--replace", "--requirements",
-                                                 "--launch",      "--restart"};
+                                                 "--launch",      "--restart", "--on-failure"};
+        if (option == "--wait" && !inlineValue) {
+            fWait = true;
+            continue;
+        }
         bool known = false;
         for (const char* name : kWithValue)
             known = known || option == name;
@@ -126,6 +130,12 @@ CommandLine::CommandLine(int argc, const char* const* argv)
                 Fail(option + " must be yes or no, not " + value);
                 return;
             }
+        } else if (option == "--on-failure") {
+            if (value != "keep" && value != "undo") {
+                Fail("--on-failure must be keep or undo, not " + value);
+                return;
+            }
+            fUndoOnFailure = value == "undo";
         } else if (option == "--requirements") {
             if (value != "abort" && value != "continue") {
                 Fail("--requirements must be abort or continue, not " + value);

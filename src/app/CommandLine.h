@@ -28,6 +28,10 @@ public:
     bool ContinueOnRequirements() const { return fContinue; }
     bool Launch() const { return fLaunch; }
     bool Restart() const { return fRestart; }
+    // "--on-failure undo": a stopped run, or one that ended with failed items, is undone.
+    bool UndoOnFailure() const { return fUndoOnFailure; }
+    // "--wait": wait for another installation into the same destination to end.
+    bool Wait() const { return fWait; }
     // The help file of "-help FILE".
     const std::string& HelpFile() const { return fHelpFile; }
 
@@ -47,10 +51,16 @@ private:
     bool fContinue = false;
     bool fLaunch = false;
     bool fRestart = false;
+    bool fUndoOnFailure = false;
+    bool fWait = false;
     std::string fHelpFile;
 };
 
 // Exit statuses of the command line beyond the engine's own results.
 constexpr int kExitUnreadable = 2;
+// A requirement (required memory, the user's or --requirements' "Abort") ended the run.
+constexpr int kExitRequirements = 5;
+// The window was wanted but no display could be opened.
+constexpr int kExitNoDisplay = 6;
 constexpr int kExitUsage = 64;
 constexpr int kExitStopped = 130;

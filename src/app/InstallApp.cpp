@@ -6,8 +6,8 @@
 #include "MimeType.h"
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 InstallApp::InstallApp(const char* executablePath) : BApplication(kInstallerSignature)
 {

@@ -1,8 +1,8 @@
 #include "LibSetAppVersion.h"
 
+#include "ProcessFacts.h"
 #include <cstring>
 #include <string>
-#include "ProcessFacts.h"
 
 namespace
 {

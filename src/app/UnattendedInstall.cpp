@@ -10,6 +10,9 @@
 #include "LibShutdown.h"
 #include "Looper.h"
 #include "Messenger.h"
+#include "Path.h"
+#include "ReplaceAlert.h"
+#include "ProcessFacts.h"
 #include "ReplacePrompt.h"
 
 #include <atomic>
@@ -75,9 +78,13 @@ public:
     ReplaceAnswer Ask(const char* incomingPath, const char* existingPath, bool,
                       StopContext*) override
     {
-        fprintf(stderr, "[replace prompt]\nAn item named \"%s\" already exists.\n", existingPath);
-        fprintf(stderr, "Incoming: %s\nButtons: [Don't Replace] [Replace]\nAnswer: %s\n",
-                incomingPath, fReplace ? "Replace" : "Don't Replace");
+        // The replace dialog's own question, then what it would show and the answer.
+        std::string question = ReplaceAlert::QuestionText(BPath(existingPath));
+        fprintf(stderr, "[replace prompt]\n%s\n", question.c_str());
+        fprintf(stderr,
+                "Incoming: %s\nExisting: %s\nButtons: [Don't Replace] [Replace]\n"
+                "Answer: %s\n",
+                incomingPath, existingPath, fReplace ? "Replace" : "Don't Replace");
         fflush(stderr);
         ReplaceAnswer answer;
         answer.replace = fReplace;
@@ -93,22 +100,24 @@ private:
 class RunLooper : public BLooper
 {
 public:
-    RunLooper() : BLooper("unattended") {}
+    RunLooper() : BLooper("unattended"), fTerminal(StandardOutputIsTerminal()) {}
+    ~RunLooper() override { EndLine(); }
 
     void MessageReceived(BMessage* message) override
     {
         switch (message->what) {
         case kStatusMessage:
-            printf("%s\n", message->GetString("message").c_str());
-            fflush(stdout);
+            ShowStatus(*message);
             break;
         case kThreadChangeMessage:
+            EndLine();
             if (message->GetString("name") == "install") {
                 fResult = message->GetInt32("status");
                 fDone = true;
             }
             break;
         case kStopRequested:
+            EndLine();
             fStopped = true;
             fDone = true;
             break;
@@ -120,7 +129,57 @@ public:
     bool fDone = false;
     bool fStopped = false;
     int32 fResult = 0;
+
+private:
+    // Status texts go one per line. On a terminal the line of the item being unpacked
+    // stays open and is rewritten with its percentage; elsewhere (a log, a pipe) only the
+    // texts appear, so what a script reads is unchanged.
+    void ShowStatus(const BMessage& message)
+    {
+        bool progress = message.HasInt64(kStatusBytesTotal);
+        if (progress && !fTerminal)
+            return;
+        if (progress) {
+            printf("\r%s", StatusLineText(message).c_str());
+        } else {
+            EndLine();
+            printf("%s", message.GetString("message").c_str());
+            if (!fTerminal)
+                printf("\n");
+        }
+        fLineOpen = fTerminal;
+        fflush(stdout);
+    }
+
+    void EndLine()
+    {
+        if (fLineOpen)
+            printf("\n");
+        fLineOpen = false;
+        fflush(stdout);
+    }
+
+    const bool fTerminal;
+    bool fLineOpen = false;
 };
+
+// A field of --list's tab-separated lines: tab, newline and backslash escaped, so every
+// item is exactly one line of exactly six fields.
+std::string ListField(const std::string& text)
+{
+    std::string field;
+    for (char c : text) {
+        if (c == '\t')
+            field += "\\t";
+        else if (c == '\n')
+            field += "\\n";
+        else if (c == '\\')
+            field += "\\\\";
+        else
+            field += c;
+    }
+    return field;
+}
 
 } // namespace
 
@@ -129,7 +188,7 @@ UnattendedInstall::UnattendedInstall(const CommandLine& commandLine) : fCommandL
 int UnattendedInstall::List(FILE* out)
 {
     BMessage config;
-    if (LoadConfiguration(&config) != B_OK) {
+    if (LoadInstallerConfiguration(&config) != B_OK) {
         fprintf(stderr, "%s\n", kConfigurationErrorText);
         return kExitUnreadable;
     }
@@ -143,22 +202,29 @@ int UnattendedInstall::List(FILE* out)
             types += (types.empty() ? "" : ",") + type;
         std::string fileName = item.GetString(config::kFileName);
         std::string link = meta.GetString(config::kLink);
-        fprintf(out, "%zu\t%s\t%d\t%s\t%s\t%s\n", index, config::LeafOf(fileName.c_str()),
-                int(item.GetInt32(config::kFileSize)), types.empty() ? "-" : types.c_str(),
-                meta.GetString(config::kDestination).c_str(),
-                link.empty() ? config::kNone : link.c_str());
+        fprintf(out, "%zu\t%s\t%lld\t%s\t%s\t%s\n", index,
+                ListField(config::LeafOf(fileName.c_str())).c_str(),
+                static_cast<long long>(config::ItemSize(item)), types.empty() ? "-" : types.c_str(),
+                ListField(meta.GetString(config::kDestination)).c_str(),
+                ListField(link.empty() ? config::kNone : link).c_str());
     }
     return 0;
 }
 
 int UnattendedInstall::Run()
 {
-    // Signals are taken by one thread of ours; every other thread blocks them.
+    // Signals are taken by one thread of ours; every other thread blocks them. A closed
+    // terminal (SIGHUP) stops the installation like SIGTERM; a closed output pipe must not
+    // kill it half-way (SIGPIPE ignored; the write errors are ignored too).
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, nullptr);
 
     ConsoleAlertPresenter presenter(stderr);
     presenter.SetRule(Answers(fCommandLine));
@@ -169,7 +235,7 @@ int UnattendedInstall::Run()
     int status = 0;
     {
         InstallConfig engine;
-        if (LoadConfiguration(&engine) != B_OK) {
+        if (LoadInstallerConfiguration(&engine) != B_OK) {
             engine.MakeEmpty();
             LibError("%s", kConfigurationErrorText);
             status = kExitUnreadable;
@@ -215,6 +281,7 @@ int UnattendedInstall::Run()
             if (!fCommandLine.Destination().empty())
                 RefForPath(fCommandLine.Destination().c_str(), &destination);
             engine.SetDestination(destination);
+            engine.SetWaitForLock(fCommandLine.Wait());
 
             RunLooper looper;
             std::atomic<bool> finished{false};
@@ -239,8 +306,24 @@ int UnattendedInstall::Run()
                 status = kExitStopped;
             } else {
                 status = looper.fResult;
-                if (status == kInstallDone && engine.RestartRequested())
+                if (status == kInstallDone && engine.StoppedByRequirements())
+                    status = kExitRequirements;
+                if (engine.RestartRequested())
                     LibShutdown(true);
+            }
+            // The exit status stays that of the stop or of the failed items.
+            if ((status == kExitStopped || status == kInstallIncomplete) && engine.CanUndo()) {
+                if (fCommandLine.UndoOnFailure()) {
+                    printf("Undoing the changes made so far...\n");
+                    fflush(stdout);
+                    std::vector<std::string> failures = engine.UndoLastRun();
+                    for (const std::string& failure : failures)
+                        fprintf(stderr, "%s\n", failure.c_str());
+                    printf(failures.empty() ? "The changes have been undone.\n"
+                                            : "The changes could not all be undone.\n");
+                } else {
+                    engine.KeepLastRun();
+                }
             }
             finished.store(true);
             pthread_kill(signalThread.native_handle(), SIGTERM);

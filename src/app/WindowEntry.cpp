@@ -1,15 +1,35 @@
 // The window mode and the "-help FILE" mode of the installer.
 
+#include "CommandLine.h"
 #include "FltkAlertPresenter.h"
 #include "HelpManager.h"
 #include "InstallApp.h"
+#include "MainThread.h"
 #include "ReplaceAlertPrompt.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int RunInstallerWindow(int argc, char** argv)
 {
     BApplication::SetCommandLine(argc, argv);
+    // Without a display the toolkit can only end the process; say why and what to do.
+    if (!MainThread::Init()) {
+        const char* display = std::getenv("DISPLAY");
+        std::string program = CommandLine(argc, argv).Program();
+        if (display == nullptr || *display == '\0')
+            fprintf(stderr,
+                    "%s: no display (DISPLAY is not set); use --unattended to install "
+                    "without a window\n",
+                    program.c_str());
+        else
+            fprintf(stderr,
+                    "%s: cannot open the display \"%s\"; use --unattended to install "
+                    "without a window\n",
+                    program.c_str(), display);
+        return kExitNoDisplay;
+    }
     FltkAlertPresenter presenter;
     ScopedAlertPresenter scoped(&presenter);
     ReplaceAlertPrompt prompt;

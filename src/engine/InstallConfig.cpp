@@ -2,8 +2,10 @@
 
 #include "Configuration.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -75,9 +77,41 @@ void InstallConfig::UpdateStatus(const char* format, ...)
     std::string text = FormatV(format, args);
     va_end(args);
     CutAtCharacter(&text, 99);
+    fStatusText = text;
+    fStatusPercent = -1;
     BMessage message(kStatusMessage);
     message.AddString("message", text.c_str());
     SendToMessenger(message);
+}
+
+void InstallConfig::UpdateProgress(uint64 done, uint64 total)
+{
+    StopContext::Checkpoint();
+    if (!HasMessenger() || total == 0)
+        return;
+    done = std::min(done, total);
+    int32 percent = int32(done * 100 / total);
+    if (percent == fStatusPercent)
+        return;
+    fStatusPercent = percent;
+    BMessage message(kStatusMessage);
+    message.AddString("message", fStatusText.c_str());
+    message.AddInt64(kStatusBytesDone, int64(done));
+    message.AddInt64(kStatusBytesTotal, int64(total));
+    SendToMessenger(message);
+}
+
+std::string StatusLineText(const BMessage& message)
+{
+    std::string text = message.GetString("message");
+    int64 done = 0;
+    int64 total = 0;
+    if (message.FindInt64(kStatusBytesDone, &done) == B_OK &&
+        message.FindInt64(kStatusBytesTotal, &total) == B_OK && total > 0 && done >= 0) {
+        int64 percent = std::min<int64>(done, total) * 100 / total;
+        text += " " + std::to_string(percent) + "%";
+    }
+    return text;
 }
 
 void InstallConfig::Log(const char* format, ...)
@@ -124,7 +158,17 @@ int32 InstallConfig::GetFileSize(const char* leaf) const
     BMessage item;
     if (FindInstallItem(*this, leaf, &item) < 0)
         return 0;
-    return item.GetInt32(config::kFileSize);
+    if (!item.HasInt64(config::kFileSize64))
+        return item.GetInt32(config::kFileSize);
+    return int32(std::min<int64>(config::ItemSize(item), std::numeric_limits<int32>::max()));
+}
+
+int64 InstallConfig::GetItemSize(const char* leaf) const
+{
+    BMessage item;
+    if (FindInstallItem(*this, leaf, &item) < 0)
+        return 0;
+    return config::ItemSize(item);
 }
 
 void InstallConfig::MarkInstallFile(const char* leaf, bool install)
@@ -166,4 +210,11 @@ bool InstallConfig::MatchType(const char* type, const char* leaf) const
 void InstallConfig::NoteFailure(const std::string& what)
 {
     fFailures.push_back(what);
+}
+
+void InstallConfig::MarkUnplaced(BMessage* instructions, int32 index, BMessage* item)
+{
+    item->RemoveName(config::kUnplaced);
+    item->AddBool(config::kUnplaced, true);
+    instructions->ReplaceMessage(config::kInstallFile, index, item);
 }

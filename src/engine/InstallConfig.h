@@ -8,6 +8,8 @@
 #pragma once
 
 #include "EntryRef.h"
+#include "FolderLock.h"
+#include "InstallJournal.h"
 #include "LibThread.h"
 #include "Message.h"
 
@@ -20,24 +22,33 @@ class BVolume;
 class LibString;
 
 constexpr uint32 kStatusMessage = FourCC("isud");
+// Fields of 'isud' beyond "message" while an item is unpacked: how many of the item
+// archive's bytes have been read (int64), out of how many (int64).
+constexpr const char* kStatusBytesDone = "bytes_done";
+constexpr const char* kStatusBytesTotal = "bytes_total";
+
+// The text a front end shows for an 'isud' message: its "message", followed by the
+// percentage done (" 42%") when it reports progress in bytes.
+std::string StatusLineText(const BMessage& message);
 
 // Results of Action, the "status" of 'LThC'.
 enum install_result : int32 {
-    kInstallDone = 0,          // ran to its end, or the requirements check ended it (3)
-    kInstallNoFolder = 1,      // destination or installation folder unusable
-    kInstallNoDiskSpace = 3,   // not enough disk space; choose another destination
-    kInstallIncomplete = 4,    // ran to its end, but some items were not placed
+    kInstallDone = 0,        // ran to its end, or the requirements check ended it (3)
+    kInstallNoFolder = 1,    // destination or installation folder unusable
+    kInstallNoDiskSpace = 3, // not enough disk space; choose another destination
+    kInstallIncomplete = 4,  // ran to its end, but some items were not placed
 };
 
 // Results of CheckSystemResources.
 enum requirements_result : int32 {
     kRequirementsMet = 0,
-    kRequirementsWarned = 1,   // something suggested is missing; the user went on
-    kRequirementsNoSpace = 2,  // not enough disk space; the user has been told
-    kRequirementsAbort = 3,    // required memory missing, or the user chose "Abort"
+    kRequirementsWarned = 1,  // something suggested is missing; the user went on
+    kRequirementsNoSpace = 2, // not enough disk space; the user has been told
+    kRequirementsAbort = 3,   // required memory missing, or the user chose "Abort"
 };
 
-class InstallConfig : public BMessage, public LibThread {
+class InstallConfig : public BMessage, public LibThread
+{
 public:
     InstallConfig();
     ~InstallConfig() override;
@@ -48,6 +59,10 @@ public:
     // Sends 'isud' with the printf-formatted text (at most 99 bytes, cut at a character
     // boundary) when a messenger is set. A worker checkpoint.
     void UpdateStatus(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Sends 'isud' with the last status text and the progress in bytes, when a messenger
+    // is set and the whole percentage changed since the last report of this text (so a
+    // large item sends about a hundred). A worker checkpoint.
+    void UpdateProgress(uint64 done, uint64 total);
     // Appends printf-formatted text to the open log (flushed at once, so a stopped run
     // leaves its log as far as it got); nothing when no log is open.
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -63,11 +78,19 @@ public:
     void SetDestination(const entry_ref& destination) { fDestination = destination; }
     const entry_ref& Destination() const { return fDestination; }
     std::string DestinationPath() const { return fDestination.Path(); }
+    // The volume that holds the destination folder itself (its nearest existing parent's
+    // when the folder does not exist yet).
+    BVolume DestinationVolume() const;
 
     bool RestartRequested() const { return fRestartRequested; }
+    // Whether the last run was ended by the requirements check (required memory missing, or
+    // "Abort" chosen); Action then answers kInstallDone with nothing installed.
+    bool StoppedByRequirements() const { return fStoppedByRequirements; }
 
-    // Install items by leaf name (the first item of that name).
+    // Install items by leaf name (the first item of that name). GetFileSize answers the
+    // size clamped to 32 bits; GetItemSize the true size (see config::ItemSize).
     int32 GetFileSize(const char* leaf) const;
+    int64 GetItemSize(const char* leaf) const;
     void MarkInstallFile(const char* leaf, bool install);
     bool MatchType(const char* type, const char* leaf) const;
 
@@ -104,6 +127,20 @@ public:
 
     void AutoLaunch();
 
+    // Waits for another installation into the same destination to end instead of
+    // stopping with an alert (set before Go).
+    void SetWaitForLock(bool wait) { fWaitForLock = wait; }
+    // Whether the last run left changes that UndoLastRun can carry back.
+    bool CanUndo() const { return !fJournalFolder.empty(); }
+    // Carries the last run back from its journal: removes what it placed, puts renamed
+    // and saved entries back, restores edited scripts and removes the folders it made.
+    // Only after the worker has ended. The failures, in words (empty when all went well).
+    std::vector<std::string> UndoLastRun();
+    // Keeps what the last run did; releases the destination.
+    void KeepLastRun();
+    // Notes from the start of the last run (an earlier installation undone or removed).
+    const std::vector<std::string>& RunNotes() const { return fRunNotes; }
+
     // Entries that could not be placed in the last run, in order (empty when all went well).
     const std::vector<std::string>& Failures() const { return fFailures; }
 
@@ -114,15 +151,30 @@ public:
 
 private:
     void NoteFailure(const std::string& what);
+    // Marks the item at index of instructions as not placed in this run (never offered
+    // for launch).
+    void MarkUnplaced(BMessage* instructions, int32 index, BMessage* item);
+    // Before the installation folder is made anew: undoes a killed run found there, or
+    // removes an earlier installation of the same product.
+    void SettleEarlierInstallation(const std::string& installFolder);
+    // EditScriptFile, journalled with a copy of the script as it was.
+    void EditScript(const char* fileName, const char* tag, const char* contents);
+    static std::string NewInstallationId();
     // Creates the folder at path with its missing parents, noting each one made.
     void MakeFolder(const char* path);
     // Moves the entry at path into savedFolder under a name free there and records it for
     // the deinstaller; false (nothing moved) when that could not be done.
     bool SaveExisting(const char* path, const char* savedFolder);
+    // Renames the entry at path aside in its folder ("<leaf> copy", "<leaf> copy 1"...),
+    // journalled; false when it could not.
+    bool RenameAside(const char* path);
 
     FILE* fLogFile = nullptr;
+    std::string fStatusText;      // the last status text sent
+    int32 fStatusPercent = -1;    // the last percentage sent with it, or -1
     entry_ref fDestination;
     bool fRestartRequested = false;
+    bool fStoppedByRequirements = false;
     std::vector<std::string> fFailures;
     // Entries tagged for the deinstaller during the run, and saved entries with the place
     // they came from, for the deinstaller's own records.
@@ -132,6 +184,13 @@ private:
     // which the deinstaller removes again when they are empty.
     std::vector<std::string> fCreated;
     std::string fDeinstallerPath;
+    // The run's journal, the installation folder it lies in (kept after a stop, for
+    // UndoLastRun) and the lock on the destination.
+    InstallJournal fJournal;
+    std::string fJournalFolder;
+    FolderLock fLock;
+    bool fWaitForLock = false;
+    std::vector<std::string> fRunNotes;
 };
 
 // Replaces the section of tag in the user's boot script fileName by one holding contents

@@ -6,12 +6,15 @@
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
+#include "InstallSelection.h"
+#include "FindDirectory.h"
 #include "LibAlert.h"
 #include "LibAppResource.h"
 #include "LibFile.h"
 #include "LibString.h"
 #include "Node.h"
 #include "Path.h"
+#include "TreeOps.h"
 #include "Volume.h"
 
 #include <cstring>
@@ -42,21 +45,46 @@ int32 InstallConfig::Action()
     fCreated.clear();
     fDeinstallerPath.clear();
     fRestartRequested = false;
+    fStoppedByRequirements = false;
+    fRunNotes.clear();
+    fJournal.Close();
+    fJournalFolder.clear();
+    fLock.Unlock();
 
     // Preparation: nothing is written before the requirements are accepted.
     UpdateStatus("Checking System Resources...");
     int32 requirements = CheckSystemResources();
     if (requirements == kRequirementsNoSpace)
         return kInstallNoDiskSpace;
-    if (requirements == kRequirementsAbort)
+    if (requirements == kRequirementsAbort) {
+        fStoppedByRequirements = true;
         return kInstallDone;
+    }
 
-    BVolume volume(fDestination.device);
+    BVolume volume = DestinationVolume();
     std::string destination = DestinationPath();
+
+    // The package's default standard folder is made when it is the destination; any other
+    // missing folder is the user's mistake and is reported below.
+    BPath defaultFolder;
+    if (!destination.empty() && !LibExists(destination.c_str()) &&
+        DefaultStandardFolder(*this, &defaultFolder) && destination == defaultFolder.Path())
+        MakeFolder(destination.c_str());
 
     BDirectory destinationFolder(destination.c_str());
     if (destination.empty() || destinationFolder.InitCheck() != B_OK) {
         LibError("%s", "Failure to find selected installation folder. Unable to install files.");
+        return kInstallNoFolder;
+    }
+
+    // One installation at a time per destination, for the whole run.
+    pid_t holder = 0;
+    status_t locked = fLock.Lock(destination, fWaitForLock, &holder);
+    if (locked == B_BUSY) {
+        std::string who = holder > 0 ? "process " + std::to_string(holder) : "another process";
+        LibError("Another installation (%s) is installing into '%s'. Try again when it has "
+                 "finished.",
+                 who.c_str(), destination.c_str());
         return kInstallNoFolder;
     }
 
@@ -66,12 +94,20 @@ int32 InstallConfig::Action()
     bool plainName = !createdName.empty() && createdName != "." && createdName != ".." &&
                      createdName.find('/') == std::string::npos;
     if (plainName && LibExists(installFolder.c_str()))
+        SettleEarlierInstallation(installFolder);
+    if (plainName && LibExists(installFolder.c_str()))
         LibTrash(BPath(installFolder.c_str()));
     if (!plainName || destinationFolder.CreateDirectory(createdName.c_str(), nullptr) != B_OK) {
+        fLock.Unlock();
         LibError("Unable to create installation folder '%s'. Unable to install files.",
                  createdName.c_str());
         return kInstallNoFolder;
     }
+    // From here on every change outside the installation folder is journalled first.
+    fJournalFolder = installFolder;
+    if (fJournal.Begin(installFolder, GetString(config::kAppName), GetString(config::kVersion),
+                       DeinstallTag(), NewInstallationId()) != B_OK)
+        fprintf(stderr, "InstallConfig::Action: no journal in %s\n", installFolder.c_str());
 
     bool saveReplaced = GetBool(config::kOptSaveReplaced);
     std::string savedFiles;
@@ -82,6 +118,8 @@ int32 InstallConfig::Action()
 
     OpenLog(JoinPath(installFolder, "Log").c_str());
     LogHeader(volume, installFolder.c_str(), savedFiles.c_str());
+    for (const std::string& note : fRunNotes)
+        Log("\t%s\n", note.c_str());
 
     UpdateStatus("Creating deinstaller...");
     MakeDeinstaller(installFolder.c_str());
@@ -94,7 +132,7 @@ int32 InstallConfig::Action()
         GetNewPath(config::kStartUpFolder, &customFolders, volume, savedFiles.c_str(), &startup);
         Log("\tCreating StartUp folder in %s.\n", startup.String());
         std::string text = BuildStartupString(startup.String());
-        EditScriptFile("UserBootscript", "StartUpFolder", text.c_str());
+        EditScript("UserBootscript", "StartUpFolder", text.c_str());
     }
 
     // The item loop.
@@ -114,20 +152,25 @@ int32 InstallConfig::Action()
         BMessage meta;
         item.FindMessage(config::kInstallMeta, &meta);
 
+        if (item.RemoveName(config::kUnplaced) == B_OK)
+            instructions.ReplaceMessage(config::kInstallFile, index, &item);
+
         Log("\t\tInstalling : %s\n", leaf);
         UpdateStatus("Installing %s...", leaf);
 
         std::string placed = JoinPath(installFolder, leaf);
         bool extracted = false;
         if (*leaf != '\0' && std::strcmp(leaf, ".") != 0 && std::strcmp(leaf, "..") != 0) {
-            LibAppResource resources(B_READ_WRITE);
-            extracted =
-                resources.ExtractEntry(config::kItemResourceBase + index, placed.c_str(), true);
+            LibAppResource resources(B_READ_ONLY);
+            extracted = resources.ExtractEntry(
+                config::kItemResourceBase + index, placed.c_str(), true,
+                [this](uint64 done, uint64 total) { UpdateProgress(done, total); });
         }
         if (!extracted) {
-            // Nothing arrived, so nothing is placed, linked or tagged for this item.
+            // Nothing arrived, so nothing is placed, linked, tagged or offered for launch.
             Log("\t\t\tUnable to extract %s\n", leaf);
             NoteFailure(*leaf != '\0' ? leaf : fileName);
+            MarkUnplaced(&instructions, index, &item);
             continue;
         }
 
@@ -146,12 +189,14 @@ int32 InstallConfig::Action()
         }
 
         std::string destinationKeyword = meta.GetString(config::kDestination);
+        bool unplaced = false;
         if (destinationKeyword != config::kUserSelected) {
             LibString folder;
             if (!GetNewPath(destinationKeyword.c_str(), &customFolders, volume, savedFiles.c_str(),
                             &folder)) {
                 Log("\t\t\tUnable to place item in %s\n", destinationKeyword.c_str());
                 NoteFailure(leaf);
+                unplaced = true;
             } else if (!ReplaceControl(folder.String(), BPath(placed.c_str()),
                                        meta.GetString(config::kDestinationExists).c_str(),
                                        &itemAskAgain, &itemLastAnswer, savedFilesPath)) {
@@ -162,18 +207,23 @@ int32 InstallConfig::Action()
                     LibUnlink(target.c_str());
                     Log("\t\t\tRemoved existing folder %s\n", target.c_str());
                 }
+                int32 record = fJournal.NotePlaced(target);
                 if (LibMove(placed.c_str(), folder.String())) {
+                    fJournal.ConfirmPlaced(record, target);
                     Log("\t\t\tPlaced in %s\n", folder.String());
                     placed = target;
                 } else {
                     Log("\t\t\tUnable to place item in %s\n", folder.String());
                     NoteFailure(leaf);
+                    unplaced = true;
                 }
             }
         }
 
         item.ReplaceString(config::kFileName, placed.c_str());
         instructions.ReplaceMessage(config::kInstallFile, index, &item);
+        if (unplaced)
+            MarkUnplaced(&instructions, index, &item);
 
         bool deinstallable = meta.GetString(config::kDeinstallable) == config::kTrue;
         if (deinstallable)
@@ -185,33 +235,35 @@ int32 InstallConfig::Action()
         if (linkKeyword.empty() || linkKeyword == config::kNone)
             continue;
         LibString linkFolder;
-        bool placeLink = true;
-        if (linkKeyword == config::kUserSelected) {
+        bool userSelectedLink = linkKeyword == config::kUserSelected;
+        if (userSelectedLink) {
             linkFolder = installFolder.c_str();
         } else if (!GetNewPath(linkKeyword.c_str(), &customFolders, volume, savedFiles.c_str(),
                                &linkFolder)) {
             Log("\t\t\tUnable to place a link in %s\n", linkKeyword.c_str());
             NoteFailure(std::string(leaf) + " (link)");
             continue;
-        } else {
-            placeLink = ReplaceControl(linkFolder.String(), BPath(placed.c_str()),
-                                       meta.GetString(config::kLinkExists).c_str(), &linkAskAgain,
-                                       &linkLastAnswer, savedFilesPath);
-        }
-        if (!placeLink) {
-            Log("\t\t\tUser desired not to place a link in %s\n", linkFolder.String());
-            continue;
         }
         std::string linkPath = JoinPath(linkFolder.String(), leaf);
         if (linkPath == placed) {
             // The item itself stands there; a link in its place would replace it.
+            Log("\t\t\tNo link needed in %s\n", linkFolder.String());
             continue;
         }
+        if (!userSelectedLink && !ReplaceControl(linkFolder.String(), BPath(placed.c_str()),
+                                                 meta.GetString(config::kLinkExists).c_str(),
+                                                 &linkAskAgain, &linkLastAnswer, savedFilesPath)) {
+            Log("\t\t\tUser desired not to place a link in %s\n", linkFolder.String());
+            continue;
+        }
+        int32 linkRecord =
+            fJournal.Note({"link", linkPath, placed, TreeOps::Exists(linkPath) ? "1" : "0"});
         if (!LibSymLink(placed.c_str(), linkPath.c_str())) {
             Log("\t\t\tUnable to place a link in %s\n", linkFolder.String());
             NoteFailure(std::string(leaf) + " (link)");
             continue;
         }
+        fJournal.Confirm(linkRecord);
         Libmimeset(linkFolder.String());
         Log("\t\t\tPlaced a link in %s\n", linkFolder.String());
         if (deinstallable)
@@ -226,16 +278,19 @@ int32 InstallConfig::Action()
     if (GetBool(config::kEditBootscript)) {
         std::string scriptTag = GetString(config::kEditBootscriptTag);
         Log("\tAdded script tab %s to /boot/home/config/boot/UserBootscript\n", scriptTag.c_str());
-        EditScriptFile("UserBootscript", scriptTag.c_str(),
-                       GetString(config::kEditBootscriptContents).c_str());
+        EditScript("UserBootscript", scriptTag.c_str(),
+                   GetString(config::kEditBootscriptContents).c_str());
     }
     if (GetBool(config::kEditSetupEnv)) {
         std::string scriptTag = GetString(config::kEditSetupEnvTag);
         Log("\tAdded script tab %s to /boot/home/config/boot/UserSetupEnvironment\n",
             scriptTag.c_str());
-        EditScriptFile("UserSetupEnvironment", scriptTag.c_str(),
-                       GetString(config::kEditSetupEnvContents).c_str());
+        EditScript("UserSetupEnvironment", scriptTag.c_str(),
+                   GetString(config::kEditSetupEnvContents).c_str());
     }
+
+    fJournal.Finish();
+    fLock.Unlock();
 
     AutoLaunch();
 
@@ -261,10 +316,11 @@ int32 InstallConfig::Action()
     if (!comments.empty())
         text += "\n\n" + comments;
 
-    if (GetBool(config::kCompleteRestart) && fFailures.empty()) {
+    // The failures are named, and what was installed may still need the restart.
+    if (GetBool(config::kCompleteRestart)) {
         text += "\n\nThe system needs to be restarted for the installation to take effect.";
         BAlert alert("", text.c_str(), "Restart Later", "Restart Now", nullptr, B_WIDTH_FROM_WIDEST,
-                     B_INFO_ALERT);
+                     fFailures.empty() ? B_INFO_ALERT : B_WARNING_ALERT);
         if (alert.Go() == 1)
             fRestartRequested = true;
     } else if (fFailures.empty()) {
@@ -277,4 +333,72 @@ int32 InstallConfig::Action()
         LibOpenEntry(installFolder.c_str());
 
     return fFailures.empty() ? kInstallDone : kInstallIncomplete;
+}
+
+void InstallConfig::SettleEarlierInstallation(const std::string& installFolder)
+{
+    InstallJournal::State earlier = InstallJournal::Read(installFolder);
+    if (!earlier.exists)
+        return;
+    std::vector<std::string> failures;
+    std::string product = earlier.product + " " + earlier.version;
+    if (!earlier.finished) {
+        // A killed run: its changes go first, so that the user's originals are back in
+        // place before anything is replaced again.
+        UpdateStatus("Undoing the interrupted installation of %s...", product.c_str());
+        fRunNotes.push_back("Undid the interrupted installation of " + product + ".");
+        failures = InstallJournal::Undo(installFolder, InstallJournal::kUndoRun);
+    } else if (earlier.product == GetString(config::kAppName)) {
+        // An upgrade or a reinstall: the earlier installation is removed as its
+        // deinstaller would, restoring what it saved.
+        UpdateStatus("Removing the earlier installation of %s...", product.c_str());
+        fRunNotes.push_back("Removed the earlier installation of " + product + ".");
+        failures = InstallJournal::Undo(installFolder, InstallJournal::kRemoveInstallation);
+    }
+    for (const std::string& failure : failures) {
+        fprintf(stderr, "%s\n", failure.c_str());
+        fRunNotes.push_back(failure);
+    }
+}
+
+std::vector<std::string> InstallConfig::UndoLastRun()
+{
+    std::vector<std::string> failures;
+    if (fJournalFolder.empty())
+        return failures;
+    CloseLog();
+    fJournal.Close();
+    failures = InstallJournal::Undo(fJournalFolder, InstallJournal::kUndoRun);
+    fJournalFolder.clear();
+    fLock.Unlock();
+    return failures;
+}
+
+void InstallConfig::KeepLastRun()
+{
+    fJournal.Close();
+    fLock.Unlock();
+}
+
+void InstallConfig::EditScript(const char* fileName, const char* tag, const char* contents)
+{
+    BPath folder;
+    std::string script;
+    if (fileName != nullptr && find_directory(B_USER_BOOT_DIRECTORY, &folder, true) == B_OK)
+        script = std::string(folder.Path()) + "/" + fileName;
+    if (!script.empty() && fJournal.IsOpen()) {
+        bool existed = TreeOps::Exists(script);
+        std::string copy = existed ? fJournal.KeepScriptCopy(script) : std::string();
+        int32 record =
+            fJournal.Note({"script", script, tag != nullptr ? tag : "", existed ? "1" : "0", copy});
+        EditScriptFile(fileName, tag, contents);
+        fJournal.Confirm(record);
+        return;
+    }
+    EditScriptFile(fileName, tag, contents);
+}
+
+std::string InstallConfig::NewInstallationId()
+{
+    return JournalFile::UniqueId();
 }

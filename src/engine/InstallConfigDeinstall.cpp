@@ -6,6 +6,7 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "LibAppResource.h"
+#include "LibFile.h"
 #include "LibNode.h"
 #include "Path.h"
 #include "TypeConstants.h"
@@ -136,10 +137,13 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
         LibAppResource installer(B_READ_ONLY);
         extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.Path(), true);
     }
-    if (!extracted)
-        return;
-    if (!StoreConfiguration(target.Path(), DeinstallerConfiguration(*this))) {
-        fprintf(stderr, "InstallConfig::MakeDeinstaller: could not configure %s\n", target.Path());
+    // Without a working deinstaller the installation cannot be removed: that is a failure
+    // the completion names, and a half-made deinstaller is not left behind.
+    if (!extracted || !StoreConfiguration(target.Path(), DeinstallerConfiguration(*this))) {
+        fprintf(stderr, "InstallConfig::MakeDeinstaller: could not place and configure %s\n",
+                target.Path());
+        LibUnlink(target.Path());
+        NoteFailure(target.Leaf());
         return;
     }
     fDeinstallerPath = target.Path();
@@ -166,7 +170,9 @@ void InstallConfig::FinishDeinstaller()
     message.AddString(config::kRecordTag, DeinstallTag());
     for (const std::string& folder : fCreated)
         message.AddString(config::kRecordCreated, folder.c_str());
-    if (!StoreConfiguration(fDeinstallerPath.c_str(), message))
+    if (!StoreConfiguration(fDeinstallerPath.c_str(), message)) {
         fprintf(stderr, "InstallConfig::FinishDeinstaller: could not configure %s\n",
                 fDeinstallerPath.c_str());
+        NoteFailure(std::string(deinstaller.Leaf()) + " (its records of what was installed)");
+    }
 }

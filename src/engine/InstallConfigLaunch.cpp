@@ -17,7 +17,8 @@ void InstallConfig::AutoLaunch()
     BMessage item;
     for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
          index++) {
-        if (!item.GetBool(config::kInstallToSystem))
+        // An item that was not placed would start whatever stands at its old path.
+        if (!item.GetBool(config::kInstallToSystem) || item.GetBool(config::kUnplaced))
             continue;
         BMessage meta;
         if (item.FindMessage(config::kInstallMeta, &meta) != B_OK)

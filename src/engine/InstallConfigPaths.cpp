@@ -12,6 +12,7 @@
 #include "Volume.h"
 
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -166,10 +167,33 @@ void InstallConfig::MakeFolder(const char* path)
             break;
         current = slash == 0 ? "/" : current.substr(0, slash);
     }
+    // Journalled before they are made, outermost first, so that undoing removes the
+    // deepest first.
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        fJournal.Note({"folder", *it});
     if (!Libmkdir(path))
         return;
     for (const std::string& folder : missing) {
         if (EntryExists(folder.c_str()))
             fCreated.push_back(folder);
     }
+}
+
+BVolume InstallConfig::DestinationVolume() const
+{
+    // The folder's own device: a destination that is a mount point is measured on the
+    // mounted volume, not on the one holding its directory entry. A folder the
+    // installation will create is measured on the volume of its nearest existing parent.
+    std::string path = DestinationPath();
+    while (!path.empty()) {
+        BEntry entry(path.c_str(), true);
+        struct stat st;
+        if (entry.GetStat(&st) == B_OK)
+            return BVolume(DeviceOf(st.st_dev));
+        size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            break;
+        path = slash == 0 && path.size() > 1 ? "/" : path.substr(0, slash);
+    }
+    return BVolume(fDestination.device);
 }

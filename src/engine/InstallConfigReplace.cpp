@@ -8,6 +8,7 @@
 #include "LibString.h"
 #include "Path.h"
 #include "ReplacePrompt.h"
+#include "TreeOps.h"
 
 #include <cstring>
 #include <string>
@@ -58,10 +59,39 @@ bool InstallConfig::SaveExisting(const char* path, const char* savedFolder)
     }
     if (target.InitCheck() != B_OK)
         return false;
+    int32 record = fJournal.Note({"saved", original.Path(), target.Path()});
     if (!LibMove(original.Path(), target.Path()) || EntryExists(original.Path()))
         return false;
+    fJournal.Confirm(record);
     fSaved.emplace_back(target.Path(), original.Path());
     return true;
+}
+
+bool InstallConfig::RenameAside(const char* path)
+{
+    BPath original(path);
+    BPath folder;
+    if (original.InitCheck() != B_OK || original.GetParent(&folder) != B_OK ||
+        original.Leaf() == nullptr)
+        return false;
+    std::string leaf = original.Leaf();
+    // The name series of LibDuplicate, each name journalled before it is taken.
+    for (int32 index = 0; index <= kMaxSavedNames; index++) {
+        BPath target(folder.Path(), LibCopyName(leaf.c_str(), index).String());
+        if (target.InitCheck() != B_OK)
+            return false;
+        if (EntryExists(target.Path()))
+            continue;
+        int32 record = fJournal.Note({"aside", original.Path(), target.Path()});
+        status_t status = TreeOps::Rename(original.Path(), target.Path());
+        if (status == B_FILE_EXISTS)
+            continue;
+        if (status != B_OK)
+            return false;
+        fJournal.Confirm(record);
+        return true;
+    }
+    return false;
 }
 
 bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming,
@@ -114,7 +144,7 @@ bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming
     }
 
     if (std::strcmp(policy, config::kRename) == 0) {
-        if (!LibDuplicate(existingPath) || EntryExists(existingPath)) {
+        if (!RenameAside(existingPath) || EntryExists(existingPath)) {
             NoteFailure(incoming.Leaf());
             return false;
         }

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -90,26 +92,37 @@ bool ContinueWithout(const std::string& text, bool required)
 int32 InstallConfig::CheckSystemResources()
 {
     LibSysInfo systemInfo;
-    BVolume volume(fDestination.device);
+    BVolume volume = DestinationVolume();
     std::string volumeName = volume.Name();
     std::string freeText = BytesText(FreeBytesOf(volume));
 
-    // Selected items against free space. The sum is kept in 64 bits so that many large
+    // Selected items against free space, each item counted at the size of the first item
+    // of its name. One pass records those sizes and one sums the selection, so the check
+    // stays linear in the number of items. The sum is kept in 64 bits so that many large
     // items cannot wrap around to a small figure.
     int64 selected = 0;
     BMessage instructions;
     if (FindMessage(config::kInstallInstructions, &instructions) == B_OK) {
+        std::unordered_map<std::string, int64> firstSizes;
+        std::vector<std::string> selectedNames;
         BMessage item;
         for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
              index++) {
-            if (!item.GetBool(config::kInstallToSystem))
+            std::string fileName;
+            if (item.FindString(config::kFileName, &fileName) != B_OK)
                 continue;
-            std::string fileName = item.GetString(config::kFileName);
-            // A negative size in a damaged configuration must not hide the others.
-            int32 size = GetFileSize(config::LeafOf(fileName.c_str()));
-            selected += size > 0 ? size : 0;
+            std::string leaf = config::LeafOf(fileName.c_str());
+            firstSizes.emplace(leaf, config::ItemSize(item));
+            if (item.GetBool(config::kInstallToSystem))
+                selectedNames.push_back(std::move(leaf));
         }
+        for (const std::string& name : selectedNames)
+            selected += firstSizes[name];
     }
+    // The deinstaller is placed too, and configuring it writes a new copy beside it.
+    int32 deinstaller = 0;
+    if (FindInt32(config::kDeinstallerSize, &deinstaller) == B_OK && deinstaller > 0)
+        selected += 2 * int64(deinstaller);
     if (selected > FreeBytesOf(volume)) {
         LibError(kDiskSpaceText, kRequiresWord, BytesText(selected).c_str(), volumeName.c_str(),
                  freeText.c_str());

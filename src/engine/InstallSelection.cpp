@@ -74,6 +74,14 @@ bool RefForPath(const char* path, entry_ref* ref)
     return true;
 }
 
+bool DefaultStandardFolder(const BMessage& config, BPath* folder)
+{
+    const char* folderName = nullptr;
+    directory_which code;
+    return config.FindString(config::kOptDefaultFolder, &folderName) == B_OK &&
+           LibGetStdDirName(folderName, code) && find_directory(code, folder, false) == B_OK;
+}
+
 entry_ref InitialDestination(const BMessage& config)
 {
     entry_ref ref;
@@ -84,15 +92,10 @@ entry_ref InitialDestination(const BMessage& config)
     else if (const char* env = getenv("HOME"))
         RefForPath(env, &ref);
 
-    const char* folderName = nullptr;
-    if (config.FindString(config::kOptDefaultFolder, &folderName) == B_OK) {
-        directory_which code;
-        BPath folder;
-        // A standard folder that this system lacks (no one made it yet) is not offered:
-        // the installation would find no folder to go into.
-        if (LibGetStdDirName(folderName, code) && find_directory(code, &folder, false) == B_OK &&
-            BEntry(folder.Path(), true).IsDirectory())
-            RefForPath(folder.Path(), &ref);
-    }
+    // The standard folder is the destination whether or not it exists yet; the
+    // installation creates it, so every run goes to the same place.
+    BPath folder;
+    if (DefaultStandardFolder(config, &folder))
+        RefForPath(folder.Path(), &ref);
     return ref;
 }

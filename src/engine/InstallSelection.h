@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class BPath;
 class InstallConfig;
 
 // The install types an install_file entry belongs to, in order: "Standard" when it has
@@ -22,10 +23,12 @@ std::vector<BMessage> InstallItemsOf(const BMessage& config);
 // whose index is selected.
 void MarkSelection(InstallConfig* engine, const std::vector<bool>& selected);
 
-// The destination a new installation starts with: the boot volume's home folder, or the
-// standard folder named by opt_default_folder when the name is a known one and the folder
-// exists.
+// The destination a new installation starts with: the standard folder named by
+// opt_default_folder when the name is a known one (whether or not the folder exists yet),
+// else the boot volume's home folder.
 entry_ref InitialDestination(const BMessage& config);
+// The path of the standard folder named by opt_default_folder; false when there is none.
+bool DefaultStandardFolder(const BMessage& config, BPath* folder);
 
 // A ref naming the folder at path (made absolute); false when the path is empty.
 bool RefForPath(const char* path, entry_ref* ref);

@@ -2,12 +2,44 @@
 
 #include "Configuration.h"
 #include "Entry.h"
+#include "File.h"
 #include "HelpWindow.h"
 #include "LibAppResource.h"
+#include "LibTempFolder.h"
 #include "Message.h"
+#include "Path.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace
+{
+
+// Copies the regular file that path names (links followed) to destination.
+bool CopyContents(const char* path, const char* destination)
+{
+    BEntry target(path, true);
+    if (!target.Exists() || target.IsDirectory())
+        return false;
+    BFile in(path, B_READ_ONLY);
+    BFile out(destination, B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    if (in.InitCheck() != B_OK || out.InitCheck() != B_OK)
+        return false;
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        ssize_t got = in.Read(buffer.data(), buffer.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        if (out.Write(buffer.data(), size_t(got)) != got)
+            return false;
+    }
+}
+
+} // namespace
 
 HelpManager::HelpManager() {}
 
@@ -61,8 +93,22 @@ bool HelpManager::AddHelpFile(const char* path, LibAppResource& resources)
         fprintf(stderr, "%s does not exist\n", path != nullptr ? path : "(null)");
         return false;
     }
-    bool added = resources.IsAttached() &&
-                 resources.AddEntry(path, config::kHelpResourceId, config::kHelpResourceName) &&
+    // Archives keep links as links: a linked help file is stored by its contents, under
+    // the link's own name, or the installer would carry a link to a path other machines lack.
+    std::string stored = path;
+    std::unique_ptr<LibTempFolder> copy;
+    if (BEntry(path, false).IsSymLink()) {
+        copy = std::make_unique<LibTempFolder>("help");
+        BPath leaf(path);
+        stored = copy->InitCheck() == B_OK && leaf.Leaf() != nullptr
+                     ? copy->ChildPath(leaf.Leaf())
+                     : std::string();
+        if (stored.empty() || !CopyContents(path, stored.c_str()))
+            stored.clear();
+    }
+    bool added = !stored.empty() && resources.IsAttached() &&
+                 resources.AddEntry(stored.c_str(), config::kHelpResourceId,
+                                    config::kHelpResourceName) &&
                  resources.Sync() == B_OK;
     fprintf(stderr, added ? "%s added to application\n" : "%s failed to add to application\n",
             path);

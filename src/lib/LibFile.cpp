@@ -4,16 +4,17 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "FindDirectory.h"
-#include "LibAttributeCarry.h"
 #include "LibPath.h"
 #include "Node.h"
 #include "NodeInfo.h"
 #include "Path.h"
 #include "Process.h"
 #include "ProcessFacts.h"
+#include "TreeOps.h"
 #include "TypeIdentifier.h"
 
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -75,29 +76,38 @@ std::string TargetOf(const std::string& source, const std::string& destination)
 
 bool ExistsNoFollow(const std::string& path)
 {
-    BEntry entry(path.c_str());
-    return entry.Exists();
+    return TreeOps::Exists(path);
 }
 
-// The stored records of an entry that is about to be replaced (folders are merged, not
-// replaced, so they keep theirs).
-std::vector<LibStoredNode> ReplacedNodes(const std::string& target)
+// A tool the user put into the command folder in place of the host's own: the command
+// folder of a relocated system root holding a program that is not the host's tool of
+// that name. The file operations run such a tool; otherwise they work in-process.
+bool FindStandIn(const char* name, std::string* path)
 {
-    BEntry entry(target.c_str());
-    if (!entry.Exists() || entry.IsDirectory())
-        return {};
-    return LibCollectStoredNodes(target);
+    BPath bin;
+    if (find_directory(B_BEOS_BIN_DIRECTORY, &bin) != B_OK || bin.Append(name) != B_OK)
+        return false;
+    BEntry tool(bin.Path(), true);
+    struct stat toolStat;
+    if (!tool.Exists() || tool.GetStat(&toolStat) != B_OK)
+        return false;
+    for (const char* folder : {"/bin/", "/usr/bin/"}) {
+        BEntry host((std::string(folder) + name).c_str(), true);
+        struct stat hostStat;
+        if (host.Exists() && host.GetStat(&hostStat) == B_OK &&
+            hostStat.st_dev == toolStat.st_dev && hostStat.st_ino == toolStat.st_ino)
+            return false;
+    }
+    *path = bin.Path();
+    return true;
 }
 
 bool RemoveTree(const std::string& path)
 {
     std::string rm;
-    if (!FindTool("rm", &rm))
-        return false;
-    std::vector<LibStoredNode> nodes = LibCollectStoredNodes(path);
-    bool removed = Run({rm, "-f", "-r", "--", path});
-    LibForgetStoredNodes(nodes, path);
-    return removed && !ExistsNoFollow(path);
+    if (FindStandIn("rm", &rm))
+        return Run({rm, "-f", "-r", "--", path}) && !ExistsNoFollow(path);
+    return TreeOps::Remove(path) == B_OK && !ExistsNoFollow(path);
 }
 
 } // namespace
@@ -137,28 +147,23 @@ bool LibCopy(const char* source, const char* destination)
 {
     if (!IsUsable(source) || !IsUsable(destination))
         return false;
-    std::string cp;
-    if (!FindTool("cp", &cp))
-        return false;
     std::string from = BPath::Normalize(source);
     std::string to = BPath::Normalize(destination);
     std::string target = TargetOf(from, to);
-    bool existed = ExistsNoFollow(target);
-    std::vector<LibStoredNode> replaced = ReplacedNodes(target);
-    bool copied = Run({cp, "-f", "-a", "--remove-destination", "--", from, to});
-    LibForgetStoredNodes(replaced, target);
-    if (copied && LibCarryAttributes(from, target) == B_OK)
-        return true;
-    if (!existed)
-        RemoveTree(target);
-    return false;
+    std::string cp;
+    if (FindStandIn("cp", &cp)) {
+        bool existed = ExistsNoFollow(target);
+        if (Run({cp, "-f", "-a", "--remove-destination", "--", from, to}))
+            return true;
+        if (!existed)
+            RemoveTree(target);
+        return false;
+    }
+    return TreeOps::Copy(from, target) == B_OK;
 }
 
 bool LibMove(const char* source, const char* destination)
 {
-    std::string mv;
-    if (!FindTool("mv", &mv))
-        return false;
     entry_ref sourceRef;
     entry_ref destinationRef;
     if (!LibGetEntryRef(source, sourceRef) || !LibGetEntryRef(destination, destinationRef))
@@ -171,21 +176,23 @@ bool LibMove(const char* source, const char* destination)
     if (BEntry(from.c_str()).GetStat(&sourceStat) != B_OK ||
         BEntry(ParentOf(target).c_str(), true).GetStat(&folderStat) != B_OK)
         return false;
+    bool sameDevice = sourceStat.st_dev == folderStat.st_dev;
 
-    if (sourceStat.st_dev == folderStat.st_dev) {
-        std::vector<LibStoredNode> nodes = LibCollectStoredNodes(from);
-        std::vector<LibStoredNode> replaced = ReplacedNodes(target);
-        if (!Run({mv, "-f", "--", from, to}))
+    std::string mv;
+    if (FindStandIn("mv", &mv)) {
+        if (sameDevice)
+            return Run({mv, "-f", "--", from, to});
+        if (!LibCopy(from.c_str(), to.c_str()))
             return false;
-        LibForgetStoredNodes(replaced, target);
-        return LibFollowStoredNodes(nodes, from, target) == B_OK;
+        Libmimeset(target.c_str());
+        return LibUnlink(from.c_str());
     }
-
-    // Across file systems: the source goes only once its copy is complete.
-    if (!LibCopy(from.c_str(), to.c_str()))
+    if (TreeOps::Move(from, target) != B_OK)
         return false;
-    Libmimeset(target.c_str());
-    return LibUnlink(from.c_str());
+    // A copy onto another file system has its types identified there.
+    if (!sameDevice)
+        Libmimeset(target.c_str());
+    return true;
 }
 
 bool LibUnlink(const char* path)
@@ -206,15 +213,12 @@ bool LibSymLink(const char* target, const char* linkPath)
 {
     if (target == nullptr || !IsUsable(linkPath))
         return false;
-    std::string ln;
-    if (!FindTool("ln", &ln))
-        return false;
     std::string link = BPath::Normalize(linkPath);
-    std::vector<LibStoredNode> replaced = ReplacedNodes(link);
+    std::string ln;
     // -T: the link path itself is replaced, never a folder it names.
-    bool linked = Run({ln, "-s", "-f", "-T", "--", target, link});
-    LibForgetStoredNodes(replaced, link);
-    return linked;
+    if (FindStandIn("ln", &ln))
+        return Run({ln, "-s", "-f", "-T", "--", target, link});
+    return TreeOps::Link(target, link) == B_OK;
 }
 
 bool LibSetMimeType(const char* path, const char* type)

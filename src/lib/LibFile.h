@@ -2,15 +2,15 @@
 // link, file-type identification and setting, trash and rename-aside, and opening an
 // entry in the desktop's file manager.
 //
-// Copy, move, remove and link run the command folder's "cp", "mv", "rm" and "ln" (the
-// system root's "bin", else "/bin" when the system root has no such tool) from argument
-// vectors, never through a shell: paths are data whatever characters they hold, and an
-// option-like name is never taken for an option. Copies and moves keep attributes,
-// including those the platform keeps in its fallback store. Failures come back as false;
-// nothing here prints.
+// Copy, move, remove and link are the platform's tree operations (TreeOps), done
+// in-process, which keep the attributes of every node, including those the platform
+// keeps in its fallback store. Only a stand-in the user put into the command folder of a
+// relocated system root in place of the host's "cp", "mv", "rm" or "ln" is run instead,
+// from an argument vector, never through a shell. Failures come back as false; nothing
+// here prints.
 //
-// Any thread. On an installation worker, running a tool is a stop checkpoint: a stopped
-// worker leaves these calls by the WorkerStopped exception.
+// Any thread. On an installation worker, every copied chunk and every tool run is a stop
+// checkpoint: a stopped worker leaves these calls by the WorkerStopped exception.
 #pragma once
 
 #include "LibString.h"

@@ -2,9 +2,9 @@
 #include "LibFile.h"
 
 #include "Entry.h"
-#include "LibAttributeCarry.h"
 #include "Path.h"
 #include "Trash.h"
+#include "TreeOps.h"
 
 #include <ctime>
 #include <string>
@@ -49,22 +49,16 @@ bool LibTrash(const BPath& path, bool replace)
     if (!Trash::IsValidName(name) || name.Length() >= B_FILE_NAME_LENGTH)
         return false;
 
+    // The record first, so that a desktop file manager knows every entry it finds; it
+    // is kept only when the entry arrived.
     std::string target = Trash::TrashPath(name);
-    std::vector<LibStoredNode> nodes = LibCollectStoredNodes(source);
-    status_t status = Trash::MoveEntry(source.c_str(), name, replace);
-    if (status == B_OK)
-        return LibFollowStoredNodes(nodes, source, target) == B_OK;
-    if (status != B_CROSS_DEVICE_LINK)
-        return false;
-
-    // Another file system: the record first, then a copy that replaces the source.
-    if (replace && BEntry(target.c_str()).Exists() && !LibUnlink(target.c_str()))
+    if (replace && BEntry(target.c_str()).Exists() && TreeOps::Remove(target) != B_OK)
         return false;
     if (Trash::WriteInfo(name, source.c_str(), time(nullptr), replace) != B_OK)
         return false;
-    if (LibMove(source.c_str(), target.c_str()))
+    status_t status = TreeOps::Move(source, target);
+    if (status == B_OK)
         return true;
-    // Keep the record only when the entry did arrive (its source could not be removed).
     if (!BEntry(target.c_str()).Exists())
         Trash::RemoveInfo(name);
     return false;
@@ -83,7 +77,6 @@ bool LibDuplicate(const char* path)
         return false;
     std::string source = self.Path();
     std::string leaf = self.Leaf();
-    std::vector<LibStoredNode> nodes = LibCollectStoredNodes(source);
     for (int32 index = 0; index <= kMaxCopyIndex; index++) {
         LibString name = LibCopyName(leaf.c_str(), index);
         BPath target(folder.Path(), name);
@@ -95,12 +88,10 @@ bool LibDuplicate(const char* path)
         if (candidate.Exists())
             continue;
         // Never replaces: a name taken meanwhile moves on to the next one.
-        status_t status = entry.Rename(target.Path(), false);
+        status_t status = TreeOps::Rename(source, target.Path());
         if (status == B_FILE_EXISTS)
             continue;
-        if (status != B_OK)
-            return false;
-        return LibFollowStoredNodes(nodes, source, target.Path()) == B_OK;
+        return status == B_OK;
     }
     return false;
 }

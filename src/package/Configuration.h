@@ -7,6 +7,8 @@
 #include "SupportDefs.h"
 #include "TypeConstants.h"
 
+class BMessage;
+
 namespace config
 {
 
@@ -20,6 +22,10 @@ constexpr const char* kDeinstallerResourceName = "Unvelquor";
 constexpr int32 kHelpResourceId = 2002;
 constexpr const char* kHelpResourceName = "hv:help";
 constexpr int32 kItemResourceBase = 2100;
+// Application signatures ('MIMS' 1 "BEOS:APP_SIG") stamped into the installer stub and
+// the deinstaller when they are built; the builder accepts only programs carrying them.
+constexpr const char* kInstallerAppSignature = "application/x-vnd.Harlune.Velq";
+constexpr const char* kDeinstallerAppSignature = "application/x-vnd.Velquor-deinstaller";
 
 // Top level.
 constexpr const char* kAppName = "app_name";
@@ -86,6 +92,9 @@ constexpr const char* kInstallFile = "install_file";
 constexpr const char* kFileName = "file_name";
 constexpr const char* kFileType = "file_type";
 constexpr const char* kFileSize = "file_size";
+// The item's true size in bytes (int64), written beside file_size, which holds at most
+// the largest 32-bit value; every size, check and display prefers it (see ItemSize).
+constexpr const char* kFileSize64 = "VQC:file_size";
 constexpr const char* kFileCreation = "file_creation";
 constexpr const char* kFileModified = "file_modified";
 constexpr const char* kFileAccessed = "file_accessed";
@@ -116,6 +125,9 @@ constexpr const char* kRecordSavedFrom = "VQC:saved_from";
 constexpr const char* kRecordCreated = "VQC:created";
 constexpr const char* kRecordInstallFolder = "VQC:install_folder";
 constexpr const char* kRecordTag = "VQC:tag";
+// Set by an installation on an item it could not extract or place; such an item is never
+// offered for launch.
+constexpr const char* kUnplaced = "VQC:unplaced";
 
 // Values.
 constexpr const char* kTrue = "True";
@@ -136,5 +148,9 @@ constexpr int8 kItemFolder = 2;
 
 // The leaf name of a file_name path: its last component.
 const char* LeafOf(const char* path);
+
+// An install item's size in bytes: VQC:file_size when present, else file_size; a negative
+// size (a damaged configuration) counts as 0.
+int64 ItemSize(const BMessage& item);
 
 } // namespace config

@@ -31,3 +31,36 @@ status_t LoadConfiguration(BMessage* into, const char* executablePath)
     }
     return into->Unflatten(data);
 }
+
+status_t LoadInstallerConfiguration(BMessage* into, const char* executablePath)
+{
+    status_t status = LoadConfiguration(into, executablePath);
+    if (status == B_OK && !HasReadableItems(*into)) {
+        fprintf(stderr, "The install items of resource %d cannot be read\n",
+                static_cast<int>(config::kConfigResourceId));
+        into->MakeEmpty();
+        return B_BAD_DATA;
+    }
+    return status;
+}
+
+bool HasReadableItems(const BMessage& configuration)
+{
+    BMessage instructions;
+    if (configuration.FindMessage(config::kInstallInstructions, &instructions) != B_OK)
+        return false;
+    type_code type = 0;
+    int32 count = 0;
+    if (instructions.GetInfo(config::kInstallFile, &type, &count) != B_OK ||
+        type != B_MESSAGE_TYPE || count < 1)
+        return false;
+    for (int32 index = 0; index < count; index++) {
+        // An item without install_meta is still an item (it belongs to no install type).
+        BMessage item;
+        const char* fileName = nullptr;
+        if (instructions.FindMessage(config::kInstallFile, index, &item) != B_OK ||
+            item.FindString(config::kFileName, &fileName) != B_OK)
+            return false;
+    }
+    return true;
+}

@@ -17,3 +17,12 @@ constexpr const char* kConfigurationErrorText =
 // otherwise B_ENTRY_NOT_FOUND, B_IO_ERROR or the unflattening's error (into may then hold
 // nothing useful and should be emptied by the caller).
 status_t LoadConfiguration(BMessage* into, const char* executablePath = nullptr);
+
+// LoadConfiguration for an installer: a configuration whose install items cannot be read
+// (HasReadableItems) is refused with B_BAD_DATA, since installing nothing and reporting
+// success would be a lie.
+status_t LoadInstallerConfiguration(BMessage* into, const char* executablePath = nullptr);
+
+// Whether the configuration holds install_instructions with at least one install_file, each
+// a message with a file_name string.
+bool HasReadableItems(const BMessage& configuration);

@@ -10,6 +10,8 @@
 #include "Path.h"
 #include "ProcessFacts.h"
 #include "StopContext.h"
+#include "ZipReader.h"
+#include "ZipUnpacker.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,8 +28,8 @@ constexpr size_t kExtractChunk = 64 * 1024;
 constexpr size_t kAddChunk = 1024;
 // The archive's name inside the private folder of AddEntry.
 constexpr const char* kAddArchiveName = "zip_resource_file.zip";
-// The folder inside the private folder into which archives are unpacked.
-constexpr const char* kUnpackFolderName = "unpacked";
+// The raw archive's name inside the private folder of ExtractEntry.
+constexpr const char* kRawArchiveName = "archive.zip";
 
 // A name that can only mean an entry directly inside the unpacking folder.
 bool IsPlainLeaf(const std::string& name)
@@ -78,7 +80,10 @@ void LibAppResource::_Attach(const char* path, uint32 openMode)
     status_t status = fFile.SetTo(path, access);
     // A running executable cannot be opened for writing; its resources are written by
     // replacing the file, so reading it is enough.
-    if (status == B_BUSY && access == uint32(B_READ_WRITE))
+    // Reading is all an installer on a read-only volume, or one the user may not change,
+    // needs: the handle attaches read-only and only a later write would fail.
+    if ((status == B_BUSY || status == B_READ_ONLY_DEVICE || status == B_PERMISSION_DENIED) &&
+        access == uint32(B_READ_WRITE))
         status = fFile.SetTo(path, B_READ_ONLY);
     if (status != B_OK)
         return;
@@ -87,7 +92,8 @@ void LibAppResource::_Attach(const char* path, uint32 openMode)
         fFile.Unset();
 }
 
-bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool unpack)
+bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool unpack,
+                                  const ExtractProgress& progress)
 {
     const char* namePointer = nullptr;
     size_t size = 0;
@@ -100,55 +106,46 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
                 static_cast<int>(id));
         return false;
     }
-
-    LibTempFolder folder("zip");
-    BPath archive(folder.Path().c_str());
-    BFile file;
-    if (folder.InitCheck() != B_OK || !LibUniqueName(archive, "zip") ||
-        file.SetTo(archive.Path(), B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) != B_OK) {
+    BPath target(destination);
+    BPath targetFolder;
+    if (target.InitCheck() != B_OK || target.GetParent(&targetFolder) != B_OK) {
+        fprintf(stderr, "Error initializine file in ExtractEntry\n");
+        return false;
+    }
+    LibTempFolder folder(targetFolder.Path(), "unpack");
+    if (folder.InitCheck() != B_OK) {
         fprintf(stderr, "Error initializine file in ExtractEntry\n");
         return false;
     }
 
-    std::vector<uint8> buffer(kExtractChunk);
-    off_t offset = 0;
-    while (static_cast<size_t>(offset) < size) {
-        StopContext::Checkpoint();
-        ssize_t count =
-            ReadResource(config::kArchiveResourceType, id, buffer.data(), offset, buffer.size());
-        if (count <= 0 || !WriteAll(file, buffer.data(), static_cast<size_t>(count))) {
-            fprintf(stderr, "Could not copy archive resource %d to %s\n", static_cast<int>(id),
-                    archive.Path());
-            return false;
-        }
-        offset += count;
-    }
-    if (file.Sync() != B_OK) {
-        fprintf(stderr, "Could not copy archive resource %d to %s\n", static_cast<int>(id),
-                archive.Path());
-        return false;
-    }
-    file.Unset();
-
-    std::string moving = archive.Path();
+    std::string moving;
     if (unpack) {
-        std::string into = folder.ChildPath(kUnpackFolderName);
-        BDirectory parent(folder.Path().c_str());
-        if (parent.CreateDirectory(into.c_str(), nullptr) != B_OK)
-            return false;
-        bool unpacked = LibUnzip(archive.Path(), into.c_str());
-        // The archive goes at once: item and archive together may not fit twice.
-        BEntry(archive.Path()).Remove();
-        if (!unpacked) {
-            fprintf(stderr, "Could not unpack archive resource %d\n", static_cast<int>(id));
+        ZipReader reader;
+        ZipUnpacker unpacker(folder.Path().c_str());
+        status_t status = reader.SetTo(
+            [this, id](uint64 offset, void* buffer, size_t count) {
+                return ReadResource(config::kArchiveResourceType, id, buffer, off_t(offset), count);
+            },
+            size);
+        if (status == B_OK)
+            status = unpacker.Unpack(reader, progress);
+        if (status != B_OK) {
+            std::string why =
+                !unpacker.ErrorText().empty() ? unpacker.ErrorText() : "it " + reader.ErrorText();
+            fprintf(stderr, "Could not unpack archive resource %d: %s\n", static_cast<int>(id),
+                    why.c_str());
             return false;
         }
-        moving = into + "/" + name;
+        moving = folder.ChildPath(name.c_str());
         if (!BEntry(moving.c_str(), false).Exists()) {
             fprintf(stderr, "Archive resource %d holds no entry named %s\n", static_cast<int>(id),
                     name.c_str());
             return false;
         }
+    } else {
+        moving = folder.ChildPath(kRawArchiveName);
+        if (!_WriteRaw(id, size, moving.c_str()))
+            return false;
     }
 
     if (!LibMove(moving.c_str(), destination)) {
@@ -157,6 +154,29 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
         return false;
     }
     Libmimeset(destination);
+    return true;
+}
+
+bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path)
+{
+    BFile file;
+    if (file.SetTo(path, B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) != B_OK) {
+        fprintf(stderr, "Error initializine file in ExtractEntry\n");
+        return false;
+    }
+    std::vector<uint8> buffer(kExtractChunk);
+    off_t offset = 0;
+    while (static_cast<size_t>(offset) < size) {
+        StopContext::Checkpoint();
+        ssize_t count =
+            ReadResource(config::kArchiveResourceType, id, buffer.data(), offset, buffer.size());
+        if (count <= 0 || !WriteAll(file, buffer.data(), static_cast<size_t>(count))) {
+            fprintf(stderr, "Could not copy archive resource %d to %s\n", static_cast<int>(id),
+                    path);
+            return false;
+        }
+        offset += count;
+    }
     return true;
 }
 

@@ -1,7 +1,8 @@
 // LibAppResource: the resources of the running installer (or of another file), through
 // which the package's configuration and archives are read and written. Archive
 // resources ('RAWT') hold zip archives whose single top-level entry carries the
-// resource's name; they are unpacked by the platform's "unzip" and built by its "zip".
+// resource's name; they are read in-process straight from the file (never copied out
+// first) and built by the platform's "zip".
 //
 // Lookups and writes are the inherited BResources operations; writes are collected and
 // reach the file when the object goes away (or on Sync). A LibAppResource lives on the
@@ -13,6 +14,7 @@
 #include "Resources.h"
 #include "SupportDefs.h"
 
+#include <functional>
 #include <memory>
 
 class LibAppResource : public BResources
@@ -29,14 +31,21 @@ public:
     // Whether the file was opened and its resources attached.
     bool IsAttached() const { return fAttached; }
 
+    // Progress of an extraction in archive bytes: how far reading has come, and the size.
+    using ExtractProgress = std::function<void(uint64 done, uint64 total)>;
+
     // Writes the archive resource 'RAWT'/id to destination, unpacked when unpack is set
-    // (its top-level entry named like the resource, moved into place), else as raw
-    // archive bytes. The bytes are streamed through a private temporary folder that is
-    // removed afterwards, whatever happens. True only when the entry arrived at the
-    // destination: false when the resource is absent, its name is not a plain leaf
-    // name, "unzip" is missing, fails or refuses the archive, the archive holds no
-    // entry of that name, or the move fails.
-    bool ExtractEntry(const int32& id, const char* destination, bool unpack);
+    // (its top-level entry named like the resource), else as raw archive bytes. The
+    // archive is read straight from the file and unpacked into a hidden private folder
+    // beside the destination (so placing it is a rename on the same file system), which
+    // is removed afterwards, whatever happens. Archives holding unsafe names, links that
+    // entries would be written through, encrypted entries or sizes that lie are refused
+    // before anything reaches the destination. progress, when given, is called on the
+    // calling thread while unpacking. True only when the entry arrived at the
+    // destination: false when the resource is absent, its name is not a plain leaf name,
+    // the archive is refused or damaged, holds no entry of that name, or the move fails.
+    bool ExtractEntry(const int32& id, const char* destination, bool unpack,
+                      const ExtractProgress& progress = nullptr);
 
     // Stores source (file, link or folder) as a zip archive (level 9) in 'RAWT'/id under
     // name, replacing a resource of that type and id. False (on standard error the
@@ -58,6 +67,8 @@ public:
 
 private:
     void _Attach(const char* path, uint32 openMode);
+    // Streams the resource's bytes into a new file at path.
+    bool _WriteRaw(int32 id, size_t size, const char* path);
 
     BFile fFile;
     bool fAttached = false;

@@ -3,6 +3,8 @@
 #include "Entry.h"
 #include "Path.h"
 #include "Process.h"
+#include "ZipReader.h"
+#include "ZipUnpacker.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,27 +13,6 @@
 
 namespace
 {
-
-// The tool's answer when none of the given names matched.
-constexpr int kUnzipNothingMatched = 11;
-// Warnings only: the archive was processed completely.
-constexpr int kUnzipWarnings = 1;
-
-// Patterns (the tool's own syntax, where "\\" is one backslash) matching every entry
-// name that is absolute or climbs out through a ".." component.
-const char* const kUnsafeEntryPatterns[] = {
-    "/*",      "\\\\*",  "..",        "../*",      "..\\\\*",      "*/..",
-    "*\\\\..", "*/../*", "*/..\\\\*", "*\\\\../*", "*\\\\..\\\\*",
-};
-
-bool HasWildcard(const char* text)
-{
-    for (const char* c = text; *c != '\0'; c++) {
-        if (*c == '*' || *c == '?' || *c == '[')
-            return true;
-    }
-    return false;
-}
 
 // Runs the tool and answers its exit status, or -1 when it could not be run.
 int Run(const std::vector<std::string>& argv, const char* folder)
@@ -78,40 +59,29 @@ bool LibUnzip(const char* archivePath, const char* intoFolder)
 {
     if (archivePath == nullptr || archivePath[0] == '\0')
         return false;
-    BPath tool;
-    if (!LibFindEnvFile("PATH", "unzip", tool))
-        return false;
     BPath archive(archivePath);
     BPath archiveFolder;
     if (archive.InitCheck() != B_OK || archive.GetParent(&archiveFolder) != B_OK)
         return false;
-    if (HasWildcard(archive.Leaf())) {
-        fprintf(stderr, "Refusing archive %s: its name holds a wildcard character\n",
-                archive.Path());
-        return false;
-    }
     BPath into(intoFolder != nullptr ? intoFolder : archiveFolder.Path());
     if (into.InitCheck() != B_OK)
         return false;
 
-    // The archive is named from its own folder, so no character of the folders above
-    // can be taken for a pattern and the name never starts with a dash.
-    std::string name = std::string("./") + archive.Leaf();
-    std::vector<std::string> listing = {tool.Path(), "-Z1", name};
-    for (const char* pattern : kUnsafeEntryPatterns)
-        listing.push_back(pattern);
-    int status = Run(listing, archiveFolder.Path());
-    if (status != kUnzipNothingMatched) {
-        if (status == 0)
-            fprintf(stderr,
-                    "Refusing archive %s: an entry would land outside the folder it is "
-                    "unpacked into\n",
-                    archive.Path());
-        return false;
-    }
-
-    status = Run({tool.Path(), "-o", "-q", "-^", name, "-d", into.Path()}, archiveFolder.Path());
-    return status == 0 || status == kUnzipWarnings;
+    ZipUnpacker unpacker(into.Path());
+    ZipReader reader;
+    status_t status = unpacker.InitCheck();
+    if (status == B_OK && (status = reader.SetTo(archive.Path())) == B_OK &&
+        (status = unpacker.Check(reader)) == B_OK &&
+        (status = reader.SetTo(archive.Path())) == B_OK)
+        status = unpacker.Unpack(reader);
+    if (status == B_OK)
+        return true;
+    std::string why = !unpacker.ErrorText().empty() ? unpacker.ErrorText()
+                      : !reader.ErrorText().empty() ? "it " + reader.ErrorText()
+                                                    : "the folder cannot be written";
+    fprintf(stderr, "%s archive %s: %s\n",
+            status == B_NOT_ALLOWED ? "Refusing" : "Could not unpack", archive.Path(), why.c_str());
+    return false;
 }
 
 bool LibZip(const char* archivePath, const char* source, int32 level)

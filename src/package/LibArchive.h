@@ -1,9 +1,10 @@
-// The archive tools: finding a file in the folders of a search variable, and running the
-// platform's "zip" and "unzip" (found on PATH) from argument vectors with the working
-// directory set in the tool only. Archives are never parsed here; the tools do that.
+// The archive tools: finding a file in the folders of a search variable, unpacking zip
+// archives in-process (the platform's zip reader, no tool needed), and running the
+// platform's "zip" (found on PATH) from an argument vector with the working directory set
+// in the tool only.
 //
-// Any thread. On an installation worker, running a tool is a stop checkpoint: a stopped
-// worker leaves these calls by the WorkerStopped exception, with the tool ended.
+// Any thread. On an installation worker, unpacking and running a tool are stop
+// checkpoints: a stopped worker leaves these calls by the WorkerStopped exception.
 #pragma once
 
 #include "SupportDefs.h"
@@ -18,13 +19,14 @@ class BPath;
 bool LibFindEnvFile(const char* variable, const char* fileName, BPath& result);
 
 // Unpacks the archive into intoFolder (null: the archive's own folder), overwriting
-// what is there, keeping symbolic links as links and control characters in names.
-// Before unpacking, the archive's listing is checked and an archive holding an absolute
-// entry name or a ".." component (with '/' or '\' separators) is refused. True when
-// "unzip" was found, the listing was safe and the unpacking succeeded (exit status 0,
-// or 1 for warnings only); false otherwise, with a line on standard error for a refused
-// archive. An archive whose leaf holds a wildcard character ('*', '?', '[') is refused,
-// since the tool would take it for a pattern.
+// files and links that are there, keeping symbolic links as links, modes, times and
+// control characters in names. Before anything is written every entry is checked: an
+// archive holding an absolute entry name, a ".." component (with '/' or '\' separators),
+// an encrypted entry or an entry of another kind than file, folder or link is refused.
+// While unpacking, an entry that would be written through a symbolic link or whose data
+// does not match its declared size ends the unpacking (what was written stays). True
+// when every entry was written; false otherwise, with a line on standard error saying
+// why.
 bool LibUnzip(const char* archivePath, const char* intoFolder = nullptr);
 
 // Creates or updates archivePath with source (a file, a symbolic link or a folder with

@@ -5,7 +5,13 @@
 #include "FindDirectory.h"
 #include "LibPath.h"
 #include "Path.h"
+#include "ProcessFacts.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -14,7 +20,88 @@ namespace
 // Enough attempts to step past names left by other processes of the same second.
 constexpr int32 kMaxAttempts = 64;
 
+// The start of every hidden folder's name; the purpose, the owner's process id and a
+// number follow.
+constexpr const char* kHiddenPrefix = ".velquor-";
+
+std::atomic<uint32> sHiddenCounter{0};
+
+// The process id in a hidden folder's name made for purpose, or 0 when the name is not one.
+int32 OwnerOf(const std::string& leaf, const std::string& purpose)
+{
+    std::string start = std::string(kHiddenPrefix) + purpose + "-";
+    if (leaf.compare(0, start.size(), start) != 0)
+        return 0;
+    size_t digits = start.size();
+    size_t end = leaf.find('-', digits);
+    if (end == std::string::npos || end == digits || end - digits > 9)
+        return 0;
+    int32 id = 0;
+    for (size_t i = digits; i < end; i++) {
+        if (leaf[i] < '0' || leaf[i] > '9')
+            return 0;
+        id = id * 10 + (leaf[i] - '0');
+    }
+    return id;
+}
+
+// Removes the hidden folders of purpose in parent whose process has ended; each parent
+// is looked at once per process, so that many extractions into one folder stay cheap.
+void RemoveStaleFolders(const std::string& parent, const std::string& purpose)
+{
+    static std::mutex lock;
+    static std::set<std::string> swept;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!swept.insert(parent + "\n" + purpose).second)
+            return;
+    }
+    std::vector<std::string> stale;
+    BDirectory folder(parent.c_str());
+    BEntry child;
+    while (folder.InitCheck() == B_OK && folder.GetNextEntry(&child, false) == B_OK) {
+        char name[B_FILE_NAME_LENGTH] = {};
+        if (child.GetName(name) != B_OK)
+            continue;
+        int32 owner = OwnerOf(name, purpose);
+        if (owner > 0 && owner != CurrentProcessId() && !IsProcessRunning(owner) &&
+            child.IsDirectory())
+            stale.push_back(child.PathText());
+    }
+    folder.Unset();
+    for (const std::string& path : stale)
+        LibRemoveTree(path.c_str());
+}
+
 } // namespace
+
+LibTempFolder::LibTempFolder(const char* parentFolder, const char* purpose)
+{
+    if (parentFolder == nullptr || parentFolder[0] == '\0' || purpose == nullptr ||
+        purpose[0] == '\0' || std::string(purpose).find_first_of("/-") != std::string::npos) {
+        fStatus = B_BAD_VALUE;
+        return;
+    }
+    BDirectory parent(parentFolder);
+    if ((fStatus = parent.InitCheck()) != B_OK)
+        return;
+    RemoveStaleFolders(BPath::Normalize(parentFolder), purpose);
+    for (int32 attempt = 0; attempt < kMaxAttempts; attempt++) {
+        std::string leaf = std::string(kHiddenPrefix) + purpose + "-" +
+                           std::to_string(CurrentProcessId()) + "-" +
+                           std::to_string(sHiddenCounter.fetch_add(1));
+        std::string candidate = BPath::Normalize(parentFolder) + "/" + leaf;
+        status_t status = parent.CreateDirectory(candidate.c_str(), nullptr);
+        if (status == B_OK) {
+            fPath = candidate;
+            fStatus = B_OK;
+            return;
+        }
+        fStatus = status;
+        if (status != B_FILE_EXISTS)
+            return;
+    }
+}
 
 LibTempFolder::LibTempFolder(const char* prefix)
 {

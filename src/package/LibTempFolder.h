@@ -1,7 +1,8 @@
-// A private folder inside the common temporary folder, made fresh for one operation and
-// removed with everything inside it when the object goes away (also when a stopped
-// worker unwinds through it). Archives are packed and unpacked in such folders so that
-// concurrent operations and leftovers of earlier runs never meet.
+// A private folder, made fresh for one operation and removed with everything inside it
+// when the object goes away (also when a stopped worker unwinds through it). Archives are
+// packed in such folders inside the common temporary folder, and unpacked in hidden ones
+// beside their destination, so that concurrent operations and leftovers of earlier runs
+// never meet and what is unpacked is placed by a rename on the same file system.
 //
 // Ownership: the object owns the folder. Not thread-safe; one thread per object.
 #pragma once
@@ -16,6 +17,11 @@ public:
     // Makes a new folder named by the unique-name rule with prefix (never reusing an
     // existing entry); check InitCheck.
     explicit LibTempFolder(const char* prefix);
+    // Makes a new hidden folder directly inside parentFolder, named after its purpose and
+    // the process that owns it (".velquor-<purpose>-<process id>-<number>"). Folders of
+    // that pattern whose process no longer runs, left by a crash or a power cut, are
+    // removed first (once per parent folder and process).
+    LibTempFolder(const char* parentFolder, const char* purpose);
     ~LibTempFolder();
 
     LibTempFolder(const LibTempFolder&) = delete;

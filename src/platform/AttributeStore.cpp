@@ -1,6 +1,7 @@
 #include "AttributeStore.h"
 
 #include "Directory.h"
+#include "Entry.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -18,6 +19,77 @@ constexpr char kMagic[4] = {'V', 'Q', 'A', 'T'};
 constexpr uint32 kVersion = 1;
 
 std::mutex sStoreLock;
+
+// The link identity kept with a symbolic link's record.
+constexpr const char* kLinkTarget = "link:target";
+constexpr const char* kLinkChanged = "link:changed";
+
+bool IsIdentity(const AttributeStore::Attribute& attribute)
+{
+    return attribute.internal && (attribute.name == kLinkTarget || attribute.name == kLinkChanged);
+}
+
+std::vector<uint8> Bytes(const std::string& text)
+{
+    return std::vector<uint8>(text.begin(), text.end());
+}
+
+// The identity of the link at path as it is now; false when it is no link.
+bool LinkIdentity(const struct stat& st, const std::string& path, std::vector<uint8>* target,
+                  std::vector<uint8>* changed)
+{
+    if (!S_ISLNK(st.st_mode))
+        return false;
+    std::vector<char> buffer(size_t(st.st_size > 0 ? st.st_size : 0) + 2);
+    ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
+    if (length < 0)
+        length = 0;
+    target->assign(buffer.begin(), buffer.begin() + length);
+    *changed = Bytes(std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec));
+    return true;
+}
+
+// Whether a record read for the node still belongs to it: a link's identity must match
+// when the record holds one.
+bool IdentityMatches(const struct stat& st, const std::string& path,
+                     const std::vector<AttributeStore::Attribute>& attributes)
+{
+    std::vector<uint8> target, changed;
+    if (!LinkIdentity(st, path, &target, &changed))
+        return true;
+    for (const auto& attribute : attributes) {
+        if (!attribute.internal)
+            continue;
+        if (attribute.name == kLinkTarget && attribute.data != target)
+            return false;
+        if (attribute.name == kLinkChanged && attribute.data != changed)
+            return false;
+    }
+    return true;
+}
+
+void StripIdentity(std::vector<AttributeStore::Attribute>* attributes)
+{
+    std::erase_if(*attributes, IsIdentity);
+}
+
+// Replaces the identity in attributes by the node's present one (links only).
+void StampIdentity(const struct stat& st, const std::string& path,
+                   std::vector<AttributeStore::Attribute>* attributes)
+{
+    StripIdentity(attributes);
+    std::vector<uint8> target, changed;
+    if (attributes->empty() || !LinkIdentity(st, path, &target, &changed))
+        return;
+    attributes->push_back({kLinkTarget, true, 0, target});
+    attributes->push_back({kLinkChanged, true, 0, changed});
+}
+
+// lstat of path, for the identity of a node known only by its record.
+bool CurrentStat(const std::string& path, struct stat* st)
+{
+    return lstat(path.c_str(), st) == 0;
+}
 
 std::string RecordName(const struct stat& st)
 {
@@ -225,8 +297,11 @@ status_t AttributeStore::Read(const struct stat& st, const std::string& path,
         return B_OK;
     if (status != B_OK)
         return status;
-    if (recordPath == path) // a record of another path is a reused inode's
+    // A record of another path, or of a link since replaced, is a reused inode's.
+    if (recordPath == path && IdentityMatches(st, path, stored)) {
+        StripIdentity(&stored);
         *attributes = std::move(stored);
+    }
     return B_OK;
 }
 
@@ -244,7 +319,9 @@ status_t AttributeStore::Write(const struct stat& st, const std::string& path,
     if (status != B_OK)
         return status;
     StoreLock lock(folder);
-    return WriteRecord(folder, folder + "/" + RecordName(st), path, attributes);
+    std::vector<Attribute> stamped = attributes;
+    StampIdentity(st, path, &stamped);
+    return WriteRecord(folder, folder + "/" + RecordName(st), path, stamped);
 }
 
 status_t AttributeStore::Put(const struct stat& st, const std::string& path,
@@ -266,8 +343,10 @@ status_t AttributeStore::Put(const struct stat& st, const std::string& path,
     std::string recordPath;
     std::vector<Attribute> attributes;
     status_t status = ReadRecord(file, &recordPath, &attributes);
-    if (status != B_OK || recordPath != path)
-        attributes.clear(); // no record, a damaged one or a reused inode's: start afresh
+    // No record, a damaged one or a reused inode's: start afresh.
+    if (status != B_OK || recordPath != path || !IdentityMatches(st, path, attributes))
+        attributes.clear();
+    StripIdentity(&attributes);
     bool found = false;
     for (auto it = attributes.begin(); it != attributes.end(); ++it) {
         if (it->name == name && it->internal == internal) {
@@ -286,7 +365,8 @@ status_t AttributeStore::Put(const struct stat& st, const std::string& path,
     if (!found)
         attributes.push_back(Attribute{name, internal, type, *data});
     if (attributes.empty())
-        return unlink(file.c_str()) == 0 ? B_OK : StatusFromErrno(errno);
+        return unlink(file.c_str()) == 0 || errno == ENOENT ? B_OK : StatusFromErrno(errno);
+    StampIdentity(st, path, &attributes);
     return WriteRecord(folder, file, path, attributes);
 }
 
@@ -303,6 +383,9 @@ status_t AttributeStore::Rename(const struct stat& st, const std::string& oldPat
     status_t status = ReadRecord(file, &recordPath, &attributes);
     if (status != B_OK || recordPath != oldPath)
         return status;
+    // The move itself changed a link's change time: the identity is taken anew.
+    struct stat now;
+    StampIdentity(CurrentStat(newPath, &now) ? now : st, newPath, &attributes);
     return WriteRecord(folder, file, newPath, attributes);
 }
 
@@ -319,4 +402,43 @@ status_t AttributeStore::Remove(const struct stat& st, const std::string& path)
     if (status == B_OK && recordPath != path)
         return B_OK;
     return unlink(file.c_str()) == 0 ? B_OK : StatusFromErrno(errno);
+}
+
+std::vector<AttributeStore::Record> AttributeStore::Under(const std::string& root)
+{
+    std::vector<Record> records;
+    std::string folder = Folder();
+    BDirectory directory(folder.c_str());
+    if (root.empty() || directory.InitCheck() != B_OK)
+        return records;
+    std::string prefix = root == "/" ? "/" : root + "/";
+    std::lock_guard<std::mutex> guard(sStoreLock);
+    BEntry entry;
+    while (directory.GetNextEntry(&entry, false) == B_OK) {
+        char name[B_FILE_NAME_LENGTH];
+        if (entry.GetName(name) != B_OK || name[0] == '.')
+            continue;
+        unsigned long long device = 0, inode = 0;
+        char rest = 0;
+        if (sscanf(name, "%llx-%llx%c", &device, &inode, &rest) != 2)
+            continue;
+        Record record;
+        if (ReadRecord(folder + "/" + name, &record.path, &record.attributes) != B_OK)
+            continue;
+        if (record.path != root && record.path.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        record.device = dev_t(device);
+        record.inode = ino_t(inode);
+        StripIdentity(&record.attributes);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+status_t AttributeStore::Forget(const Record& record)
+{
+    struct stat st = {};
+    st.st_dev = record.device;
+    st.st_ino = record.inode;
+    return Remove(st, record.path);
 }

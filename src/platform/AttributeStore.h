@@ -4,7 +4,10 @@
 // "<device>-<inode>" in hexadecimal and holding the node's path; a record counts only
 // while device, inode and path all match, so a reused inode never inherits attributes.
 // Records survive restarts and are read by any process of the platform (the
-// deinstaller). Record layout, little-endian: "VQAT" magic, uint32 version 1, uint32
+// deinstaller). A symbolic link's record also holds the link's target and change time
+// (as platform-internal attributes); it counts only while both still match, so a link
+// the user put in the place of a recorded one never inherits its attributes, even on
+// the same inode. Record layout, little-endian: "VQAT" magic, uint32 version 1, uint32
 // path length, path bytes, uint32 count, then per attribute: uint8 kind (0 user,
 // 1 platform-internal), uint32 name length, name, uint32 type, uint32 data length, data.
 // Thread-safe and safe across processes (an advisory lock guards every change).
@@ -47,4 +50,16 @@ public:
                            const std::string& newPath);
     // Forgets the node's record.
     static status_t Remove(const struct stat& st, const std::string& path);
+
+    // A record as stored, for the tree operations that keep records in step.
+    struct Record {
+        dev_t device = 0;
+        ino_t inode = 0;
+        std::string path;
+        std::vector<Attribute> attributes; // without the link identity
+    };
+    // Every record whose path is root or lies below it (cheap when the store is empty).
+    static std::vector<Record> Under(const std::string& root);
+    // Forgets a record listed by Under.
+    static status_t Forget(const Record& record);
 };

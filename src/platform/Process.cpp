@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +44,75 @@ status_t Resolve(const std::vector<std::string>& argv, std::string* program)
         return B_ENTRY_NOT_FOUND;
     if (!S_ISREG(st.st_mode) || access(program->c_str(), X_OK) != 0)
         return B_PERMISSION_DENIED;
+    return B_OK;
+}
+
+// Starts the tool in a session of its own (no controlling terminal, so nothing it does
+// can wait on the user's terminal; its group is the one a stop kills), with standard input
+// from /dev/null, and with a parent-death signal, so no tool outlives a killed installer.
+// Between fork and exec only async-signal-safe calls are made; an exec failure is passed
+// back through a close-on-exec pipe.
+status_t SpawnTool(const char* program, char* const* pointers, const char* workingDirectory,
+                   uint32 flags, pid_t* child)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return StatusFromErrno(errno);
+    pid_t parent = getpid();
+    sigset_t none;
+    sigemptyset(&none);
+    struct sigaction defaults = {};
+    defaults.sa_handler = SIG_DFL;
+    pid_t pid = fork();
+    if (pid < 0) {
+        int forkError = errno;
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return StatusFromErrno(forkError);
+    }
+    if (pid == 0) {
+        close(pipeFds[0]);
+        auto fail = [&](int error) {
+            (void)!write(pipeFds[1], &error, sizeof(error));
+            _exit(127);
+        };
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+            fail(errno);
+        if (getppid() != parent)
+            _exit(127); // the installer is already gone
+        if (setsid() < 0)
+            fail(errno);
+        for (int signal = 1; signal < NSIG; signal++)
+            sigaction(signal, &defaults, nullptr);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        int null = open("/dev/null", O_RDWR);
+        if (null < 0)
+            fail(errno);
+        dup2(null, STDIN_FILENO);
+        if ((flags & kToolDiscardOutput) != 0)
+            dup2(null, STDOUT_FILENO);
+        if ((flags & kToolDiscardErrors) != 0)
+            dup2(null, STDERR_FILENO);
+        if (null > STDERR_FILENO)
+            close(null);
+        if (workingDirectory != nullptr && chdir(workingDirectory) != 0)
+            fail(errno);
+        execve(program, pointers, environ);
+        fail(errno);
+    }
+    close(pipeFds[1]);
+    int reported = 0;
+    ssize_t got;
+    do {
+        got = read(pipeFds[0], &reported, sizeof(reported));
+    } while (got < 0 && errno == EINTR);
+    close(pipeFds[0]);
+    if (got == ssize_t(sizeof(reported))) {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return reported == ENOENT ? B_ENTRY_NOT_FOUND : StatusFromErrno(reported);
+    }
+    *child = pid;
     return B_OK;
 }
 
@@ -95,33 +164,11 @@ status_t RunTool(const std::vector<std::string>& argv, const char* workingDirect
     }
     StopContext::Checkpoint();
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if ((flags & kToolDiscardOutput) != 0)
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    if ((flags & kToolDiscardErrors) != 0)
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (workingDirectory != nullptr)
-        posix_spawn_file_actions_addchdir_np(&actions, workingDirectory);
-    sigset_t none, all;
-    sigemptyset(&none);
-    sigfillset(&all);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &all);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
     std::vector<char*> pointers = ArgumentPointers(argv);
     pid_t child = -1;
-    int error =
-        posix_spawn(&child, program.c_str(), &actions, &attributes, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0)
-        return error == ENOENT ? B_ENTRY_NOT_FOUND : StatusFromErrno(error);
+    status = SpawnTool(program.c_str(), pointers.data(), workingDirectory, flags, &child);
+    if (status != B_OK)
+        return status;
 
     StopContext* context = StopContext::Current();
     if (context != nullptr)

@@ -1,6 +1,7 @@
 // Running the platform's tools. A tool is started from an argument vector, never through
 // a shell, so no argument is ever interpreted; its working directory is set in the child
-// only; it runs in a process group of its own with standard input from /dev/null.
+// only; it runs in a session (and process group) of its own, without a controlling
+// terminal, with standard input from /dev/null, and is killed when the installer dies.
 // Waiting cooperates with the calling worker's StopContext: a stop request kills the
 // tool's group at once, and the wait ends with the worker's stop checkpoint. Any thread.
 #pragma once

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <pwd.h>
+#include <signal.h>
 #include <unistd.h>
 #include <vector>
 
@@ -37,6 +38,19 @@ status_t GetExecutablePath(std::string* path)
 int32 CurrentProcessId()
 {
     return int32(getpid());
+}
+
+bool IsProcessRunning(int32 id)
+{
+    if (id <= 0)
+        return false;
+    // A process of another user still runs although it may not be signalled.
+    return kill(pid_t(id), 0) == 0 || errno == EPERM;
+}
+
+bool StandardOutputIsTerminal()
+{
+    return isatty(STDOUT_FILENO) == 1;
 }
 
 std::string LoginName()

@@ -15,6 +15,10 @@ void SetExecutablePathOverride(const std::string& path);
 
 // The process id.
 int32 CurrentProcessId();
+// Whether a process with that id runs (of any user).
+bool IsProcessRunning(int32 id);
+// Whether standard output is a terminal (where a line may be rewritten in place).
+bool StandardOutputIsTerminal();
 
 // The name the user logged in with (the session's login record), empty when unknown.
 std::string LoginName();

@@ -137,6 +137,15 @@ public:
     {
         const uint8* in = static_cast<const uint8*>(data);
         while (size > 0 && fStatus == B_OK) {
+            if (fBuffer.empty() && size >= kCopyChunk) {
+                // Whole blocks go to the file without a copy into the buffer.
+                const size_t part = size / kCopyChunk * kCopyChunk;
+                fStatus = WriteAt(fFd, in, part, fPosition);
+                fPosition += part;
+                in += part;
+                size -= part;
+                continue;
+            }
             size_t room = kCopyChunk - fBuffer.size();
             size_t part = std::min(room, size);
             fBuffer.insert(fBuffer.end(), in, in + part);
@@ -185,11 +194,70 @@ public:
         return fStatus;
     }
 
+    // Offset in the file of the next byte written (meaningful while Status() is B_OK).
+    uint64 Position() const { return fPosition + fBuffer.size(); }
+    status_t Status() const { return fStatus; }
+
+    // Overwrites bytes written before (position + size at most Position()): the part
+    // still in the buffer is changed there, the rest on disk.
+    status_t Patch(uint64 position, const void* data, size_t size)
+    {
+        if (fStatus != B_OK)
+            return fStatus;
+        if (position + size > Position())
+            return B_BAD_VALUE;
+        const uint8* in = static_cast<const uint8*>(data);
+        if (position < fPosition) {
+            const size_t onDisk = size_t(std::min<uint64>(size, fPosition - position));
+            status_t status = WriteAt(fFd, in, onDisk, position);
+            if (status != B_OK)
+                return fStatus = status;
+            in += onDisk;
+            size -= onDisk;
+            position += onDisk;
+        }
+        if (size > 0)
+            std::memcpy(fBuffer.data() + (position - fPosition), in, size);
+        return B_OK;
+    }
+
 private:
     int fFd;
     uint64 fPosition = 0;
     std::vector<uint8> fBuffer;
     status_t fStatus = B_OK;
+};
+
+// The sink a streamed resource is written through: the file writer, with offsets counted
+// from the resource's start and a limit where the section's 32-bit offsets end.
+class SectionSink : public BResourceSink
+{
+public:
+    SectionSink(FileWriter& writer, uint64 limit)
+        : fWriter(writer), fStart(writer.Position()), fLimit(limit)
+    {
+    }
+
+    status_t Write(const void* data, size_t size) override
+    {
+        if (size > fLimit - std::min(fLimit, Position()))
+            return B_BAD_VALUE;
+        return fWriter.Write(data, size);
+    }
+
+    status_t WriteAt(uint64 offset, const void* data, size_t size) override
+    {
+        if (offset > Position() || size > Position() - offset)
+            return B_BAD_VALUE;
+        return fWriter.Patch(fStart + offset, data, size);
+    }
+
+    uint64 Position() const override { return fWriter.Position() - fStart; }
+
+private:
+    FileWriter& fWriter;
+    uint64 fStart;
+    uint64 fLimit; // bytes this resource may hold
 };
 
 // Copies the extended attributes of one file to another; attributes outside the user
@@ -264,6 +332,12 @@ void BResources::Unset()
     fInitStatus = B_NO_INIT;
 }
 
+void BResources::DiscardChanges()
+{
+    _Close();
+    fInitStatus = B_NO_INIT;
+}
+
 void BResources::_Close()
 {
     if (fFd >= 0)
@@ -286,7 +360,11 @@ status_t BResources::_Open(const char* path, bool clobber)
 {
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
-    fFd = open(path, O_RDONLY | O_CLOEXEC);
+    // Reading a file's resources (its version, for one) leaves its access time alone where
+    // that is permitted.
+    fFd = open(path, O_RDONLY | O_CLOEXEC | O_NOATIME);
+    if (fFd < 0 && errno == EPERM)
+        fFd = open(path, O_RDONLY | O_CLOEXEC);
     if (fFd < 0)
         return StatusFromErrno(errno);
     // Sync replaces the file at its resolved path; a file that is gone (such as the image
@@ -862,6 +940,30 @@ status_t BResources::AddResource(type_code type, int32 id, const void* data, siz
     return B_OK;
 }
 
+status_t BResources::AddStreamedResource(type_code type, int32 id, const char* name,
+                                         BResourceProducer producer)
+{
+    if (fInitStatus != B_OK)
+        return fInitStatus;
+    if (!producer || (name != nullptr && strlen(name) > kMaxResourceNameLength))
+        return B_BAD_VALUE;
+    int32 index = _Find(type, id);
+    if (index < 0 && fItems.size() >= size_t(kMaxResourceCount))
+        return B_BAD_VALUE;
+    Item item;
+    item.type = type;
+    item.id = id;
+    item.name = name != nullptr ? name : "";
+    item.source = Source::kProducer;
+    item.producer = std::move(producer);
+    if (index >= 0)
+        fItems[size_t(index)] = std::move(item);
+    else
+        fItems.push_back(std::move(item));
+    fDirty = true;
+    return B_OK;
+}
+
 status_t BResources::WriteResource(type_code type, int32 id, const void* data, off_t offset,
                                    size_t size)
 {
@@ -874,6 +976,8 @@ status_t BResources::WriteResource(type_code type, int32 id, const void* data, o
     if (index < 0)
         return B_ENTRY_NOT_FOUND;
     Item& item = fItems[size_t(index)];
+    if (item.source == Source::kProducer)
+        return B_NOT_ALLOWED; // its data exists only while Sync writes it
     const uint64 end = uint64(offset) + size;
 
     status_t status = _EnsureSpool();
@@ -926,8 +1030,11 @@ status_t BResources::RemoveResource(type_code type, int32 id)
 }
 
 // Writes the whole new file: the kept ELF image (or the standalone signature), the
-// section header, index and unknown sections, the data and the info table.
-status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets) const
+// section header, index and unknown sections, the data and the info table. The header
+// and index are written last, over a placeholder, since streamed data learns its size
+// only while it is written.
+status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
+                                   std::vector<uint64>* dataSizes) const
 {
     FileWriter writer(fd);
     const uint64 start = fContainer == Container::kElf ? fStart : 4;
@@ -939,18 +1046,13 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets) con
         writer.Write("RS\0\0", 4);
     }
     dataOffsets->clear();
+    dataSizes->clear();
     if (fItems.empty())
         return writer.Flush();
 
     const uint32 count = uint32(fItems.size());
     const uint32 indexSize = IndexSectionSize(count);
     const uint64 dataStart = kHeaderSize + indexSize + kUnknownSize;
-    uint64 at = dataStart;
-    for (const Item& item : fItems) {
-        dataOffsets->push_back(at);
-        at += item.size;
-    }
-    const uint64 infoOffset = at;
 
     std::vector<uint8> info;
     for (size_t i = 0; i < fItems.size(); i++) {
@@ -970,10 +1072,43 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets) con
     }
     Append32(info, InfoChecksum(info.data(), info.size()));
     Append32(info, 0);
-    if (infoOffset + info.size() > UINT32_MAX || info.size() > kMaxInfoTableSize)
-        return B_BAD_VALUE; // beyond what the format's 32-bit offsets can address
+    if (info.size() > kMaxInfoTableSize || dataStart + info.size() > kMaxSectionSize)
+        return B_BAD_VALUE;
+    // Where the data must end so that the info table still fits the 32-bit offsets.
+    const uint64 dataLimit = kMaxSectionSize - info.size();
 
     std::vector<uint8> admin(static_cast<size_t>(dataStart));
+    const uint64 adminPosition = writer.Position();
+    writer.Write(admin.data(), admin.size());
+    for (const Item& item : fItems) {
+        if (writer.Status() != B_OK)
+            return writer.Status();
+        const uint64 at = writer.Position() - start;
+        if (at > dataLimit)
+            return B_BAD_VALUE; // beyond what the format's 32-bit offsets can address
+        dataOffsets->push_back(at);
+        if (item.source == Source::kProducer) {
+            SectionSink sink(writer, dataLimit - at);
+            status_t status = item.producer(sink);
+            if (status == B_OK)
+                status = writer.Status();
+            if (status != B_OK)
+                return status;
+            dataSizes->push_back(sink.Position());
+        } else {
+            if (item.size > dataLimit - at)
+                return B_BAD_VALUE;
+            writer.Copy(item.source == Source::kFile ? fFd : fSpoolFd, item.offset, item.size);
+            dataSizes->push_back(item.size);
+        }
+    }
+    if (writer.Status() != B_OK)
+        return writer.Status();
+    const uint64 infoOffset = writer.Position() - start;
+    if (infoOffset > dataLimit)
+        return B_BAD_VALUE;
+    writer.Write(info.data(), info.size());
+
     for (uint32 offset = kHeaderSize; offset < dataStart; offset += 4)
         Store32(&admin[offset], PatternAt(offset));
     std::fill(admin.begin(), admin.begin() + kHeaderSize, 0);
@@ -990,13 +1125,10 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets) con
     for (uint32 i = 0; i < count; i++) {
         uint8* entry = &admin[kFirstEntry + i * kIndexEntrySize];
         Store32(entry, uint32((*dataOffsets)[i]));
-        Store32(entry + 4, uint32(fItems[i].size));
+        Store32(entry + 4, uint32((*dataSizes)[i]));
         Store32(entry + 8, 0);
     }
-    writer.Write(admin.data(), admin.size());
-    for (const Item& item : fItems)
-        writer.Copy(item.source == Source::kFile ? fFd : fSpoolFd, item.offset, item.size);
-    writer.Write(info.data(), info.size());
+    writer.Patch(adminPosition, admin.data(), admin.size());
     for (uint64& offset : *dataOffsets)
         offset += start;
     return writer.Flush();
@@ -1023,7 +1155,8 @@ status_t BResources::Sync()
         return StatusFromErrno(errno);
 
     std::vector<uint64> offsets;
-    status_t status = _WriteNewFile(fd, &offsets);
+    std::vector<uint64> sizes;
+    status_t status = _WriteNewFile(fd, &offsets, &sizes);
     if (status == B_OK)
         status = CopyAttributes(fFd, fd);
     if (status == B_OK) {
@@ -1068,7 +1201,9 @@ status_t BResources::Sync()
     for (size_t i = 0; i < fItems.size(); i++) {
         fItems[i].source = Source::kFile;
         fItems[i].offset = offsets[i];
+        fItems[i].size = sizes[i];
         fItems[i].capacity = 0;
+        fItems[i].producer = nullptr;
     }
     fDirty = false;
     return B_OK;

@@ -21,8 +21,28 @@
 
 #include "SupportDefs.h"
 
+#include <functional>
 #include <string>
 #include <vector>
+
+// Where a streamed resource's data goes while BResources::Sync writes the new file.
+// Offsets count from the resource's first byte. Used only during the producer's call.
+class BResourceSink
+{
+public:
+    virtual ~BResourceSink() = default;
+    // Appends size bytes; B_BAD_VALUE once the resource section would outgrow what the
+    // format's 32-bit offsets address, or the write error.
+    virtual status_t Write(const void* data, size_t size) = 0;
+    // Overwrites bytes already written: offset + size must not pass Position().
+    virtual status_t WriteAt(uint64 offset, const void* data, size_t size) = 0;
+    // Bytes written so far.
+    virtual uint64 Position() const = 0;
+};
+
+// Writes a streamed resource's whole data into the sink, in order; B_OK, or an error
+// that fails the Sync. Called on the thread that calls Sync, once per Sync attempt.
+using BResourceProducer = std::function<status_t(BResourceSink&)>;
 
 class BResources
 {
@@ -48,6 +68,8 @@ public:
     status_t SetTo(const char* path, bool clobber = false);
     // Syncs pending changes (ignoring failure) and detaches.
     void Unset();
+    // Drops pending changes and detaches, writing nothing.
+    void DiscardChanges();
     // The status of the last SetTo (B_NO_INIT before any).
     status_t InitCheck() const { return fInitStatus; }
 
@@ -86,6 +108,13 @@ public:
     // kMaxResourceCount resources; B_NO_INIT when not attached; spool errors.
     status_t AddResource(type_code type, int32 id, const void* data, size_t size,
                          const char* name = nullptr);
+    // Adds a resource whose data the producer writes straight into the new file when Sync
+    // runs, so that large data reaches the disk once and is never held or spooled; an
+    // existing resource of the same type and id is replaced in place. Its size is known
+    // after the Sync (0 before). Reading it before then reads nothing. B_BAD_VALUE as for
+    // AddResource; resources up to kMaxSectionSize are allowed.
+    status_t AddStreamedResource(type_code type, int32 id, const char* name,
+                                 BResourceProducer producer);
     // Writes size bytes at offset into an existing resource, growing it when the range
     // ends past its data (a gap is filled with zeros). B_ENTRY_NOT_FOUND when absent.
     status_t WriteResource(type_code type, int32 id, const void* data, off_t offset, size_t size);
@@ -100,9 +129,12 @@ public:
     static constexpr size_t kMaxResourceSize = 0x7FFFFFFF;
     static constexpr size_t kMaxResourceNameLength = 1024; // bytes, without the NUL
     static constexpr size_t kMaxInfoTableSize = 16 * 1024 * 1024;
+    // The whole resource section (headers, data and info table) must stay below this:
+    // the format addresses it with 32-bit offsets.
+    static constexpr uint64 kMaxSectionSize = 0xFFFFFFFFull;
 
 private:
-    enum class Source : uint8 { kFile, kSpool };
+    enum class Source : uint8 { kFile, kSpool, kProducer };
     enum class Container : uint8 { kNone, kElf, kStandalone };
 
     struct Item {
@@ -111,8 +143,9 @@ private:
         std::string name;
         uint64 size = 0;
         Source source = Source::kFile;
-        uint64 offset = 0;   // absolute offset in the attached file, or in the spool
-        uint64 capacity = 0; // bytes reserved in the spool
+        uint64 offset = 0;          // absolute offset in the attached file, or in the spool
+        uint64 capacity = 0;        // bytes reserved in the spool
+        BResourceProducer producer; // for kProducer
     };
 
     status_t _Open(const char* path, bool clobber);
@@ -125,7 +158,8 @@ private:
     status_t _EnsureSpool();
     status_t _SpoolWrite(uint64 offset, const void* data, size_t size);
     status_t _MoveToSpool(Item& item, uint64 capacity);
-    status_t _WriteNewFile(int fd, std::vector<uint64>* dataOffsets) const;
+    status_t _WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
+                           std::vector<uint64>* dataSizes) const;
     void _Close();
 
     status_t fInitStatus;

@@ -2,6 +2,8 @@
 // the stored formats were written with. Every layer includes this instead of host types.
 #pragma once
 
+#include <string>
+
 #include <cstddef>
 #include <cstdint>
 #include <sys/types.h>
@@ -90,6 +92,8 @@ enum : status_t {
 
 // Maps a host errno value to the status code above (B_ERROR when there is no match).
 status_t StatusFromErrno(int error);
+// The status in words, for messages ("no space left on the volume"); never a number.
+std::string StatusText(status_t status);
 
 #ifndef B_FILE_NAME_LENGTH
 #define B_FILE_NAME_LENGTH 256

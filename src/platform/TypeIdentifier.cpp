@@ -180,7 +180,12 @@ status_t TypeIdentifier::Identify(const char* path, std::string* type)
         *type = kUnknownType;
         return B_OK;
     }
-    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    // Identifying a file must not change it: its access time (which an installation has
+    // just stamped) is kept where the caller may ask for that (owner or privileged).
+    int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    int fd = open(path, flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = open(path, flags);
     if (fd < 0)
         return StatusFromErrno(errno);
     uint8 buffer[kSniffLength];

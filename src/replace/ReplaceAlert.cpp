@@ -295,9 +295,7 @@ ReplaceAlert::ReplaceAlert(const BPath& incoming, const BPath& existing, bool ch
 {
     const char* existingPath = existing.Path() != nullptr ? existing.Path() : "";
     const char* incomingPath = incoming.Path() != nullptr ? incoming.Path() : "";
-    std::string leaf = existing.Leaf() != nullptr ? existing.Leaf() : "";
-    std::string text = std::string("The ") + KindWord(existingPath) + " '" + leaf +
-                       "' already exists. Do you wish to replace existing";
+    std::string text = QuestionText(existing);
     SetText(text.c_str());
     SetShortcut(0, 'd');
     SetShortcut(1, 'r');
@@ -310,6 +308,14 @@ ReplaceAlert::ReplaceAlert(const BPath& incoming, const BPath& existing, bool ch
 }
 
 ReplaceAlert::~ReplaceAlert() = default;
+
+std::string ReplaceAlert::QuestionText(const BPath& existing)
+{
+    const char* existingPath = existing.Path() != nullptr ? existing.Path() : "";
+    std::string leaf = existing.Leaf() != nullptr ? existing.Leaf() : "";
+    return std::string("The ") + KindWord(existingPath) + " '" + leaf +
+           "' already exists. Do you wish to replace existing";
+}
 
 const char* ReplaceAlert::KindWord(const char* path)
 {

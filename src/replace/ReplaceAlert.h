@@ -45,6 +45,8 @@ public:
     const Facts& IncomingFacts() const;
     // The facts of the entry at path.
     static Facts ReadFacts(const char* path);
+    // The dialog's question about the existing entry; also printed by unattended runs.
+    static std::string QuestionText(const BPath& existing);
     // "file", "folder" or "symbolic link" for the entry at path (not following links).
     static const char* KindWord(const char* path);
 

@@ -10,9 +10,8 @@ InstallFileListItem::~InstallFileListItem() = default;
 void InstallFileListItem::Read(BMessage& record)
 {
     FileListItem::Read(record);
-    int32 size = 0;
-    if (record.FindInt32(config::kFileSize, &size) == B_OK)
-        fSize = size;
+    if (record.HasInt64(config::kFileSize64) || record.HasInt32(config::kFileSize))
+        fSize = config::ItemSize(record);
 }
 
 bool InstallFileListItem::HasType(const char* type)

@@ -11,16 +11,16 @@ public:
     InstallFileListItem();
     ~InstallFileListItem() override;
 
-    // The record, then file_size when present.
+    // The record, then the item's size (VQC:file_size, else file_size) when present.
     void Read(BMessage& record) override;
 
-    int32 Size() const { return fSize; }
+    int64 Size() const { return fSize; }
     void AddType(const char* type) { fTypes.Add(type); }
     // Whether the item belongs to the install type (exact name).
     bool HasType(const char* type);
     LibStringList& Types() { return fTypes; }
 
 private:
-    int32 fSize = 0;
+    int64 fSize = 0;
     LibStringList fTypes;
 };

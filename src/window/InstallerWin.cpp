@@ -178,7 +178,7 @@ InstallerWin::~InstallerWin()
 bool InstallerWin::LoadResources()
 {
     const char* path = fExecutablePath.empty() ? nullptr : fExecutablePath.c_str();
-    if (LoadConfiguration(&fEngine, path) != B_OK) {
+    if (LoadInstallerConfiguration(&fEngine, path) != B_OK) {
         fEngine.MakeEmpty();
         LibError("%s", kConfigurationErrorText);
         if (be_app != nullptr)
@@ -248,7 +248,8 @@ void InstallerWin::MessageReceived(BMessage* message)
         ThreadChange(message);
         break;
     case kStatusMessage:
-        fInstruction->SetText(message->GetString("message").c_str());
+        // The percentage of an item being unpacked follows its text on the same line.
+        fInstruction->SetText(StatusLineText(*message).c_str());
         break;
     case B_NODE_MONITOR: {
         int32 opcode = 0;

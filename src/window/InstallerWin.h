@@ -53,6 +53,8 @@ public:
     bool QuitRequested() override;
     // Application thread: stops a running installation and tells the user.
     void QuitRunning();
+    // After a stop or a run with failed items: asks whether to undo what the run did.
+    void OfferUndo();
 
     void ButtonPressed();
     // Stop while installing: asks the user, then stops as closing the window does.

@@ -72,12 +72,15 @@ void InstallerWin::ThreadChange(BMessage* message)
     if (message->GetString("name") != "install")
         return;
     int32 status = message->GetInt32("status", -1);
+    // "Restart Now" is offered also when some items failed; the answer is honoured.
+    if (fEngine.RestartRequested())
+        LibShutdown(true);
     if (status == 0) {
-        if (fEngine.RestartRequested())
-            LibShutdown(true);
         QuitRequested();
         return;
     }
+    if (status == kInstallIncomplete)
+        OfferUndo();
     Lock();
     fFolderButton->SetEnabled(true);
     fVolumeMenu->SetEnabled(true);
@@ -126,4 +129,24 @@ void InstallerWin::QuitRunning()
         return;
     fEngine.Kill();
     LibError("Installation was stopped before it could complete.");
+    OfferUndo();
+}
+
+void InstallerWin::OfferUndo()
+{
+    if (!fEngine.CanUndo())
+        return;
+    BAlert alert("", "Undo the changes made so far?", "Keep", "Undo", nullptr, B_WIDTH_FROM_WIDEST,
+                 B_WARNING_ALERT);
+    if (alert.Go() != 1) {
+        fEngine.KeepLastRun();
+        return;
+    }
+    std::vector<std::string> failures = fEngine.UndoLastRun();
+    if (failures.empty())
+        return;
+    std::string text = "These changes could not be undone:";
+    for (const std::string& failure : failures)
+        text += "\n\t" + failure;
+    LibWarning("%s", text.c_str());
 }

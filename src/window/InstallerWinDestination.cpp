@@ -70,12 +70,6 @@ void InstallerWin::GetHomeDirectory()
         return;
     fEngine.SetDestination(ref);
     SetDestinationPath();
-    off_t free = volume.FreeBytes();
-    LibString text;
-    LibConvertBytes(long(free > 0 ? free : 0), text, 1);
-    Lock();
-    fVolumeSize->SetText(text.String());
-    Unlock();
 }
 
 void InstallerWin::SelectVolume()
@@ -89,11 +83,18 @@ void InstallerWin::SelectVolume()
 
 void InstallerWin::SetDestinationPath()
 {
+    // A standard folder the installation will create is shown by its path.
     LibString path;
     if (!LibGetFullPath(fEngine.Destination(), path))
-        return;
+        path = fEngine.DestinationPath().c_str();
+    // Free space is that of the volume holding the folder itself, which differs from the
+    // menu's volume when the folder is (or lies below) another mount point.
+    off_t free = fEngine.DestinationVolume().FreeBytes();
+    LibString text;
+    LibConvertBytes(long(free > 0 ? free : 0), text, 1);
     Lock();
     fDestination->SetTruncatedText(path.String(), B_TRUNCATE_BEGINNING);
+    fVolumeSize->SetText(text.String());
     Unlock();
 }
 

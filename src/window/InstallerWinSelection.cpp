@@ -49,7 +49,7 @@ void InstallerWin::CustomItemSelected()
         if (!fCustomList->IsItemSelected(i))
             continue;
         count++;
-        int32 size = static_cast<InstallFileListItem*>(fCustomList->ItemAt(i))->Size();
+        int64 size = static_cast<InstallFileListItem*>(fCustomList->ItemAt(i))->Size();
         if (size > 0)
             total += size;
     }

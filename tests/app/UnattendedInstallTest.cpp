@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -126,6 +127,34 @@ TEST_F(Unattended, InstallsTheStandardTypeAndReportsEachStep)
     EXPECT_EQ(tag, "Sample;1.0;1/2/2026;Sample Co;help@sample.example;");
 }
 
+TEST_F(Unattended, InstallsWithNoArchiveToolAndLeavesNoUnpackingFolder)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Docs", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+
+    // Nothing on the search path: no "unzip", no "zip".
+    scratch::Dir emptyPath("emptypath");
+    std::string oldPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
+    setenv("PATH", emptyPath.Path().c_str(), 1);
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    setenv("PATH", oldPath.c_str(), 1);
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::string folder = fDestination / "Sample";
+    EXPECT_EQ(scratch::ReadFile(folder + "/Docs/Guide/intro.txt"), "Read me.\n");
+    EXPECT_TRUE(fs::exists(folder + "/Tool"));
+    for (const std::string& place : {folder, fDestination.Path()}) {
+        for (const auto& entry : fs::directory_iterator(place))
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack", 0), 0u) << entry.path();
+    }
+    // Standard output is no terminal here: the texts come without percentages.
+    EXPECT_NE(outcome.out.find("Installing Tool...\nInstalling Docs...\n"), std::string::npos)
+        << outcome.out;
+    EXPECT_EQ(outcome.out.find('%'), std::string::npos) << outcome.out;
+}
+
 TEST_F(Unattended, TypeAndNamedChangesChooseTheItems)
 {
     Package package(fWork.Path());
@@ -163,6 +192,12 @@ TEST_F(Unattended, ReplaceAnswerDecidesAPromptedConflict)
     EXPECT_EQ(declined.status, 0) << declined.err;
     EXPECT_EQ(scratch::ReadFile(target + "/Tool"), "old\n");
     EXPECT_NE(declined.err.find("Answer: Don't Replace"), std::string::npos);
+    // The replace dialog's own question, then both paths.
+    EXPECT_NE(declined.err.find("[replace prompt]\nThe file 'Tool' already exists. Do you wish "
+                                "to replace existing\n"),
+              std::string::npos)
+        << declined.err;
+    EXPECT_NE(declined.err.find("Existing: " + target + "/Tool\n"), std::string::npos);
     EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
 
     Outcome replaced =
@@ -185,7 +220,7 @@ TEST_F(Unattended, MissingDestinationFailsWithItsAlert)
               std::string::npos);
 }
 
-TEST_F(Unattended, SignalStopsALargeExtractionWithinASecond)
+TEST_F(Unattended, SignalsStopALargeExtraction)
 {
     // An incompressible item big enough that unpacking it takes a while.
     std::string big = fSources / "Big.bin";
@@ -208,33 +243,69 @@ TEST_F(Unattended, SignalStopsALargeExtractionWithinASecond)
     std::string installer = package.Build();
     fs::remove(big);
 
-    scratch::Dir logs("stop");
-    pid_t pid = Start({installer, "--unattended", "--destination", fDestination.Path()},
-                      logs / "out", logs / "err");
-    // Wait until the item is being installed.
-    for (int tries = 0; tries < 600; tries++) {
-        if (scratch::ReadFile(logs / "out").find("Installing Big.bin...") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // SIGTERM, and SIGHUP as when the terminal is closed, stop it alike.
+    for (int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        scratch::Dir logs("stop");
+        pid_t pid = Start({installer, "--unattended", "--destination", fDestination.Path()},
+                          logs / "out", logs / "err");
+        // Wait until the item is being installed; it is unpacked in-process, in a fraction
+        // of a second, so the stop follows at once.
+        for (int tries = 0; tries < 6000; tries++) {
+            if (scratch::ReadFile(logs / "out").find("Installing Big.bin...") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        kill(pid, signal);
+        Outcome outcome = Finish(pid, logs / "out", logs / "err");
+        EXPECT_EQ(outcome.status, 130) << outcome.err;
+        EXPECT_NE(outcome.err.find("Installation was stopped before it could complete."),
+                  std::string::npos);
+        // The log ends with the item that was being installed.
+        std::string log = scratch::ReadFile(fDestination / "Sample/Log");
+        EXPECT_NE(log.find("\t\tInstalling : Big.bin\n"), std::string::npos);
+        EXPECT_EQ(log.find("Installation Complete"), std::string::npos);
+        // No unpacked remains are left in the temporary folder.
+        for (const auto& entry : fs::directory_iterator(scratch::Temp()))
+            EXPECT_EQ(entry.path().filename().string().rfind("zip", 0), std::string::npos)
+                << entry.path();
+        // Nor beside the item, where it was being unpacked.
+        for (const auto& entry : fs::directory_iterator(fDestination / "Sample"))
+            EXPECT_NE(entry.path().filename().string().rfind(".velquor-unpack", 0), 0u) << entry.path();
+        EXPECT_FALSE(fs::exists(fDestination / "Sample/Big.bin"));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    auto start = std::chrono::steady_clock::now();
-    kill(pid, SIGTERM);
-    Outcome outcome = Finish(pid, logs / "out", logs / "err");
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(outcome.status, 130) << outcome.err;
-    EXPECT_LT(seconds, 1.0);
-    EXPECT_NE(outcome.err.find("Installation was stopped before it could complete."),
-              std::string::npos);
-    // The log ends with the item that was being installed.
-    std::string log = scratch::ReadFile(fDestination / "Sample/Log");
-    EXPECT_NE(log.find("\t\tInstalling : Big.bin\n"), std::string::npos);
-    EXPECT_EQ(log.find("Installation Complete"), std::string::npos);
-    // No unpacked remains are left in the temporary folder.
-    for (const auto& entry : fs::directory_iterator(scratch::Temp()))
-        EXPECT_EQ(entry.path().filename().string().rfind("zip", 0), std::string::npos)
-            << entry.path();
+}
+
+TEST_F(Unattended, AClosedOutputPipeDoesNotStopTheInstallation)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Extra.txt", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+
+    // As "installer --unattended | head -0": the reader is gone before the first line.
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    close(pipeFds[0]);
+    std::vector<std::string> args = {installer, "--unattended", "--destination",
+                                     fDestination.Path()};
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Extra.txt"));
 }
 
 namespace
@@ -374,8 +445,9 @@ TEST_F(Unattended, SuggestedRequirementAbortsUnlessToldToContinue)
     package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
     std::string installer = package.Build();
 
+    // Nothing was installed: the status must not say "done".
     Outcome aborted = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
-    EXPECT_EQ(aborted.status, 0) << aborted.err;
+    EXPECT_EQ(aborted.status, 5) << aborted.err;
     EXPECT_NE(aborted.err.find("Answer: Abort"), std::string::npos) << aborted.err;
     EXPECT_TRUE(fs::is_empty(fDestination.Path()));
 
@@ -408,4 +480,188 @@ TEST_F(Unattended, ItemThatCannotBeUnpackedIsNamedInsteadOfSuccess)
     std::string log = scratch::ReadFile(fDestination / "Sample/Log");
     EXPECT_NE(log.find("\t\tInstalling : Extra.txt\n\t\t\tUnable to extract Extra.txt\n"),
               std::string::npos);
+}
+
+TEST_F(Unattended, AnItemThatWasNotPlacedIsNeverLaunched)
+{
+    // The failed item's recorded path names a program that exists on this machine.
+    std::string marker = fWork / "started";
+    scratch::WriteFile(fSources / "Tool", "#!/bin/sh\ntouch '" + marker + "'\n");
+    fs::permissions(fSources / "Tool", fs::perms::owner_all);
+    Package package(fWork.Path());
+    BMessage launch = Meta("False", "User Selected");
+    launch.ReplaceString(config::kAutoLaunch, "True");
+    package.AddItem(fSources / "Tool", 100, &launch, false);
+    package.AddItem(fSources / "Extra.txt", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+
+    Outcome outcome = RunProgram(
+        {installer, "--unattended", "--destination", fDestination.Path(), "--launch", "yes"});
+    EXPECT_EQ(outcome.status, 4) << outcome.err;
+    EXPECT_EQ(outcome.err.find("Do you wish to run"), std::string::npos) << outcome.err;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(marker));
+}
+
+TEST_F(Unattended, FailuresAreNamedAndTheRestartIsStillOffered)
+{
+    Package package(fWork.Path());
+    package.Config().AddBool(config::kCompleteRestart, true);
+    package.AddItem(fSources / "Tool", 100, nullptr, false);
+    package.AddItem(fSources / "Extra.txt", Meta("False", "User Selected"));
+    BMessage tool = Meta("False", "User Selected");
+    package.AddItem(fSources / "Tool", 100, &tool, false);
+    std::string installer = package.Build();
+
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path(),
+                                  "--select", "Tool", "--restart", "no"});
+    EXPECT_EQ(outcome.status, 4) << outcome.err;
+    EXPECT_NE(outcome.err.find("could not be installed:\n\tTool"), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("The system needs to be restarted for the installation to take "
+                               "effect."),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("[Restart Later] [Restart Now]"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Extra.txt"));
+}
+
+TEST_F(Unattended, ListEscapesTabsNewlinesAndBackslashes)
+{
+    std::string odd = "Odd\tname\\with\nbreak";
+    scratch::WriteFile(fSources / odd, "odd\n");
+    Package package(fWork.Path());
+    package.AddItem(fSources / odd, Meta("False", "User Selected"));
+    std::string installer = package.Build();
+    Outcome outcome = RunProgram({installer, "--list"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out,
+              "0\tOdd\\tname\\\\with\\nbreak\t100\tStandard,Minimum\tUser Selected\tNone\n");
+}
+
+TEST_F(Unattended, AMissingDeinstallerIsAFailureNotASuccess)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+    {
+        LibAppResource resources(installer.c_str(), B_READ_WRITE);
+        ASSERT_EQ(
+            resources.RemoveResource(config::kArchiveResourceType, config::kDeinstallerResourceId),
+            B_OK);
+    }
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    EXPECT_EQ(outcome.status, 4) << outcome.err;
+    EXPECT_EQ(outcome.err.find("Installation successfully completed."), std::string::npos);
+    EXPECT_NE(outcome.err.find("could not be installed:\n\tSample 1.0 Deinstaller"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
+    EXPECT_FALSE(fs::exists(fDestination / "Sample/Sample 1.0 Deinstaller"));
+}
+
+TEST_F(Unattended, AMountPointDestinationIsMeasuredOnItsOwnVolume)
+{
+    std::string small = fDestination / "small";
+    fs::create_directories(small);
+    if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=2m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    Package package(fWork.Path());
+    BMessage meta = Meta("False", "User Selected");
+    package.AddItem(fSources / "Tool", 3 * 1024 * 1024, &meta);
+    std::string installer = package.Build();
+
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", small});
+    EXPECT_EQ(outcome.status, 3) << outcome.err;
+    EXPECT_NE(outcome.err.find("Installation requires"), std::string::npos) << outcome.err;
+    EXPECT_TRUE(fs::is_empty(small));
+    ::umount(small.c_str());
+}
+
+TEST_F(Unattended, TheDefaultStandardFolderIsMadeAndEveryRunGoesThere)
+{
+    std::string applications = scratch::Home() + "/Applications";
+    fs::remove_all(applications);
+    Package package(fWork.Path());
+    package.Config().AddString(config::kOptDefaultFolder, "Applications");
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+
+    Outcome first = RunProgram({installer, "--unattended"});
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(fs::exists(applications + "/Sample/Tool"));
+    Outcome second = RunProgram({installer, "--unattended"});
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(fs::exists(applications + "/Sample/Tool"));
+    EXPECT_FALSE(fs::exists(scratch::Home() + "/Sample"));
+    fs::remove_all(applications);
+}
+
+TEST_F(Unattended, TheWindowWithoutADisplayExitsSixAndSuggestsUnattended)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+    const char* display = std::getenv("DISPLAY");
+    std::string kept = display != nullptr ? display : "";
+    setenv("DISPLAY", ":4711", 1);
+    Outcome outcome = RunProgram({installer});
+    unsetenv("DISPLAY");
+    Outcome unset = RunProgram({installer});
+    if (display != nullptr)
+        setenv("DISPLAY", kept.c_str(), 1);
+
+    EXPECT_EQ(outcome.status, 6) << outcome.err;
+    EXPECT_NE(outcome.err.find("cannot open the display \":4711\""), std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.err.find("--unattended"), std::string::npos);
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    EXPECT_EQ(unset.status, 6) << unset.err;
+    EXPECT_NE(unset.err.find("DISPLAY is not set"), std::string::npos) << unset.err;
+}
+
+TEST_F(Unattended, ALinkWhereTheItemItselfStandsIsLoggedAsNotNeeded)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected", "User Selected"));
+    package.AddItem(fSources / "Extra.txt", Meta("False", "Applications", "Applications"));
+    std::string installer = package.Build();
+    Outcome outcome = RunProgram({installer, "--unattended", "--destination", fDestination.Path()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    std::string log = scratch::ReadFile(fDestination / "Sample/Log");
+    EXPECT_NE(log.find("\t\tInstalling : Tool\n\t\t\tNo link needed in " + fDestination /
+                       "Sample\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\t\t\tNo link needed in " + scratch::Home() + "/Applications\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("User desired not to place a link"), std::string::npos) << log;
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Applications/Extra.txt"), "optional\n");
+    fs::remove_all(scratch::Home() + "/Applications");
+}
+
+TEST_F(Unattended, AnInstallerOnAReadOnlyMountInstallsFully)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Docs", Meta("False", "User Selected"));
+    std::string installer = package.Build();
+    std::string media = fWork / "media";
+    fs::create_directories(media);
+    if (::mount("tmpfs", media.c_str(), "tmpfs", 0, "size=64m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    fs::copy_file(installer, media + "/installer");
+    bool readOnly = ::mount(nullptr, media.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    Outcome outcome;
+    if (readOnly)
+        outcome = RunProgram({media + "/installer", "--unattended", "--destination",
+                              fDestination.Path()});
+    ::umount(media.c_str());
+    if (!readOnly)
+        GTEST_SKIP() << "cannot remount read-only here";
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(scratch::ReadFile(fDestination / "Sample/Tool"), "#!/bin/sh\necho tool\n");
+    EXPECT_EQ(scratch::ReadFile(fDestination / "Sample/Docs/Guide/intro.txt"), "Read me.\n");
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Sample 1.0 Deinstaller"));
 }

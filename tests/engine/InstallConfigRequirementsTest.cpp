@@ -95,13 +95,15 @@ protected:
         fVolume.SetTo(DeviceOf(st.st_dev));
     }
 
-    void AddItem(const char* name, int32 size, bool selected)
+    void AddItem(const char* name, int32 size, bool selected, int64 trueSize = -1)
     {
         BMessage instructions;
         fConfig.FindMessage(config::kInstallInstructions, &instructions);
         BMessage item;
         item.AddString(config::kFileName, (std::string("/pkg/") + name).c_str());
         item.AddInt32(config::kFileSize, size);
+        if (trueSize >= 0)
+            item.AddInt64(config::kFileSize64, trueSize);
         item.AddBool(config::kInstallToSystem, selected);
         instructions.AddMessage(config::kInstallFile, &item);
         fConfig.RemoveName(config::kInstallInstructions);
@@ -218,6 +220,65 @@ TEST_F(RequirementsTest, ItemSizesAddUpWithoutWrappingAround)
     EXPECT_EQ(fConfig.CheckSystemResources(), kRequirementsNoSpace);
     ASSERT_EQ(fPresenter.CountAlerts(), 1);
     ExpectStopAlert(fPresenter.LastAlert(), DiskText("requires", Bytes(4294967296LL)));
+}
+
+TEST_F(RequirementsTest, TheTrueSizeBesideTheClampedOneIsWhatCounts)
+{
+    TinyVolume tiny;
+    if (!tiny.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    SetDestination(tiny.Destination());
+    // A 3 GB item: its 32-bit size is clamped, its true size is recorded beside it.
+    AddItem("large", INT32_MAX, true, int64(3) << 30);
+    EXPECT_EQ(fConfig.GetItemSize("large"), int64(3) << 30);
+    EXPECT_EQ(fConfig.GetFileSize("large"), INT32_MAX);
+    EXPECT_EQ(fConfig.CheckSystemResources(), kRequirementsNoSpace);
+    ASSERT_EQ(fPresenter.CountAlerts(), 1);
+    ExpectStopAlert(fPresenter.LastAlert(), DiskText("requires", Bytes(int64(3) << 30)));
+}
+
+TEST_F(RequirementsTest, ATrueSizeThatFitsWinsOverALargerClampedOne)
+{
+    TinyVolume tiny;
+    if (!tiny.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    SetDestination(tiny.Destination());
+    AddItem("small", INT32_MAX, true, 10);
+    EXPECT_EQ(fConfig.GetFileSize("small"), 10);
+    EXPECT_EQ(fConfig.CheckSystemResources(), kRequirementsMet);
+    EXPECT_EQ(fPresenter.CountAlerts(), 0);
+}
+
+TEST_F(RequirementsTest, ItemsOfOneNameEachCountTheFirstOnesSize)
+{
+    TinyVolume tiny;
+    if (!tiny.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    SetDestination(tiny.Destination());
+    AddItem("twin", 40000, true);
+    AddItem("twin", 1, true);
+    AddItem("other", 5, false);
+    EXPECT_EQ(fConfig.CheckSystemResources(), kRequirementsNoSpace);
+    ASSERT_EQ(fPresenter.CountAlerts(), 1);
+    ExpectStopAlert(fPresenter.LastAlert(), DiskText("requires", Bytes(80000)));
+}
+
+TEST_F(RequirementsTest, ThousandsOfItemsAreSummedInOnePass)
+{
+    // Built in one go: adding items one by one would itself take quadratic time.
+    BMessage instructions;
+    constexpr int32 kItems = 20000;
+    for (int32 index = 0; index < kItems; index++) {
+        BMessage item;
+        item.AddString(config::kFileName, ("/pkg/item" + std::to_string(index)).c_str());
+        item.AddInt32(config::kFileSize, 3);
+        item.AddBool(config::kInstallToSystem, index % 2 == 0);
+        instructions.AddMessage(config::kInstallFile, &item);
+    }
+    fConfig.AddMessage(config::kInstallInstructions, &instructions);
+    // 10,000 selected items of 3 bytes fit anywhere; the check answers at once.
+    EXPECT_EQ(fConfig.CheckSystemResources(), kRequirementsMet);
+    EXPECT_EQ(fPresenter.CountAlerts(), 0);
 }
 
 TEST_F(RequirementsTest, PackageAmountIsComparedInWholeBytes)

@@ -31,6 +31,21 @@ private:
     std::string fText;
 };
 
+// Reports progress through a large unpacking, as the install procedure does.
+class ProgressThread : public InstallConfig
+{
+public:
+    int32 Action() override
+    {
+        UpdateStatus("Installing %s...", "Big");
+        for (uint64 done = 0; done <= 1000000; done += 1000)
+            UpdateProgress(done, 1000000);
+        UpdateStatus("Installing %s...", "Small");
+        UpdateProgress(7, 8);
+        return 0;
+    }
+};
+
 BMessage Item(const char* path, const char* optional, int32 size, bool withMeta = true)
 {
     BMessage item;
@@ -160,4 +175,41 @@ TEST(InstallConfig, PrintToStreamShowsStateThenItems)
     engine.PrintToStream();
     std::string text = testing::internal::GetCapturedStderr();
     EXPECT_EQ(text.rfind("Unknown\n", 0), 0u);
+}
+
+TEST(InstallConfig, ProgressCarriesTheStatusTextAndBytesOncePerPercent)
+{
+    Recorder looper;
+    ProgressThread engine;
+    engine.Go("install", new BMessenger(&looper), B_NORMAL_PRIORITY);
+    while (looper.fMessages.empty() || looper.fMessages.back().what != kThreadChangeMessage)
+        looper.WaitAndDispatch(100000);
+    // One plain text, 101 percentages (0 to 100), the next text and its one percentage.
+    ASSERT_EQ(looper.fMessages.size(), 1u + 101u + 2u + 1u);
+    EXPECT_FALSE(looper.fMessages[0].HasInt64(kStatusBytesTotal));
+    EXPECT_EQ(StatusLineText(looper.fMessages[0]), "Installing Big...");
+    for (size_t i = 1; i <= 101; i++) {
+        const BMessage& message = looper.fMessages[i];
+        ASSERT_EQ(message.what, kStatusMessage);
+        EXPECT_EQ(message.GetString("message"), "Installing Big...");
+        EXPECT_EQ(message.GetInt64(kStatusBytesTotal), 1000000);
+        EXPECT_EQ(message.GetInt64(kStatusBytesDone), int64(i - 1) * 10000);
+    }
+    EXPECT_EQ(StatusLineText(looper.fMessages[43]), "Installing Big... 42%");
+    EXPECT_EQ(StatusLineText(looper.fMessages[101]), "Installing Big... 100%");
+    EXPECT_EQ(StatusLineText(looper.fMessages[102]), "Installing Small...");
+    EXPECT_EQ(StatusLineText(looper.fMessages[103]), "Installing Small... 87%");
+}
+
+TEST(InstallConfig, StatusLineTextIgnoresProgressThatMakesNoSense)
+{
+    BMessage message(kStatusMessage);
+    message.AddString("message", "Installing X...");
+    message.AddInt64(kStatusBytesDone, 50);
+    EXPECT_EQ(StatusLineText(message), "Installing X...");
+    message.AddInt64(kStatusBytesTotal, 0);
+    EXPECT_EQ(StatusLineText(message), "Installing X...");
+    message.ReplaceInt64(kStatusBytesTotal, 20);
+    EXPECT_EQ(StatusLineText(message), "Installing X... 100%");
+    EXPECT_EQ(StatusLineText(BMessage(kStatusMessage)), "");
 }

@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-TEST(InstallSelection, FirstDestinationIsAnExistingDefaultFolderElseHome)
+TEST(InstallSelection, FirstDestinationIsTheDefaultStandardFolderWhetherOrNotItExists)
 {
     BMessage config;
     EXPECT_EQ(InitialDestination(config).Path(), scratch::Home());
@@ -19,11 +19,12 @@ TEST(InstallSelection, FirstDestinationIsAnExistingDefaultFolderElseHome)
     config.AddString(config::kOptDefaultFolder, "No Such Folder Name");
     EXPECT_EQ(InitialDestination(config).Path(), scratch::Home());
 
+    // A fresh home and a home where the folder was made since give the same destination.
     std::string applications = scratch::Home() + "/Applications";
     fs::remove_all(applications);
     config.ReplaceString(config::kOptDefaultFolder, "Applications");
-    EXPECT_EQ(InitialDestination(config).Path(), scratch::Home())
-        << "a missing folder is not offered";
+    EXPECT_EQ(InitialDestination(config).Path(), applications);
+    EXPECT_FALSE(fs::exists(applications)) << "choosing the destination creates nothing";
     fs::create_directories(applications);
     EXPECT_EQ(InitialDestination(config).Path(), applications);
     fs::remove_all(applications);

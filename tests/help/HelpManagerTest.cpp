@@ -69,6 +69,29 @@ TEST(HelpManager, AddHelpFileStoresItAndTheCopyFindsIt)
     EXPECT_FALSE(HelpWindow::ExtractHelp(copy, (out / "other.help").c_str()));
 }
 
+TEST(HelpManager, ALinkedHelpFileIsStoredByItsContentsUnderTheLinksName)
+{
+    scratch::Dir dir("stub");
+    std::string stub = dir / "installer";
+    std::filesystem::copy_file("/proc/self/exe", stub);
+    std::string real = dir / "elsewhere.txt";
+    scratch::WriteFile(real, helptest::kHelpText);
+    std::string help = dir / "x-test-linked.help";
+    std::filesystem::create_symlink(real, help);
+    {
+        LibAppResource resources(stub.c_str(), B_READ_WRITE);
+        EXPECT_TRUE(HelpManager::AddHelpFile(help.c_str(), resources));
+    }
+    // On another machine the target is gone: the stored entry must still be the file.
+    std::filesystem::remove(real);
+    LibAppResource copy(stub.c_str(), B_READ_ONLY);
+    scratch::Dir out("out");
+    std::string unpacked = out / "x-test-linked.help";
+    ASSERT_TRUE(HelpWindow::ExtractHelp(copy, unpacked.c_str()));
+    EXPECT_FALSE(std::filesystem::is_symlink(unpacked));
+    EXPECT_EQ(scratch::ReadFile(unpacked), helptest::kHelpText);
+}
+
 TEST(HelpManager, AddHelpFileWithAMissingFileStoresNothing)
 {
     scratch::Dir dir("stub");

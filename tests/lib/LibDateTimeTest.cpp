@@ -1,4 +1,5 @@
 #include "LibDateTime.h"
+#include "Zone.h"
 
 #include <gtest/gtest.h>
 
@@ -8,33 +9,6 @@
 
 namespace
 {
-
-// Runs a test in a fixed time zone and restores the previous one.
-class Zone
-{
-public:
-    explicit Zone(const char* zone)
-    {
-        const char* old = getenv("TZ");
-        fHad = old != nullptr;
-        if (old)
-            fOld = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~Zone()
-    {
-        if (fHad)
-            setenv("TZ", fOld.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool fHad = false;
-    std::string fOld;
-};
 
 void ExpectDateTime(const LibDateTime& value, int day, int month, int year, int hours, int minutes,
                     int seconds)

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace fixtures
 {
@@ -21,9 +22,31 @@ namespace fs = std::filesystem;
 
 struct ZipEntry {
     std::string name;
-    std::string data;
-    bool fatHost = false; // written as by a DOS tool (backslashes are separators)
+    std::string data;        // a link's target for a link
+    bool fatHost = false;    // written as by a DOS tool (backslashes are separators)
+    uint32_t mode = 0100644; // type and permission bits, as a Unix tool records them
+    int64_t modified = -1;   // seconds since 1970 in UTC (an extended timestamp), or none
+    uint16_t flags = 0;      // general purpose flags (bit 0: encrypted)
+    int64_t declared = -1;   // the uncompressed size the headers claim, else the true one
+    uint16_t method = 0;     // 0 stored; 8 deflated, with the stream in deflated
+    std::string deflated{};
 };
+
+// A link entry pointing at target.
+inline ZipEntry LinkEntry(const std::string& name, const std::string& target)
+{
+    ZipEntry entry{name, target};
+    entry.mode = 0120777;
+    return entry;
+}
+
+// A folder entry (the name gets its trailing '/').
+inline ZipEntry FolderEntry(const std::string& name, uint32_t permissions = 0755)
+{
+    ZipEntry entry{name + "/", ""};
+    entry.mode = 040000 | permissions;
+    return entry;
+}
 
 inline uint32_t Crc32(const std::string& data)
 {
@@ -48,42 +71,49 @@ inline void Put32(std::string& out, uint32_t value)
     Put16(out, value >> 16);
 }
 
-// A stored (uncompressed) zip archive holding the entries in order.
+// A zip archive holding the entries in order, stored unless an entry brings its own
+// deflated stream.
 inline std::string MakeZip(const std::vector<ZipEntry>& entries)
 {
     std::string archive, central;
     for (const ZipEntry& entry : entries) {
         uint32_t offset = uint32_t(archive.size());
         uint32_t crc = Crc32(entry.data);
+        const std::string& stored = entry.method == 8 ? entry.deflated : entry.data;
+        uint32_t declared =
+            entry.declared >= 0 ? uint32_t(entry.declared) : uint32_t(entry.data.size());
+        std::string extra;
+        if (entry.modified >= 0) {
+            Put16(extra, 0x5455);
+            Put16(extra, 5);
+            extra.push_back(char(1));
+            Put32(extra, uint32_t(entry.modified));
+        }
+        auto header = [&](std::string& out) {
+            Put16(out, entry.flags);
+            Put16(out, entry.method);
+            Put32(out, 0);
+            Put32(out, crc);
+            Put32(out, uint32_t(stored.size()));
+            Put32(out, declared);
+            Put16(out, uint32_t(entry.name.size()));
+            Put16(out, uint32_t(extra.size()));
+        };
         Put32(archive, 0x04034b50);
-        Put16(archive, 10);
-        Put16(archive, 0);
-        Put16(archive, 0);
-        Put32(archive, 0);
-        Put32(archive, crc);
-        Put32(archive, uint32_t(entry.data.size()));
-        Put32(archive, uint32_t(entry.data.size()));
-        Put16(archive, uint32_t(entry.name.size()));
-        Put16(archive, 0);
-        archive += entry.name + entry.data;
+        Put16(archive, 20);
+        header(archive);
+        archive += entry.name + extra + stored;
 
         Put32(central, 0x02014b50);
         Put16(central, entry.fatHost ? 20 : (3u << 8) | 20);
-        Put16(central, 10);
-        Put16(central, 0);
-        Put16(central, 0);
-        Put32(central, 0);
-        Put32(central, crc);
-        Put32(central, uint32_t(entry.data.size()));
-        Put32(central, uint32_t(entry.data.size()));
-        Put16(central, uint32_t(entry.name.size()));
+        Put16(central, 20);
+        header(central);
         Put16(central, 0);
         Put16(central, 0);
         Put16(central, 0);
-        Put16(central, 0);
-        Put32(central, entry.fatHost ? 0 : (0100644u << 16));
+        Put32(central, entry.fatHost ? 0 : (entry.mode << 16));
         Put32(central, offset);
-        central += entry.name;
+        central += entry.name + extra;
     }
     uint32_t centralOffset = uint32_t(archive.size());
     archive += central;
@@ -96,6 +126,33 @@ inline std::string MakeZip(const std::vector<ZipEntry>& entries)
     Put32(archive, centralOffset);
     Put16(archive, 0);
     return archive;
+}
+
+// Needs zlib linked (the platform tests link it).
+// A raw deflate stream of data, as zip archives hold it.
+inline std::string Deflate(const std::string& data)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&stream, uLong(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// A deflated entry whose headers claim declared bytes whatever the stream holds.
+inline ZipEntry Deflated(const std::string& name, const std::string& data, int64_t declared = -1)
+{
+    ZipEntry entry{name, data};
+    entry.method = 8;
+    entry.deflated = Deflate(data);
+    entry.declared = declared;
+    return entry;
 }
 
 // Every entry below root by relative path: "dir", "file:<contents>" or "link:<target>".

@@ -103,3 +103,57 @@ TEST(ConfigurationLoader, AlertTextIsFixed)
     EXPECT_STREQ(kConfigurationErrorText, "Error obtaining configuration in installer. The "
                                           "installer was improperly built.");
 }
+
+TEST(ConfigurationLoader, InstallerConfigurationWithoutReadableItemsIsRefused)
+{
+    scratch::Dir work;
+    BMessage meta;
+    meta.AddString(config::kDestination, config::kUserSelected);
+    BMessage item;
+    item.AddString(config::kFileName, "/src/Doc");
+    item.AddMessage(config::kInstallMeta, &meta);
+
+    BMessage good;
+    BMessage instructions;
+    instructions.AddMessage(config::kInstallFile, &item);
+    good.AddMessage(config::kInstallInstructions, &instructions);
+
+    // Damage of the kind a flipped byte makes: a renamed list, a list of the wrong type,
+    // an empty list, an item without its name.
+    BMessage renamed;
+    renamed.AddMessage("install_instructXons", &instructions);
+    BMessage wrongType;
+    wrongType.AddString(config::kInstallInstructions, "text");
+    BMessage empty;
+    BMessage none;
+    empty.AddMessage(config::kInstallInstructions, &none);
+    BMessage nameless;
+    BMessage badItem;
+    badItem.AddMessage(config::kInstallMeta, &meta);
+    BMessage badList;
+    badList.AddMessage(config::kInstallFile, &item);
+    badList.AddMessage(config::kInstallFile, &badItem);
+    nameless.AddMessage(config::kInstallInstructions, &badList);
+
+    int index = 0;
+    for (const BMessage* bad : {&renamed, &wrongType, &empty, &nameless}) {
+        const std::string file = work / ("bad" + std::to_string(index++));
+        scratch::WriteFile(file, "");
+        PutConfiguration(file, bad->Flatten());
+        BMessage loaded;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(LoadInstallerConfiguration(&loaded, file.c_str()), B_BAD_DATA) << file;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "The install items of resource 2002 cannot be read\n");
+        EXPECT_TRUE(loaded.IsEmpty());
+        // A deinstaller's own configuration has no items and still loads.
+        EXPECT_EQ(LoadConfiguration(&loaded, file.c_str()), B_OK);
+    }
+
+    const std::string file = work / "good";
+    scratch::WriteFile(file, "");
+    PutConfiguration(file, good.Flatten());
+    BMessage loaded;
+    EXPECT_EQ(LoadInstallerConfiguration(&loaded, file.c_str()), B_OK);
+    EXPECT_TRUE(HasReadableItems(loaded));
+}

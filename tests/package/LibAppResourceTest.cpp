@@ -1,5 +1,6 @@
 #include "LibAppResource.h"
 
+#include "../lib/TestMount.h"
 #include "ArchiveFixtures.h"
 #include "Configuration.h"
 #include "LibArchive.h"
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+#include <unistd.h>
 
 using fixtures::EnvGuard;
 using fixtures::Snapshot;
@@ -233,7 +236,7 @@ TEST(LibAppResource, RefusedArchiveWritesNothingOutside)
     EXPECT_EQ(TempListing(), temp);
 }
 
-TEST(LibAppResource, MissingToolsFailAndKeepTheOldResource)
+TEST(LibAppResource, MissingZipFailsAndKeepsTheOldResourceWhileExtractionNeedsNoTool)
 {
     scratch::Dir work;
     scratch::Dir empty{"emptypath"};
@@ -250,12 +253,13 @@ TEST(LibAppResource, MissingToolsFailAndKeepTheOldResource)
         LibAppResource resources(file.c_str(), B_READ_WRITE);
         testing::internal::CaptureStderr();
         EXPECT_FALSE(resources.AddEntry((work / "src/Real").c_str(), 2100, "Real"));
-        EXPECT_FALSE(resources.ExtractEntry(2100, (work / "Real").c_str(), true));
+        // Archives are read in-process: no tool is needed to unpack one.
+        EXPECT_TRUE(resources.ExtractEntry(2100, (work / "Real").c_str(), true));
         std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_NE(errors.find("zip_resource_file.zip failed\n"), std::string::npos);
     }
     EXPECT_EQ(ResourceBytes(file, 2100), stored);
-    EXPECT_FALSE(scratch::Exists(work / "Real"));
+    EXPECT_EQ(scratch::ReadFile(work / "Real"), "payload");
     EXPECT_EQ(TempListing(), temp);
 
     LibAppResource resources(file.c_str(), B_READ_WRITE);
@@ -372,4 +376,117 @@ TEST(LibAppResource, UnopenableFilesFindNothing)
     // resources are written by replacing the file); nothing pending, nothing written.
     LibAppResource selfWritable{uint32(B_READ_WRITE)};
     EXPECT_TRUE(selfWritable.IsAttached());
+}
+
+namespace
+{
+
+// The hidden unpacking folders in folder.
+std::vector<std::string> HiddenFolders(const std::string& folder)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string leaf = entry.path().filename().string();
+        if (leaf.rfind(".velquor-", 0) == 0)
+            found.push_back(leaf);
+    }
+    return found;
+}
+
+} // namespace
+
+TEST(LibAppResource, UnpacksBesideTheDestinationAndReportsProgress)
+{
+    scratch::Dir work;
+    const std::string file = NewResourceFile(work);
+    MakeTree(work / "Item");
+    scratch::WriteFile(work / "Item/big", fixtures::NoiseBytes(3 << 20));
+    {
+        LibAppResource resources(file.c_str(), B_READ_WRITE);
+        ASSERT_TRUE(resources.AddEntry((work / "Item").c_str(), 2100, "Item"));
+    }
+    size_t stored = 0;
+    {
+        LibAppResource resources(file.c_str(), B_READ_ONLY);
+        ASSERT_TRUE(resources.GetResourceInfo(kRaw, 2100, nullptr, &stored));
+    }
+    const std::string into = work / "into";
+    std::filesystem::create_directories(into);
+    const auto temp = TempListing();
+    std::vector<uint64> done;
+    uint64 total = 0;
+    std::vector<std::string> seenWhileUnpacking;
+    LibAppResource resources(file.c_str(), B_READ_ONLY);
+    ASSERT_TRUE(resources.ExtractEntry(2100, (into + "/Item").c_str(), true,
+                                       [&](uint64 bytes, uint64 size) {
+                                           done.push_back(bytes);
+                                           total = size;
+                                           if (seenWhileUnpacking.empty())
+                                               seenWhileUnpacking = HiddenFolders(into);
+                                       }));
+    EXPECT_EQ(Snapshot(into + "/Item"), Snapshot(work / "Item"));
+    // The private folder stood beside the destination and is gone; the common temporary
+    // folder was not used.
+    ASSERT_EQ(seenWhileUnpacking.size(), 1u);
+    EXPECT_EQ(seenWhileUnpacking[0].rfind(".velquor-unpack-" + std::to_string(getpid()) + "-", 0),
+              0u);
+    EXPECT_TRUE(HiddenFolders(into).empty());
+    EXPECT_EQ(TempListing(), temp);
+    EXPECT_EQ(total, stored);
+    ASSERT_FALSE(done.empty());
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(done.back(), stored);
+}
+
+TEST(LibAppResource, HostileArchivesNeverReachTheDestination)
+{
+    scratch::Dir work;
+    scratch::Dir outside{"outside"};
+    const std::string file = NewResourceFile(work);
+    fixtures::ZipEntry secret{"Item/secret", "0123456789"};
+    secret.flags = 1;
+    fixtures::ZipEntry liar{"Item/liar", "twelve bytes"};
+    liar.declared = 4;
+    const std::vector<std::vector<fixtures::ZipEntry>> archives = {
+        {fixtures::LinkEntry("Item/escape", outside.Path()), {"Item/escape/evil", "x"}},
+        {fixtures::LinkEntry("Item/escape", "../../outside/evil"), {"Item/escape", "x"}},
+        {{"Item/ok", "ok"}, secret},
+        {{"Item/ok", "ok"}, liar},
+        {{"Item/ok", "ok"}, {"Item/../../evil", "x"}},
+    };
+    for (size_t i = 0; i < archives.size(); i++)
+        PutResource(file, int32(2100 + i), fixtures::MakeZip(archives[i]), "Item");
+    const std::string into = work / "into";
+    std::filesystem::create_directories(into);
+    LibAppResource resources(file.c_str(), B_READ_ONLY);
+    for (size_t i = 0; i < archives.size(); i++) {
+        SCOPED_TRACE(i);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(resources.ExtractEntry(int32(2100 + i), (into + "/Item").c_str(), true));
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find("Could not unpack archive resource"), std::string::npos) << errors;
+        EXPECT_TRUE(std::filesystem::is_empty(into));
+        EXPECT_TRUE(std::filesystem::is_empty(outside.Path()));
+        EXPECT_FALSE(scratch::Exists(work / "evil"));
+    }
+}
+
+TEST(LibAppResource, AnInstallerOnAReadOnlyVolumeExtracts)
+{
+    TestMount mount("tmpfs", "size=4m");
+    SKIP_UNLESS_MOUNTED(mount);
+    scratch::Dir work;
+    const std::string file = mount / "installer";
+    scratch::WriteFile(work / "src/Real", "payload");
+    {
+        scratch::WriteFile(file, "");
+        LibAppResource resources(file.c_str(), B_READ_WRITE);
+        ASSERT_TRUE(resources.AddEntry((work / "src/Real").c_str(), 2100, "Real"));
+    }
+    ASSERT_EQ(::mount(nullptr, mount.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    // The install procedure asks for a handle it may write; reading is all it gets.
+    LibAppResource resources(file.c_str(), B_READ_WRITE);
+    ASSERT_TRUE(resources.IsAttached());
+    EXPECT_TRUE(resources.ExtractEntry(2100, (work / "Real").c_str(), true));
+    EXPECT_EQ(scratch::ReadFile(work / "Real"), "payload");
 }

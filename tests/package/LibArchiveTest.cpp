@@ -172,13 +172,14 @@ TEST(LibUnzip, AcceptsHarmlessDotsAndControlCharacters)
     EXPECT_EQ(scratch::ReadFile(work / "item/x\n.."), "3");
 }
 
-TEST(LibUnzip, RefusesArchiveNamesWithWildcards)
+TEST(LibUnzip, ArchiveNamesWithWildcardsAreJustNames)
 {
     scratch::Dir work;
     scratch::WriteFile(work / "src/item", "payload");
+    scratch::WriteFile(work / "a1.zip", "not an archive: a pattern must not reach it");
     ASSERT_TRUE(LibZip((work / "a[1].zip").c_str(), (work / "src/item").c_str(), 9));
-    EXPECT_FALSE(LibUnzip((work / "a[1].zip").c_str()));
-    EXPECT_FALSE(scratch::Exists(work / "item"));
+    EXPECT_TRUE(LibUnzip((work / "a[1].zip").c_str()));
+    EXPECT_EQ(scratch::ReadFile(work / "item"), "payload");
 }
 
 TEST(LibUnzip, CorruptArchivesFail)
@@ -191,7 +192,7 @@ TEST(LibUnzip, CorruptArchivesFail)
     EXPECT_FALSE(LibUnzip((work / "cut.zip").c_str()));
 }
 
-TEST(LibArchiveTools, MissingToolsAnswerFalse)
+TEST(LibArchiveTools, MissingZipAnswersFalseAndUnpackingNeedsNoTool)
 {
     scratch::Dir work;
     scratch::Dir empty{"emptypath"};
@@ -201,6 +202,6 @@ TEST(LibArchiveTools, MissingToolsAnswerFalse)
     EXPECT_FALSE(LibZip((work / "new.zip").c_str(), (work / "item").c_str(), 9));
     EXPECT_FALSE(scratch::Exists(work / "new.zip"));
     std::filesystem::create_directories(work / "out");
-    EXPECT_FALSE(LibUnzip((work / "good.zip").c_str(), (work / "out").c_str()));
-    EXPECT_TRUE(std::filesystem::is_empty(work / "out"));
+    EXPECT_TRUE(LibUnzip((work / "good.zip").c_str(), (work / "out").c_str()));
+    EXPECT_EQ(scratch::ReadFile(work / "out/item"), "payload");
 }

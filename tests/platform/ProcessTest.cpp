@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <csignal>
+#include <sstream>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -179,4 +182,73 @@ TEST(Process, FindExecutableSearchesPath)
     EXPECT_TRUE(FindExecutable("sh", &path));
     EXPECT_EQ(path[0], '/');
     EXPECT_FALSE(FindExecutable("no-such-tool-anywhere", &path));
+}
+
+TEST(Process, ChildHasNoTerminalAndReadsNothing)
+{
+    // Fields of /proc/<pid>/stat after the command name: state, ppid, pgrp, session, tty.
+    scratch::Dir dir;
+    int status = -1;
+    ASSERT_EQ(RunTool({"/bin/sh", "-c",
+                       "echo $$ > '" + dir / "pid" + "'; cut -d')' -f2 /proc/$$/stat > '" +
+                           dir / "stat" + "'; read line; echo \"read:$?\" > '" + dir / "read" + "'"},
+                      nullptr, &status),
+              B_OK);
+    EXPECT_EQ(status, 0);
+    long pid = std::stol(scratch::ReadFile(dir / "pid"));
+    std::istringstream fields(scratch::ReadFile(dir / "stat"));
+    std::string state;
+    long parent = 0, group = 0, session = 0, tty = -1;
+    fields >> state >> parent >> group >> session >> tty;
+    EXPECT_EQ(session, pid) << "the tool leads a session of its own";
+    EXPECT_EQ(group, pid);
+    EXPECT_EQ(tty, 0) << "the tool has no controlling terminal";
+    // Standard input is /dev/null: a read ends at once instead of waiting for a user.
+    EXPECT_EQ(scratch::ReadFile(dir / "read"), "read:1\n");
+}
+
+TEST(Process, ToolThatWouldAskTheTerminalCannotStopTheWait)
+{
+    // Opening the terminal fails without a controlling terminal, so nothing can stop the
+    // tool on a terminal read (state T) and leave the installer waiting forever.
+    scratch::Dir dir;
+    int status = -1;
+    ASSERT_EQ(RunTool({"/bin/sh", "-c", "exec 3</dev/tty"}, nullptr, &status,
+                      kToolDiscardErrors),
+              B_OK);
+    EXPECT_NE(status, 0);
+}
+
+TEST(Process, ToolDiesWithAKilledInstaller)
+{
+    scratch::Dir dir;
+    std::string pidFile = dir / "pid";
+    pid_t installer = fork();
+    ASSERT_GE(installer, 0);
+    if (installer == 0) {
+        int status = 0;
+        RunTool({"/bin/sh", "-c", "echo $$ > '" + pidFile + ".new'; mv '" + pidFile + ".new' '" +
+                                      pidFile + "'; exec sleep 30"},
+                nullptr, &status);
+        _exit(0);
+    }
+    std::string text;
+    for (int attempt = 0; attempt < 500 && text.empty(); attempt++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        text = scratch::ReadFile(pidFile);
+    }
+    kill(installer, SIGKILL);
+    waitpid(installer, nullptr, 0);
+    ASSERT_FALSE(text.empty());
+    std::string stat = "/proc/" + std::to_string(std::stol(text)) + "/stat";
+    // Gone, or a zombie waiting for whoever adopted it.
+    bool ended = false;
+    for (int attempt = 0; attempt < 500 && !ended; attempt++) {
+        std::string line = scratch::ReadFile(stat);
+        size_t close = line.rfind(')');
+        ended = line.empty() || (close != std::string::npos && line.substr(close + 2, 1) == "Z");
+        if (!ended)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(ended) << "the tool outlived the installer";
 }

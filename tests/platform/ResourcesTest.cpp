@@ -889,3 +889,85 @@ TEST(Resources, ElfHeaderShorterThanItsOwnFieldsIsRefusedAndLeftAlone)
     }
     EXPECT_TRUE(ReadBytes(path) == file);
 }
+
+TEST(Resources, StreamedResourcesAreWrittenStraightIntoTheNewFile)
+{
+    scratch::Dir dir("res");
+    const std::string path = dir / "file";
+    ASSERT_TRUE(WriteBytes(path, WorkedFile()));
+    const Bytes data = Pattern(3 * 1024 * 1024 + 123, 21);
+    const Bytes head = Pattern(16, 22);
+    const Bytes late = Pattern(8, 23);
+    Bytes expected = data;
+    std::copy(head.begin(), head.end(), expected.begin());
+    std::copy(late.begin(), late.end(), expected.end() - 40);
+    int calls = 0;
+    {
+        BResources resources(path.c_str());
+        ASSERT_EQ(resources.InitCheck(), B_OK);
+        ASSERT_EQ(resources.AddStreamedResource(
+                      B_RAW_TYPE, 7, "streamed",
+                      [&](BResourceSink& sink) -> status_t {
+                          calls++;
+                          for (size_t at = 0; at < data.size(); at += 100000) {
+                              const size_t part = std::min<size_t>(100000, data.size() - at);
+                              status_t status = sink.Write(data.data() + at, part);
+                              if (status != B_OK)
+                                  return status;
+                          }
+                          // One patch on bytes long written out, one on bytes still held.
+                          status_t status = sink.WriteAt(0, head.data(), head.size());
+                          if (status == B_OK)
+                              status = sink.WriteAt(data.size() - 40, late.data(), late.size());
+                          // Nothing past the end can be patched.
+                          if (status == B_OK &&
+                              sink.WriteAt(data.size() - 4, late.data(), late.size()) == B_OK)
+                              return B_ERROR;
+                          return status;
+                      }),
+                  B_OK);
+        // Before the Sync the resource exists but holds nothing yet.
+        size_t size = 1;
+        ASSERT_TRUE(resources.GetResourceInfo(B_RAW_TYPE, 7, nullptr, &size));
+        EXPECT_EQ(size, 0u);
+        EXPECT_EQ(resources.WriteResource(B_RAW_TYPE, 7, "x", 0, 1), B_NOT_ALLOWED);
+        ASSERT_EQ(resources.Sync(), B_OK);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(resources.FindResource(B_RAW_TYPE, 7) == expected);
+    }
+    BResources resources(path.c_str());
+    ASSERT_EQ(resources.InitCheck(), B_OK);
+    EXPECT_EQ(resources.CountResources(), 3);
+    EXPECT_TRUE(resources.FindResource(B_RAW_TYPE, 7) == expected);
+    const char* name = nullptr;
+    ASSERT_TRUE(resources.GetResourceInfo(B_RAW_TYPE, 7, &name, nullptr));
+    EXPECT_STREQ(name, "streamed");
+    EXPECT_TRUE(resources.FindResource(B_MIME_STRING_TYPE, 1) ==
+                Bytes(kSignature, kSignature + sizeof(kSignature)));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Resources, AFailingProducerLeavesTheFileAsItWasAndCanBeDiscarded)
+{
+    scratch::Dir dir("res");
+    const std::string path = dir / "file";
+    ASSERT_TRUE(WriteBytes(path, WorkedFile()));
+    BResources resources(path.c_str());
+    ASSERT_EQ(resources.InitCheck(), B_OK);
+    ASSERT_EQ(resources.AddStreamedResource(B_RAW_TYPE, 8, nullptr,
+                                            [](BResourceSink& sink) {
+                                                const Bytes some = Pattern(2 << 20, 3);
+                                                sink.Write(some.data(), some.size());
+                                                return status_t(B_IO_ERROR);
+                                            }),
+              B_OK);
+    EXPECT_EQ(resources.AddStreamedResource(B_RAW_TYPE, 9, nullptr, BResourceProducer()),
+              B_BAD_VALUE);
+    EXPECT_EQ(resources.Sync(), B_IO_ERROR);
+    EXPECT_TRUE(ReadBytes(path) == WorkedFile());
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"file"});
+    // Dropped, the change is never written, not even on the way out.
+    resources.DiscardChanges();
+    EXPECT_EQ(resources.InitCheck(), B_NO_INIT);
+    EXPECT_TRUE(ReadBytes(path) == WorkedFile());
+}

@@ -6,6 +6,8 @@
 #include "TypeConstants.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -132,4 +134,22 @@ TEST(NodeInfo, TypeAndPreferredAppAreMimeStringsWithTerminator)
     EXPECT_EQ(info.GetType(type), B_ENTRY_NOT_FOUND);
     BNodeInfo unset;
     EXPECT_EQ(unset.GetType(type), B_NO_INIT);
+}
+
+TEST(TypeIdentifier, IdentifyingAFileKeepsItsStampedAccessTime)
+{
+    scratch::Dir dir;
+    std::string path = dir / "readme";
+    ASSERT_TRUE(scratch::WriteFile(path, "Installed text.\n"));
+    // An access time long before the modification time: a relatime mount would renew it
+    // on the next read.
+    struct timespec times[2] = {{1000000000, 0}, {UTIME_OMIT, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    std::string type;
+    ASSERT_EQ(TypeIdentifier::Identify(path.c_str(), &type), B_OK);
+    EXPECT_EQ(type, "text/plain");
+    ASSERT_EQ(TypeIdentifier::SetTypes(dir.Path().c_str(), true), B_OK);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_atime, 1000000000);
 }

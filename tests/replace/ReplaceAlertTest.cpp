@@ -10,11 +10,13 @@
 #include "LibBitmap.h"
 #include "LibThread.h"
 #include "MainThread.h"
+#include "Node.h"
 #include "Path.h"
 #include "Scratch.h"
 #include "StringView.h"
 #include "TextView.h"
 #include "Window.h"
+#include "Zone.h"
 
 #include <gtest/gtest.h>
 
@@ -110,15 +112,18 @@ TEST_F(ReplaceAlertTest, NamesTheExistingEntryByKind)
 
 TEST_F(ReplaceAlertTest, FactsOfAFolderSumItsContents)
 {
+    // Dates are shown in local time: stamp the folder and read it in a fixed zone, so the
+    // text does not depend on the hour or the machine's zone.
+    Zone utc("UTC");
+    BNode node((fOld / "Folder").c_str());
+    ASSERT_EQ(node.SetCreationTime(1700000000), B_OK); // Tue Nov 14 2023 22:13:20 UTC
     ReplaceAlert::Facts facts = ReplaceAlert::ReadFacts((fOld / "Folder").c_str());
     EXPECT_EQ(facts.kind, "Folder");
     EXPECT_EQ(facts.version, "");
     EXPECT_EQ(facts.folder, fOld.Path());
     EXPECT_NE(facts.size, "0.0 bytes");
     EXPECT_NE(facts.created.find(", "), std::string::npos);
-    // Made a moment ago: the half of the day depends on the clock, the form does not.
-    std::string half = facts.created.substr(facts.created.size() - 3);
-    EXPECT_TRUE(half == " AM" || half == " PM") << facts.created;
+    EXPECT_EQ(facts.created, "Tue, Nov 14 2023, 10:13:20 PM");
 
     ReplaceAlert::Facts missing = ReplaceAlert::ReadFacts((fOld / "missing").c_str());
     EXPECT_EQ(missing.size, "0.0 bytes");

@@ -171,9 +171,9 @@ TEST_F(DeinstallerWindowTest, ListsThePlanBesideTheProductPanel)
 {
     Open();
     EXPECT_EQ(std::string(fWindow->Title()), "Example 1.0 Deinstaller");
+    // One removal line per top-level entry, with a count of what is inside.
     const std::vector<std::string> expected = {
-        "Remove " + fDest / "Docs/guide.txt",
-        "Remove " + fDest / "Docs",
+        "Remove " + fDest / "Docs" + " (1 item)",
         "Remove " + fDest / "Tool",
         "Keep " + fDest / "Changed" + " (changed since installation)",
         "Restore " + fDest / "Saved Files/Settings" + " -> " + fDest / "Settings",
@@ -275,12 +275,13 @@ TEST_F(DeinstallerWindowTest, WithoutAProductNameTheTitleIsTheFileName)
 TEST_F(DeinstallerWindowTest, LinesShowInOrderShortenedInTheMiddleToFitTheList)
 {
     Open();
-    // The plan's removals come in name order.
+    // The plan's removals come first, in name order, then what is kept and restored.
     std::vector<std::string> lines = Lines();
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "Remove " + fDest / "Docs");
-    EXPECT_EQ(lines[1], "Remove " + fDest / "Docs/guide.txt");
-    EXPECT_EQ(lines[2], "Remove " + fDest / "Tool");
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Remove " + fDest / "Docs" + " (1 item)");
+    EXPECT_EQ(lines[1], "Remove " + fDest / "Tool");
+    EXPECT_EQ(lines[2].rfind("Keep ", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("Restore ", 0), 0u);
 
     std::string deep = "Remove Documentation/" + std::string(120, 'd') + "/Last chapter.txt";
     fWindow->ShowLines({"Remove Tool (1 item)", deep});

@@ -230,15 +230,44 @@ TEST_F(ManifestReading, FolderKeywordsAndPoliciesMustBeKnown)
         "destination": "User Deskbar", "link": "Applications", "link_exists": "Rename"}]})"))
                   .GetString("link_exists"),
               "Rename");
-    EXPECT_EQ(ItemFaultKey(R"("destination": "None")"), "install_file[0].destination");
-    EXPECT_EQ(ItemFaultKey(R"("destination": "applications")"), "install_file[0].destination");
-    EXPECT_EQ(ItemFaultKey(R"("link": "Somewhere")"), "install_file[0].link");
     EXPECT_EQ(ItemFaultKey(R"("link_exists": "replace")"), "install_file[0].link_exists");
+    EXPECT_EQ(ItemFaultKey(R"("destination": 3)"), "install_file[0].destination");
     EXPECT_EQ(ItemFaultKey(R"("size": 3)"), "install_file[0].size");
     EXPECT_EQ(FaultKeyWith(R"("opt_default_folder": "Downloads")"), "opt_default_folder");
     EXPECT_EQ(FaultKeyWith(R"("opt_created_folder": "a/b")"), "opt_created_folder");
     EXPECT_EQ(FaultKeyWith(R"("opt_created_folder": "..")"), "opt_created_folder");
     EXPECT_EQ(FaultKeyWith(R"("opt_log": "yes")"), "opt_log");
+}
+
+TEST_F(ManifestReading, UnknownFolderNamesAreWarningsListingTheValidNames)
+{
+    const std::string text = R"({"app_name": "App",
+        "custom_folder": [{"custom_folder_name": "Plugins", "custom_root_dir": "User",
+                           "custom_sub_dir": "plugins"}],
+        "install_file": [{"source": "item.txt", "destination": "applications"},
+                         {"source": "folder", "destination": "Plugins", "link": "Somewhere"},
+                         {"source": "licence.txt", "destination": "None"}]})";
+    const BuildPlan plan = ReadText(text);
+    ASSERT_EQ(plan.warnings.size(), 3u);
+    EXPECT_EQ(plan.warnings[0].rfind("install_file[0].destination: unknown folder "
+                                     "\"applications\"",
+                                     0),
+              0u)
+        << plan.warnings[0];
+    EXPECT_EQ(plan.warnings[1].rfind("install_file[1].link: unknown folder \"Somewhere\"", 0), 0u);
+    EXPECT_EQ(plan.warnings[2].rfind("install_file[2].destination: unknown folder \"None\"", 0),
+              0u);
+    // Every name that would have been understood is listed, custom folders included;
+    // "None" only where it means something.
+    for (const char* name : {"\"User Selected\"", "\"Applications\"", "\"Desktop\"",
+                             "\"User Deskbar\"", "\"Common Bin\"", "\"Plugins\" (custom)"})
+        EXPECT_NE(plan.warnings[0].find(name), std::string::npos) << name;
+    EXPECT_EQ(plan.warnings[0].find("\"None\""), std::string::npos);
+    EXPECT_NE(plan.warnings[1].find("\"None\""), std::string::npos);
+    // The names are kept as written; the installer reports such items as not placed.
+    EXPECT_EQ(Meta(plan, 0).GetString("destination"), "applications");
+    EXPECT_EQ(Meta(plan, 1).GetString("link"), "Somewhere");
+    EXPECT_TRUE(Read("").warnings.empty());
 }
 
 TEST_F(ManifestReading, ItemsNeedDistinctExistingSources)

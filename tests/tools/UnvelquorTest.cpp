@@ -2,9 +2,11 @@
 // scratch folders; and its planning used directly.
 #include "Deinstaller.h"
 
+#include "../lib/TestMount.h"
 #include "Configuration.h"
 #include "ConfigurationLoader.h"
 #include "FindDirectory.h"
+#include "InstallJournal.h"
 #include "LibAppResource.h"
 #include "Message.h"
 #include "Node.h"
@@ -369,6 +371,118 @@ TEST(Deinstaller, RestoresOnlyTheChosenSavedEntries)
     EXPECT_FALSE(scratch::Exists(dest / "b"));
     EXPECT_EQ(scratch::ReadFile(dest / "Saved Files/b"), "old b");
     EXPECT_EQ(scratch::ReadFile(dest / "occupied"), "someone else's");
+}
+
+TEST(Deinstaller, SummaryNamesTopLevelEntriesRelativeSortedAndCounted)
+{
+    scratch::Dir dest("deinstaller-summary");
+    const std::string folder = dest / "Example";
+    const std::string home = scratch::Home();
+    for (const std::string& path :
+         {folder + "/Docs/a", folder + "/Docs/b", folder + "/Zeta", home + "/Applications/Tool"})
+        scratch::WriteFile(path, "x");
+    const std::string longName(120, 'n');
+    scratch::WriteFile(folder + "/" + longName, "x");
+    BMessage message = BaseConfiguration(folder);
+    for (const std::string& path :
+         {folder + "/Docs", folder + "/Docs/a", folder + "/Docs/b", folder + "/Zeta",
+          home + "/Applications/Tool", folder + "/" + longName}) {
+        Tag(path);
+        message.AddString("VQC:installed", path);
+    }
+    Deinstaller deinstaller;
+    deinstaller.SetConfiguration(message);
+    deinstaller.Plan();
+    std::vector<std::string> lines = deinstaller.RemoveSummary(40);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Docs (2 items)");
+    EXPECT_EQ(lines[1], "Zeta");
+    EXPECT_EQ(lines[2], std::string(19, 'n') + "..." + std::string(18, 'n'));
+    EXPECT_EQ(lines[3], "~/Applications/Tool");
+}
+
+TEST(Deinstaller, MiddleEllipsisKeepsBothEndsAndWholeCharacters)
+{
+    EXPECT_EQ(Deinstaller::MiddleEllipsis("short", 10), "short");
+    EXPECT_EQ(Deinstaller::MiddleEllipsis("abcdefghij", 7), "ab...ij");
+    // Two-byte characters are never split.
+    std::string text = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
+    std::string cut = Deinstaller::MiddleEllipsis(text, 8);
+    EXPECT_LE(cut.size(), 8u);
+    EXPECT_EQ(cut, "\xC3\xA9...\xC3\xA9");
+}
+
+TEST(Deinstaller, KnowsWhatAnUnfinishedRunPlacedAndPutsRenamedEntriesBack)
+{
+    scratch::Dir dest("deinstaller-journal");
+    const std::string folder = dest / "Example";
+    fs::create_directories(folder);
+    scratch::WriteFile(dest / "Apps/Tool/bin/tool", "installed");
+    scratch::WriteFile(dest / "Apps/Notes copy", "the user's notes");
+    InstallJournal journal;
+    ASSERT_EQ(journal.Begin(folder, "Example", "1.0", kTag, "id"), B_OK);
+    int32 placed = journal.NotePlaced(dest / "Apps/Tool");
+    journal.ConfirmPlaced(placed, dest / "Apps/Tool");
+    journal.Confirm(journal.Note({"aside", dest / "Apps/Notes", dest / "Apps/Notes copy"}));
+    journal.Close(); // killed: no end, no records in the configuration
+    for (const char* path : {"Apps/Tool", "Apps/Tool/bin", "Apps/Tool/bin/tool"})
+        Tag(dest / path);
+
+    BMessage message = BaseConfiguration(folder);
+    Deinstaller deinstaller;
+    deinstaller.SetConfiguration(message);
+    deinstaller.Plan();
+    EXPECT_EQ(deinstaller.RemoveList().size(), 3u);
+    ASSERT_EQ(deinstaller.RestoreList().size(), 1u);
+    EXPECT_TRUE(deinstaller.Run(true));
+    EXPECT_FALSE(scratch::Exists(dest / "Apps/Tool"));
+    EXPECT_EQ(scratch::ReadFile(dest / "Apps/Notes"), "the user's notes");
+    EXPECT_FALSE(scratch::Exists(folder));
+}
+
+TEST(Deinstaller, AFailedRestoreIsSaidInWordsAndKeepsTheDeinstallerForAnotherTry)
+{
+    scratch::Dir dest("deinstaller-retry");
+    const std::string folder = dest / "Example";
+    scratch::WriteFile(folder + "/Saved Files/a", "old a");
+    scratch::WriteFile(folder + "/Log", "log");
+    BMessage message = BaseConfiguration(folder);
+    message.AddString("VQC:saved", folder + "/Saved Files/a");
+    message.AddString("VQC:saved_from", dest / "gone/a"); // its folder is no more
+    Deinstaller deinstaller;
+    deinstaller.SetConfiguration(message);
+    EXPECT_FALSE(deinstaller.Run(true));
+    ASSERT_EQ(deinstaller.Failures().size(), 1u);
+    EXPECT_NE(deinstaller.Failures()[0].find("no such file or folder"), std::string::npos)
+        << deinstaller.Failures()[0];
+    EXPECT_EQ(deinstaller.Failures()[0].find("error -"), std::string::npos);
+    EXPECT_EQ(scratch::ReadFile(folder + "/Saved Files/a"), "old a");
+    EXPECT_TRUE(scratch::Exists(folder + "/Log"));
+
+    // Once the place is there again, a second run restores and removes the rest.
+    fs::create_directories(dest / "gone");
+    Deinstaller again;
+    again.SetConfiguration(message);
+    EXPECT_TRUE(again.Run(true));
+    EXPECT_EQ(scratch::ReadFile(dest / "gone/a"), "old a");
+    EXPECT_FALSE(scratch::Exists(folder));
+}
+
+TEST(Deinstaller, RestoresAcrossFileSystems)
+{
+    TestMount volume("tmpfs", "size=1m");
+    SKIP_UNLESS_MOUNTED(volume);
+    const std::string folder = volume / "Example";
+    scratch::WriteFile(folder + "/Saved Files/settings", "the user's settings");
+    scratch::Dir home("deinstaller-other-volume");
+    BMessage message = BaseConfiguration(folder);
+    message.AddString("VQC:saved", folder + "/Saved Files/settings");
+    message.AddString("VQC:saved_from", home / "settings");
+    Deinstaller deinstaller;
+    deinstaller.SetConfiguration(message);
+    EXPECT_TRUE(deinstaller.Run(true));
+    EXPECT_EQ(scratch::ReadFile(home / "settings"), "the user's settings");
+    EXPECT_FALSE(scratch::Exists(folder));
 }
 
 } // namespace

@@ -20,8 +20,6 @@ using namespace builder_fixtures;
 namespace
 {
 
-constexpr const char* kDeinstallerScript = "#!/bin/sh\necho removing\n";
-
 // Builds the example package once for the tests that only read the result.
 class ExampleInstaller : public ::testing::Test
 {
@@ -31,10 +29,9 @@ protected:
         sWork = std::make_unique<scratch::Dir>("example-build");
         sManifest = StageExample(*sWork / "stage");
         sStub = *sWork / "stub";
-        fs::copy_file(VELQUOR_EXAMPLE_PROGRAM, sStub);
+        fs::copy_file(VELQUOR_STUB, sStub);
         sDeinstaller = *sWork / "deinstaller";
-        scratch::WriteFile(sDeinstaller, kDeinstallerScript);
-        fs::permissions(sDeinstaller, fs::perms::owner_all);
+        fs::copy_file(VELQUOR_DEINSTALLER, sDeinstaller);
         sInstaller = *sWork / "ExampleInstaller";
         sRun = RunBuilder({"--stub", sStub, "--deinstaller", sDeinstaller, sManifest, sInstaller},
                           *sWork);
@@ -90,8 +87,11 @@ TEST_F(ExampleInstaller, CarriesTheConfigurationAndOneNamedArchivePerItem)
     EXPECT_FALSE(resources.HasResource(config::kArchiveResourceType, 2105));
     ASSERT_TRUE(resources.GetResourceInfo(config::kArchiveResourceType, 2001, &name, nullptr));
     EXPECT_STREQ(name, "Unvelquor");
-    // The example names no help file.
-    EXPECT_FALSE(resources.HasResource(config::kArchiveResourceType, 2002));
+    // The example names no help file: the stub's own help stays.
+    LibAppResource stub(sStub.c_str(), B_READ_ONLY);
+    ASSERT_TRUE(stub.HasResource(config::kArchiveResourceType, 2002));
+    EXPECT_EQ(resources.FindResource(config::kArchiveResourceType, 2002),
+              stub.FindResource(config::kArchiveResourceType, 2002));
 }
 
 TEST_F(ExampleInstaller, StaysARunnableCopyOfTheStub)
@@ -102,7 +102,10 @@ TEST_F(ExampleInstaller, StaysARunnableCopyOfTheStub)
     EXPECT_EQ(installer.substr(0, 4), "\x7f"
                                       "ELF");
     EXPECT_NE(fs::status(sInstaller).permissions() & fs::perms::owner_exec, fs::perms::none);
-    EXPECT_EQ(std::system((ShellQuoted(sInstaller) + " >/dev/null").c_str()), 0);
+    // It lists its items without a display (and without contacting one).
+    EXPECT_EQ(
+        std::system(("env -u DISPLAY " + ShellQuoted(sInstaller) + " --list >/dev/null").c_str()),
+        0);
     // No temporary installer is left beside the output.
     for (const auto& entry : fs::directory_iterator(sWork->Path()))
         EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos);
@@ -136,7 +139,7 @@ TEST_F(ExampleInstaller, ProductFactsAndOptionsHaveTheirTypes)
     EXPECT_NE(fConfig.GetString("edit_setup_env_contents").find("export EXAMPLE_GREETING=Hello"),
               std::string::npos);
     EXPECT_TRUE(fConfig.HasInt32("VQC:deinstaller_size"));
-    EXPECT_EQ(fConfig.GetInt32("VQC:deinstaller_size"), int32(strlen(kDeinstallerScript)));
+    EXPECT_EQ(fConfig.GetInt32("VQC:deinstaller_size"), int32(fs::file_size(sDeinstaller)));
 
     BMessage disk;
     ASSERT_EQ(fConfig.FindMessage("req_disk_space_amount", &disk), B_OK);
@@ -203,17 +206,18 @@ TEST_F(ExampleInstaller, ItemsCarryFactsOfTheirSources)
 {
     entry_ref folder;
     ASSERT_EQ(fInstructions.FindRef("install_folder", &folder), B_OK);
-    // The manifest's install_folder, by its folder's inode and its leaf name.
-    struct stat stage;
-    ASSERT_EQ(lstat((*sWork / "stage").c_str(), &stage), 0);
+    // The manifest's install_folder by its leaf name only: its device and inode are facts
+    // of the build machine.
     EXPECT_EQ(folder.name, "items");
-    EXPECT_EQ(folder.directory, ino_t64(stage.st_ino));
+    EXPECT_EQ(folder.directory, 0);
+    EXPECT_EQ(folder.device, 0);
 
     const int8 kinds[] = {1, 2, 0, 2, 0};
     for (int32 index = 0; index < 5; index++) {
         SCOPED_TRACE(kItemNames[index]);
         BMessage item = Item(index);
-        EXPECT_EQ(item.GetString("file_name"), Stage(kItemNames[index]));
+        // The path from the package folder, which ends in the item's name.
+        EXPECT_EQ(item.GetString("file_name"), kItemNames[index]);
         EXPECT_TRUE(item.HasInt8("file_type"));
         EXPECT_EQ(item.GetInt8("file_type"), kinds[index]);
         EXPECT_TRUE(item.HasInt32("file_size"));
@@ -222,6 +226,8 @@ TEST_F(ExampleInstaller, ItemsCarryFactsOfTheirSources)
         struct stat facts;
         ASSERT_EQ(lstat(Stage(kItemNames[index]).c_str(), &facts), 0);
         EXPECT_EQ(item.GetInt64("file_modified"), int64(facts.st_mtime));
+        // The time the build machine last read the source would differ between builds.
+        EXPECT_EQ(item.GetInt64("file_accessed"), int64(facts.st_mtime));
         BMessage icon;
         ASSERT_EQ(item.FindMessage("file_icon", &icon), B_OK);
         EXPECT_EQ(icon.GetString("class"), "LibBitmap");
@@ -242,6 +248,9 @@ TEST_F(ExampleInstaller, ItemsCarryFactsOfTheirSources)
             docs += int64(entry.file_size());
     }
     EXPECT_EQ(Item(1).GetInt32("file_size"), docs);
+    // The true size travels beside the 32-bit one.
+    EXPECT_EQ(Item(1).GetInt64("VQC:file_size"), docs);
+    EXPECT_EQ(Item(0).GetInt64("VQC:file_size"), int64(fs::file_size(Stage("Example"))));
 }
 
 TEST_F(ExampleInstaller, InstallPoliciesAreStringsWithDefaults)
@@ -291,7 +300,7 @@ TEST_F(ExampleInstaller, ItemArchivesExtractBackToTheirSources)
 
     const std::string deinstaller = out / "Example 1.0 Deinstaller";
     ASSERT_TRUE(resources.ExtractEntry(2001, deinstaller.c_str(), true));
-    EXPECT_EQ(scratch::ReadFile(deinstaller), kDeinstallerScript);
+    EXPECT_EQ(scratch::ReadFile(deinstaller), scratch::ReadFile(sDeinstaller));
     EXPECT_NE(fs::status(deinstaller).permissions() & fs::perms::owner_exec, fs::perms::none);
 }
 
@@ -330,7 +339,7 @@ TEST(VelquorBuild, CarriesTheHelpFileUnderItsSignatureName)
     scratch::WriteFile(work / "item.txt", "item\n");
     scratch::WriteFile(work / "m.json", R"({"app_name": "Helped", "deinstaller": null,
         "help": "docs.help", "install_file": [{"source": "item.txt"}]})");
-    fs::copy_file(VELQUOR_EXAMPLE_PROGRAM, work / "stub");
+    fs::copy_file(VELQUOR_STUB, work / "stub");
     RunResult run = RunBuilder({"--stub", work / "stub", work / "m.json", work / "out"}, work);
     ASSERT_EQ(run.status, 0) << run.err;
 
@@ -360,7 +369,7 @@ TEST(VelquorBuild, AnInstallerUsedAsStubLosesItsOldItems)
         "install_file": [{"source": "a.txt"}, {"source": "b.txt"}]})");
     scratch::WriteFile(work / "one.json", R"({"app_name": "One", "deinstaller": null,
         "install_file": [{"source": "b.txt"}]})");
-    fs::copy_file(VELQUOR_EXAMPLE_PROGRAM, work / "stub");
+    fs::copy_file(VELQUOR_STUB, work / "stub");
     ASSERT_EQ(RunBuilder({"--stub", work / "stub", work / "two.json", work / "two"}, work).status,
               0);
     RunResult run = RunBuilder({"--stub", work / "two", work / "one.json", work / "one"}, work);
@@ -371,14 +380,16 @@ TEST(VelquorBuild, AnInstallerUsedAsStubLosesItsOldItems)
     ASSERT_TRUE(resources.GetResourceInfo(config::kArchiveResourceType, 2100, &name, nullptr));
     EXPECT_STREQ(name, "b.txt");
     EXPECT_FALSE(resources.HasResource(config::kArchiveResourceType, 2101));
-    EXPECT_EQ(resources.CountResources(), 2);
+    // The stub's own resources, the configuration and the one item.
+    LibAppResource stub((work / "stub").c_str(), B_READ_ONLY);
+    EXPECT_EQ(resources.CountResources(), stub.CountResources() + 2);
 }
 
 TEST(VelquorBuild, RejectsBadManifestsNamingTheKeyAndWritesNothing)
 {
     scratch::Dir work("bad");
     scratch::WriteFile(work / "item.txt", "item\n");
-    fs::copy_file(VELQUOR_EXAMPLE_PROGRAM, work / "stub");
+    fs::copy_file(VELQUOR_STUB, work / "stub");
     scratch::WriteFile(work / "out", "previous installer");
     struct Case {
         const char* json;
@@ -392,8 +403,10 @@ TEST(VelquorBuild, RejectsBadManifestsNamingTheKeyAndWritesNothing)
             "destination_exists": "Overwrite"}]})",
          "install_file[0].destination_exists"},
         {R"({"app_name": "A", "install_file": [{"source": "item.txt",
-            "destination": "Nowhere"}]})",
+            "destination": 7}]})",
          "install_file[0].destination"},
+        {"{\"app_name\": \"A\\u0000B\", \"install_file\": [{\"source\": \"item.txt\"}]}",
+         "app_name"},
         {R"({"app_name": "A", "install_file": [{"source": "item.txt", "optional": "yes"}]})",
          "install_file[0].optional"},
         {R"({"app_name": "A", "install_file": []})", "install_file"},
@@ -421,7 +434,7 @@ TEST(VelquorBuild, RejectsABadCommandLine)
     EXPECT_NE(run.err.find("stub"), std::string::npos);
     EXPECT_FALSE(scratch::Exists(work / "out"));
     // A folder given as the manifest is a bad manifest.
-    fs::copy_file(VELQUOR_EXAMPLE_PROGRAM, work / "stub");
+    fs::copy_file(VELQUOR_STUB, work / "stub");
     run = RunBuilder({"--stub", work / "stub", work.Path(), work / "out"}, work);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("not a readable file"), std::string::npos) << run.err;

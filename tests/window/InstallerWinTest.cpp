@@ -534,7 +534,8 @@ TEST_F(ReplaceDialog, StopWhileTheDialogWaitsClosesItAndTellsTheUser)
     fAlerts.QueueAnswer(1);  // "Stop" when asked to confirm
     Click(window, "button"); // "Stop"
     ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 1; }));
-    EXPECT_EQ(fAlerts.LastAlert().text, "Installation was stopped before it could complete.");
+    // After the confirmation the stop is told; the offer to undo may follow it.
+    EXPECT_EQ(fAlerts.Alerts()[1].text, "Installation was stopped before it could complete.");
     Settle();
     EXPECT_EQ(FindWindowTitled("ReplaceAlert"), nullptr);
     EXPECT_FALSE(window->Engine().IsRunning());
@@ -562,7 +563,8 @@ TEST_F(InstallerWindow, StopWhileTheWorkerWaitsInAPromptKillsIt)
     fAlerts.QueueAnswer(1); // "Stop" when asked to confirm
     Click(window, "button");
     ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 1; }));
-    EXPECT_EQ(fAlerts.LastAlert().text, "Installation was stopped before it could complete.");
+    // After the confirmation the stop is told; the offer to undo may follow it.
+    EXPECT_EQ(fAlerts.Alerts()[1].text, "Installation was stopped before it could complete.");
     EXPECT_FALSE(window->Engine().IsRunning());
     EXPECT_GE(fApp->fQuitRequests, 1);
     fs::remove(scratch::Home() + "/Tool");
@@ -695,7 +697,7 @@ TEST_F(ReplaceDialog, StopReachesTheWindowWhileTheDialogWaitsAndTheDialogLeavesI
     ClickView(button);
     ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 1; }));
     EXPECT_EQ(fAlerts.Alerts()[0].text, kConfirmStopText);
-    EXPECT_EQ(fAlerts.LastAlert().text, kStoppedText);
+    EXPECT_EQ(fAlerts.Alerts()[1].text, kStoppedText);
     ASSERT_TRUE(Pump([&] { return FindWindowTitled("ReplaceAlert") == nullptr; }));
     EXPECT_FALSE(window->Engine().IsRunning());
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "old tool\n");
@@ -710,9 +712,10 @@ TEST_F(ReplaceDialog, TheCloseBoxStopsTheInstallationWhileTheDialogWaits)
     CloseBox(window);
     ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 0; }));
     Settle();
-    // Closing does not ask: it stops and says so.
-    ASSERT_EQ(fAlerts.CountAlerts(), 1);
-    EXPECT_EQ(fAlerts.LastAlert().text, kStoppedText);
+    // Closing does not ask: it stops and says so (the offer to undo may follow).
+    EXPECT_EQ(fAlerts.Alerts().front().text, kStoppedText);
+    for (const RecordedAlert& alert : fAlerts.Alerts())
+        EXPECT_NE(alert.text, kConfirmStopText);
     ASSERT_TRUE(Pump([&] { return FindWindowTitled("ReplaceAlert") == nullptr; }));
     EXPECT_FALSE(window->Engine().IsRunning());
     EXPECT_GE(fApp->fQuitRequests, 1);
@@ -781,7 +784,7 @@ TEST_F(InstallerWindow, StopAsksFirstAndContinueKeepsInstalling)
     WaitUntilPressable(window, "button");
     PressKey(window, FL_Enter, "\r");
     ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 2; }));
-    EXPECT_EQ(fAlerts.LastAlert().text, kStoppedText);
+    EXPECT_EQ(fAlerts.Alerts()[2].text, kStoppedText);
     EXPECT_FALSE(window->Engine().IsRunning());
     fs::remove(scratch::Home() + "/Tool");
 }

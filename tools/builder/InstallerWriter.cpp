@@ -3,10 +3,15 @@
 #include "Configuration.h"
 #include "File.h"
 #include "LibAppResource.h"
-#include "LibTempFolder.h"
 #include "ProcessFacts.h"
+#include "Resources.h"
+#include "TypeConstants.h"
+#include "ZipWriter.h"
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,7 +32,7 @@ bool IsPackageResource(type_code type, int32 id, bool replaceHelp)
 }
 
 // Removes what an earlier build left in the stub, so that no stale item outlives it.
-status_t RemovePackageResources(LibAppResource& resources, bool replaceHelp)
+status_t RemovePackageResources(BResources& resources, bool replaceHelp)
 {
     std::vector<std::pair<type_code, int32>> stale;
     type_code type = 0;
@@ -44,93 +49,168 @@ status_t RemovePackageResources(LibAppResource& resources, bool replaceHelp)
     return B_OK;
 }
 
-// Archives file under entryName: a copy so named in a private folder is what is zipped.
-bool AddRenamedEntry(LibAppResource& resources, const std::string& file, const char* entryName,
-                     int32 id, const char* resourceName, std::string* problem)
+std::string ByteWords(uint64 bytes)
 {
-    LibTempFolder folder("vqbuild");
-    if (folder.InitCheck() != B_OK) {
-        *problem = "cannot make a temporary folder";
-        return false;
-    }
-    const std::string copy = folder.ChildPath(entryName);
+    char text[64];
+    snprintf(text, sizeof(text), "%.2f GiB (%llu bytes)", double(bytes) / double(1ull << 30),
+             static_cast<unsigned long long>(bytes));
+    return text;
+}
+
+// One archive to write: what is packed, under which entry name, into which resource.
+struct Archive {
+    std::string source;
+    std::string entry;
+    int32 id;
+    std::string resourceName;
+    bool followLink; // programs and help files are stored as what their links name
+};
+
+// Whether the file at path carries the application signature wanted.
+bool CarriesSignature(const std::string& path, const char* signature, const char* what,
+                      std::string* problem)
+{
     std::error_code error;
-    fs::copy_file(file, copy, error);
-    if (error) {
-        *problem = "cannot copy \"" + file + "\": " + error.message();
+    const fs::file_status status = fs::status(path, error);
+    if (error || !fs::exists(status)) {
+        *problem = "no " + std::string(what) + " at \"" + path + "\"";
         return false;
     }
-    if (!resources.AddEntry(copy.c_str(), id, resourceName)) {
-        *problem = "cannot archive \"" + file + "\"";
+    if (fs::is_directory(status)) {
+        *problem = "\"" + path + "\" is a folder, not a " + what;
+        return false;
+    }
+    BResources resources(path.c_str());
+    size_t size = 0;
+    std::vector<uint8> stored;
+    if (resources.InitCheck() == B_OK)
+        stored = resources.FindResource(B_MIME_STRING_TYPE, 1, &size);
+    const std::string text(reinterpret_cast<const char*>(stored.data()),
+                           strnlen(reinterpret_cast<const char*>(stored.data()), stored.size()));
+    if (resources.InitCheck() != B_OK || text != signature) {
+        *problem = "\"" + path + "\" is not a Velquor " + what +
+                   " (it does not carry the signature " + signature + ")";
         return false;
     }
     return true;
 }
 
-status_t WriteResources(const BuildPlan& plan, const std::string& path, std::string* problem)
+// Copies a file in large blocks; the status names what failed (a full disk included).
+status_t CopyFile(const std::string& from, const std::string& to)
 {
-    LibAppResource resources(path.c_str(), B_READ_WRITE);
-    if (!resources.IsAttached() || resources.InitCheck() != B_OK) {
-        *problem = "the stub's resources cannot be opened";
-        return resources.InitCheck() != B_OK ? resources.InitCheck() : B_ERROR;
-    }
-    status_t status = RemovePackageResources(resources, !plan.help.empty());
-    if (status != B_OK) {
-        *problem = "cannot remove the stub's old package resources";
-        return status;
-    }
-    const std::vector<uint8> flat = plan.configuration.Flatten();
-    status = resources.AddResource(config::kConfigResourceType, config::kConfigResourceId,
-                                   flat.data(), flat.size(), config::kConfigResourceName);
-    if (status != B_OK) {
-        *problem = "cannot store the configuration";
-        return status;
-    }
-    for (size_t index = 0; index < plan.items.size(); index++) {
-        const BuildItem& item = plan.items[index];
-        if (!resources.AddEntry(item.source.c_str(), config::kItemResourceBase + int32(index),
-                                item.name.c_str())) {
-            *problem = "cannot archive \"" + item.source + "\"";
-            return B_ERROR;
+    BFile source(from.c_str(), B_READ_ONLY);
+    if (source.InitCheck() != B_OK)
+        return source.InitCheck();
+    BFile target(to.c_str(), B_WRITE_ONLY | B_CREATE_FILE | B_ERASE_FILE);
+    if (target.InitCheck() != B_OK)
+        return target.InitCheck();
+    std::vector<uint8> block(1024 * 1024);
+    while (true) {
+        const ssize_t count = source.Read(block.data(), block.size());
+        if (count < 0)
+            return status_t(count);
+        if (count == 0)
+            return B_OK;
+        for (ssize_t done = 0; done < count;) {
+            const ssize_t written = target.Write(block.data() + done, size_t(count - done));
+            if (written < 0)
+                return status_t(written);
+            if (written == 0)
+                return B_IO_ERROR;
+            done += written;
         }
     }
-    if (!plan.deinstaller.empty() &&
-        !AddRenamedEntry(resources, plan.deinstaller, config::kDeinstallerResourceName,
-                         config::kDeinstallerResourceId, config::kDeinstallerResourceName, problem))
-        return B_ERROR;
-    if (!plan.help.empty() &&
-        !AddRenamedEntry(resources, plan.help, InstallerWriter::kHelpEntryName,
-                         config::kHelpResourceId, config::kHelpResourceName, problem))
-        return B_ERROR;
-    status = resources.Sync();
-    if (status != B_OK)
-        *problem = "cannot write the installer's resources";
-    return status;
 }
 
 } // namespace
 
+bool InstallerWriter::IsStub(const std::string& path, std::string* problem)
+{
+    return CarriesSignature(path, config::kInstallerAppSignature, "installer stub", problem);
+}
+
+bool InstallerWriter::IsDeinstaller(const std::string& path, std::string* problem)
+{
+    return CarriesSignature(path, config::kDeinstallerAppSignature, "deinstaller", problem);
+}
+
+std::string InstallerWriter::StatusWords(status_t status)
+{
+    switch (status) {
+    case B_DEVICE_FULL:
+        return "no space left on the device (ENOSPC)";
+    case B_PERMISSION_DENIED:
+    case B_NOT_ALLOWED:
+        return "permission denied (EACCES)";
+    case B_READ_ONLY_DEVICE:
+        return "the file system is read-only (EROFS)";
+    case B_ENTRY_NOT_FOUND:
+        return "no such file or folder (ENOENT)";
+    case B_NAME_TOO_LONG:
+        return "a name is too long (ENAMETOOLONG)";
+    case B_NO_MEMORY:
+        return "out of memory";
+    case B_IO_ERROR:
+        return "input/output error (EIO)";
+    default: {
+        char text[32];
+        snprintf(text, sizeof(text), "error 0x%x", unsigned(status));
+        return text;
+    }
+    }
+}
+
 status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
                                 const std::string& output, std::string* problem)
 {
+    if (!IsStub(stub, problem))
+        return B_BAD_VALUE;
     std::error_code error;
-    if (!fs::is_regular_file(stub, error)) {
-        *problem = "the stub \"" + stub + "\" is not a file";
-        return B_ENTRY_NOT_FOUND;
-    }
     if (fs::is_directory(output, error)) {
         *problem = "the output \"" + output + "\" is a folder";
         return B_IS_A_DIRECTORY;
     }
+
+    std::vector<Archive> archives;
+    uint64 payload = 0;
+    for (size_t index = 0; index < plan.items.size(); index++) {
+        const BuildItem& item = plan.items[index];
+        archives.push_back(
+            {item.source, item.name, config::kItemResourceBase + int32(index), item.name, false});
+        payload += uint64(item.bytes);
+    }
+    if (!plan.deinstaller.empty()) {
+        archives.push_back({plan.deinstaller, config::kDeinstallerResourceName,
+                            config::kDeinstallerResourceId, config::kDeinstallerResourceName,
+                            true});
+        payload += fs::file_size(plan.deinstaller, error);
+    }
+    if (!plan.help.empty()) {
+        archives.push_back(
+            {plan.help, kHelpEntryName, config::kHelpResourceId, config::kHelpResourceName, true});
+        payload += fs::file_size(plan.help, error);
+    }
+    // Decided before any work: the resource format addresses the whole package with
+    // 32-bit offsets, and compression cannot be counted on to bring it below that.
+    if (payload > BResources::kMaxSectionSize) {
+        *problem = "the package holds " + ByteWords(payload) +
+                   " of files, more than an installer can carry: its resource format " +
+                   "addresses the package with 32-bit offsets, so everything packed must " +
+                   "stay below 4 GiB (4294967295 bytes); split the product into several " +
+                   "installers";
+        return B_BAD_VALUE;
+    }
+
     const fs::path target = fs::absolute(output, error);
     const fs::path partial =
         target.parent_path() /
         ("." + target.filename().string() + ".partial-" + std::to_string(CurrentProcessId()));
     fs::remove(partial, error);
-    fs::copy_file(stub, partial, error);
-    if (error) {
-        *problem = "cannot copy the stub to \"" + partial.string() + "\": " + error.message();
-        return B_IO_ERROR;
+    status_t status = CopyFile(stub, partial.string());
+    if (status != B_OK) {
+        *problem = "cannot copy the stub to \"" + partial.string() + "\": " + StatusWords(status);
+        fs::remove(partial, error);
+        return status;
     }
     const fs::perms runnable = fs::perms::owner_read | fs::perms::owner_write |
                                fs::perms::owner_exec | fs::perms::group_read |
@@ -138,7 +218,64 @@ status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
                                fs::perms::others_exec;
     fs::permissions(partial, runnable, fs::perm_options::add, error);
 
-    status_t status = WriteResources(plan, partial.string(), problem);
+    // The archive being written when something failed, and what its writer said.
+    auto failure = std::make_shared<std::pair<std::string, std::string>>();
+    {
+        BResources resources(partial.c_str());
+        status = resources.InitCheck();
+        if (status != B_OK)
+            *problem = "the stub's resources cannot be read";
+        if (status == B_OK) {
+            status = RemovePackageResources(resources, !plan.help.empty());
+            if (status != B_OK)
+                *problem = "cannot remove the stub's old package resources";
+        }
+        if (status == B_OK) {
+            const std::vector<uint8> flat = plan.configuration.Flatten();
+            status = resources.AddResource(config::kConfigResourceType, config::kConfigResourceId,
+                                           flat.data(), flat.size(), config::kConfigResourceName);
+            if (status != B_OK)
+                *problem = "cannot store the configuration";
+        }
+        const int64 clampTime = plan.clampTime;
+        for (const Archive& archive : archives) {
+            if (status != B_OK)
+                break;
+            status = resources.AddStreamedResource(
+                config::kArchiveResourceType, archive.id, archive.resourceName.c_str(),
+                [archive, clampTime, failure](BResourceSink& sink) {
+                    ZipWriter writer(sink, clampTime);
+                    std::string text;
+                    status_t result =
+                        writer.Add(archive.source, archive.entry, archive.followLink, &text);
+                    if (result == B_OK)
+                        result = writer.Finish(&text);
+                    if (result != B_OK)
+                        *failure = {archive.source, text};
+                    return result;
+                });
+            if (status != B_OK)
+                *problem = "cannot add the archive of \"" + archive.source + "\"";
+        }
+        if (status == B_OK) {
+            status = resources.Sync();
+            if (status != B_OK) {
+                if (status == B_BAD_VALUE && failure->second.empty()) {
+                    *problem = "the packed installer would pass 4 GiB (4294967295 bytes), "
+                               "more than its resource format's 32-bit offsets address";
+                } else {
+                    *problem = "cannot write the installer";
+                    if (!failure->first.empty())
+                        *problem += " while packing \"" + failure->first + "\"";
+                    if (!failure->second.empty())
+                        *problem += ": " + failure->second;
+                    *problem += ": " + StatusWords(status);
+                }
+            }
+        }
+        // A failed build is abandoned: nothing more is written on the way out.
+        resources.DiscardChanges();
+    }
     if (status == B_OK) {
         fs::rename(partial, target, error);
         if (error) {

@@ -1,10 +1,13 @@
 // InstallerWriter: makes an installer from a build plan: a copy of the installer stub
 // that carries the configuration ('CSTR' 2002 "VQC:configuration"), one zip archive per
 // item ('RAWT' 2100 + i, named like the item), the deinstaller archive ('RAWT' 2001
-// "Unvelquor") and the help archive ('RAWT' 2002 "hv:help"). The installer is built
-// under a temporary name beside the output and renamed into place only when complete, so
-// a failure never leaves a partial installer. Stateless; one build at a time per process
-// (archiving runs the zip tool in a private temporary folder).
+// "Unvelquor") and the help archive ('RAWT' 2002 "hv:help").
+//
+// Every archive is compressed straight into the new installer file in large blocks, so
+// each byte of the package is written once. The installer is built under a temporary
+// name beside the output and renamed into place only when complete: a failure (a full
+// disk included) removes the temporary file and never leaves a partial installer.
+// Stateless; any thread, one build per output at a time.
 #pragma once
 
 #include "BuildPlan.h"
@@ -18,7 +21,17 @@ public:
     // Name of the help file inside its archive: the application signature's leaf + ".help".
     static constexpr const char* kHelpEntryName = "x-vnd.Harlune.Velq.help";
 
-    // B_OK, or an error with a one-line description of what failed.
+    // B_OK, or an error with a one-line description of what failed. A package too large
+    // for the resource format is refused before anything is compressed or written.
     static status_t Write(const BuildPlan& plan, const std::string& stub, const std::string& output,
                           std::string* problem);
+
+    // Whether path is an installer stub (or an installer: it carries the installer's
+    // signature), or a deinstaller. False with a problem text naming path otherwise.
+    static bool IsStub(const std::string& path, std::string* problem);
+    static bool IsDeinstaller(const std::string& path, std::string* problem);
+
+    // The words for a status met while writing, naming the system's error where one is
+    // behind it ("no space left on the device (ENOSPC)").
+    static std::string StatusWords(status_t status);
 };

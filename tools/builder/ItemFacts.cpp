@@ -4,6 +4,7 @@
 #include "ItemIcon.h"
 #include "Node.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -59,25 +60,40 @@ int8 ItemFacts::Kind(const std::string& path)
     return config::kItemFile;
 }
 
+ItemFacts::Content ItemFacts::Measure(const std::string& path)
+{
+    constexpr size_t kMaxName = 255;
+    Content content;
+    std::error_code error;
+    const fs::directory_entry top(path, error);
+    if (error)
+        return content;
+    content.bytes = EntrySize(top);
+    content.entries = 1;
+    if (fs::path(path).filename().native().size() > kMaxName)
+        content.longName = path;
+    if (!fs::is_directory(fs::symlink_status(path, error)))
+        return content;
+    content.bytes = 0;
+    fs::recursive_directory_iterator walk(path, fs::directory_options::skip_permission_denied,
+                                          error);
+    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
+        content.bytes += EntrySize(*walk);
+        content.entries++;
+        if (content.longName.empty() && walk->path().filename().native().size() > kMaxName)
+            content.longName = walk->path().string();
+    }
+    return content;
+}
+
 int32 ItemFacts::ContentSize(const std::string& path)
 {
     constexpr int64 kLimit = std::numeric_limits<int32>::max();
-    std::error_code error;
-    int64 total = EntrySize(fs::directory_entry(path, error));
-    if (fs::is_directory(fs::symlink_status(path, error))) {
-        total = 0;
-        fs::recursive_directory_iterator walk(path, fs::directory_options::skip_permission_denied,
-                                              error);
-        for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-            total += EntrySize(*walk);
-            if (total >= kLimit)
-                return int32(kLimit);
-        }
-    }
-    return int32(std::min(total, kLimit));
+    return int32(std::min(Measure(path).bytes, kLimit));
 }
 
-status_t ItemFacts::Collect(const std::string& path, BMessage* item, std::string* problem)
+status_t ItemFacts::Collect(const std::string& path, BMessage* item, std::string* problem,
+                            int64 clampTime)
 {
     std::error_code error;
     const bool exists = fs::exists(fs::symlink_status(path, error));
@@ -86,10 +102,13 @@ status_t ItemFacts::Collect(const std::string& path, BMessage* item, std::string
         *problem = "cannot read \"" + path + "\"";
         return B_ENTRY_NOT_FOUND;
     }
-    time_t created = 0, modified = 0, accessed = 0;
+    time_t created = 0, modified = 0;
     node.GetCreationTime(&created);
     node.GetModificationTime(&modified);
-    node.GetAccessTime(&accessed);
+    if (clampTime >= 0) {
+        created = std::min<time_t>(created, time_t(clampTime));
+        modified = std::min<time_t>(modified, time_t(clampTime));
+    }
 
     const int8 kind = Kind(path);
     const BMessage icon = ItemIcon::Archive(kind);
@@ -98,7 +117,7 @@ status_t ItemFacts::Collect(const std::string& path, BMessage* item, std::string
     item->AddInt32(config::kFileSize, ContentSize(path));
     item->AddInt64(config::kFileCreation, int64(created));
     item->AddInt64(config::kFileModified, int64(modified));
-    item->AddInt64(config::kFileAccessed, int64(accessed));
+    item->AddInt64(config::kFileAccessed, int64(modified));
     item->AddMessage(config::kFileIcon, &icon);
     return B_OK;
 }

@@ -7,11 +7,14 @@
 #include "ItemFacts.h"
 #include "LibDirNames.h"
 #include "Resources.h"
+#include "ZipWriter.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -61,8 +64,8 @@ bool IsPlainLeaf(const std::string& name)
 class Reader
 {
 public:
-    Reader(const std::string& baseFolder, const std::string& defaultDeinstaller)
-        : fBase(baseFolder), fDefaultDeinstaller(defaultDeinstaller)
+    Reader(const std::string& baseFolder, const std::string& defaultDeinstaller, int64 clampTime)
+        : fBase(baseFolder), fDefaultDeinstaller(defaultDeinstaller), fClampTime(clampTime)
     {
     }
 
@@ -100,9 +103,9 @@ private:
     void ReadProduct(const json& root, BMessage& config, std::string* appName);
     void ReadCustomFolders(const json& root, BMessage* folders);
     void ReadItems(const json& root, BuildPlan& plan, BMessage* instructions);
-    BMessage ReadMeta(const json& item, const std::string& where) const;
+    BMessage ReadMeta(const json& item, const std::string& where);
     std::string FolderKeyword(const json& object, const std::string& where, const char* key,
-                              const char* fallback, const char* noneWord) const;
+                              const char* fallback, const char* noneWord);
     const char* Policy(const json& object, const std::string& where, const char* key) const;
     void ReadOptions(const json& root, BMessage& config, const std::string& appName);
     void ReadRequirements(const json& root, BMessage& config);
@@ -116,6 +119,9 @@ private:
     std::string fBase;
     std::string fDefaultDeinstaller;
     std::set<std::string> fCustomNames;
+    std::vector<std::string> fCustomOrder; // custom names as the manifest gives them
+    int64 fClampTime;
+    std::vector<std::string> fWarnings;
 };
 
 void Reader::CheckKeys(const json& object, const std::string& where,
@@ -139,7 +145,11 @@ std::string Reader::String(const json& object, const std::string& where, const c
     if (!value->is_string())
         throw ManifestError(Key(where, key),
                             std::string("must be a string, not ") + TypeWords(*value));
-    return value->get<std::string>();
+    std::string text = value->get<std::string>();
+    // Configuration strings end at their first NUL: the rest would be lost unseen.
+    if (text.find('\0') != std::string::npos)
+        throw ManifestError(Key(where, key), "holds a NUL character");
+    return text;
 }
 
 bool Reader::Bool(const json& object, const std::string& where, const char* key,
@@ -299,6 +309,8 @@ BuildPlan Reader::Read(const json& root)
                config);
     ReadCompletion(root, config);
     ReadPrograms(root, plan);
+    plan.warnings = fWarnings;
+    plan.clampTime = fClampTime;
     return plan;
 }
 
@@ -313,6 +325,13 @@ void Reader::ReadProduct(const json& root, BMessage& config, std::string* appNam
         throw ManifestError("app_name", "must not hold '/'");
     if (version.find('/') != std::string::npos)
         throw ManifestError("version", "must not hold '/'");
+    // "<app_name> <version> Deinstaller" names a file in the installation folder.
+    const size_t deinstallerName = appName->size() + 1 + version.size() + strlen(" Deinstaller");
+    if (deinstallerName > ZipWriter::kMaxNameLength)
+        throw ManifestError(version.size() > appName->size() ? "version" : "app_name",
+                            "too long: the deinstaller's name \"" + *appName + " " + version +
+                                " Deinstaller\" would have " + std::to_string(deinstallerName) +
+                                " bytes, more than the 255 a file system allows");
     config.AddString(config::kAppName, *appName);
     config.AddString(config::kVersion, version);
     config.AddString(config::kReleaseDate, String(root, "", "release_date"));
@@ -360,6 +379,7 @@ void Reader::ReadCustomFolders(const json& root, BMessage* folders)
             throw ManifestError(nameKey, Quoted(name) + " is already a folder keyword");
         if (!fCustomNames.insert(name).second)
             throw ManifestError(nameKey, Quoted(name) + " is defined twice");
+        fCustomOrder.push_back(name);
 
         const json* rootDir = Find(entry, "custom_root_dir");
         const std::string rootKey = Key(where, "custom_root_dir");
@@ -385,8 +405,15 @@ void Reader::ReadCustomFolders(const json& root, BMessage* folders)
         const std::string subDir = String(entry, where, "custom_sub_dir");
         const fs::path sub(subDir);
         bool escapes = sub.is_absolute();
-        for (const fs::path& part : sub)
+        bool tooLong = false;
+        for (const fs::path& part : sub) {
             escapes = escapes || part == "..";
+            tooLong = tooLong || part.native().size() > ZipWriter::kMaxNameLength;
+        }
+        if (tooLong)
+            throw ManifestError(Key(where, "custom_sub_dir"),
+                                "holds a folder name longer than the 255 bytes a file system "
+                                "allows");
         if (escapes)
             throw ManifestError(Key(where, "custom_sub_dir"),
                                 "must be a relative path that stays inside its folder");
@@ -402,14 +429,25 @@ void Reader::ReadCustomFolders(const json& root, BMessage* folders)
 }
 
 std::string Reader::FolderKeyword(const json& object, const std::string& where, const char* key,
-                                  const char* fallback, const char* noneWord) const
+                                  const char* fallback, const char* noneWord)
 {
     const std::string keyword = String(object, where, key, fallback);
     if (keyword == config::kUserSelected || (noneWord != nullptr && keyword == noneWord) ||
         fCustomNames.count(keyword) != 0 || LibStdDirNameExists(keyword.c_str()))
         return keyword;
-    throw ManifestError(Key(where, key), "unknown folder " + Quoted(keyword) +
-                                             " (not a standard or custom folder name)");
+    // The installer finds no folder for such a name and reports the item (or its link) as
+    // not installed; most likely a typing slip, so the packager hears of it with the
+    // names that would be understood.
+    std::string valid = Quoted(config::kUserSelected);
+    if (noneWord != nullptr)
+        valid += ", " + Quoted(noneWord);
+    for (int32 row = 0; row < kLibStdDirNameCount; row++)
+        valid += ", " + Quoted(lib_be_dir_names[row].name);
+    for (const std::string& custom : fCustomOrder)
+        valid += ", " + Quoted(custom) + " (custom)";
+    fWarnings.push_back(Key(where, key) + ": unknown folder " + Quoted(keyword) +
+                        " (not a standard or custom folder name); valid names: " + valid);
+    return keyword;
 }
 
 const char* Reader::Policy(const json& object, const std::string& where, const char* key) const
@@ -423,7 +461,7 @@ const char* Reader::Policy(const json& object, const std::string& where, const c
                         "must be \"Prompt\", \"Rename\" or \"Replace\", not " + Quoted(policy));
 }
 
-BMessage Reader::ReadMeta(const json& item, const std::string& where) const
+BMessage Reader::ReadMeta(const json& item, const std::string& where)
 {
     BMessage meta;
     meta.AddString(config::kOptional, TrueFalse(item, where, "optional", false));
@@ -447,10 +485,10 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
         if (!fs::is_directory(installFolder))
             throw ManifestError("install_folder", "must be a folder");
     }
-    entry_ref folderRef;
-    BEntry folderEntry(installFolder.c_str());
-    if (folderEntry.GetRef(&folderRef) != B_OK)
-        throw ManifestError("install_folder", "cannot read " + Quoted(installFolder));
+    // Only the folder's name is recorded: its device, inode and path are facts of the
+    // build machine that would make every build differ.
+    const std::string folderName = fs::path(installFolder).filename().string();
+    const entry_ref folderRef(0, 0, folderName.empty() ? "/" : folderName.c_str());
     instructions->AddRef(config::kInstallFolder, &folderRef);
 
     const json* list = Find(root, "install_file");
@@ -473,10 +511,22 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
         if (source == nullptr)
             throw ManifestError(Key(where, "source"), "missing");
         BuildItem item;
-        item.source = ExistingPath(*source, Key(where, "source"), false);
-        item.name = fs::path(item.source).filename().string();
-        if (!IsPlainLeaf(item.name) || item.name.size() > BResources::kMaxResourceNameLength)
+        const std::string given = ExistingPath(*source, Key(where, "source"), false);
+        item.source = given;
+        item.name = fs::path(given).filename().string();
+        if (!IsPlainLeaf(item.name))
             throw ManifestError(Key(where, "source"), "has no usable name");
+        if (item.name.size() > ZipWriter::kMaxNameLength)
+            throw ManifestError(Key(where, "source"),
+                                "name is longer than 255 bytes, more than a file system allows");
+        std::error_code error;
+        if (fs::is_symlink(fs::symlink_status(given, error)) && fs::is_directory(given, error)) {
+            // A link to a folder stands for the folder: its link text would name a place
+            // on the build machine.
+            item.source = fs::canonical(given, error).string();
+            if (error)
+                throw ManifestError(Key(where, "source"), "cannot resolve " + Quoted(given));
+        }
         for (size_t other = 0; other < plan.items.size(); other++) {
             // Items are told apart by name: a second one of the same name could never be found.
             if (plan.items[other].name == item.name)
@@ -484,13 +534,27 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
                                                               " is already used by install_file[" +
                                                               std::to_string(other) + "]");
         }
+        const ItemFacts::Content content = ItemFacts::Measure(item.source);
+        if (!content.longName.empty())
+            throw ManifestError(Key(where, "source"),
+                                Quoted(content.longName) +
+                                    " has a name longer than 255 bytes, more than a file "
+                                    "system allows");
+        item.bytes = content.bytes;
 
         BMessage file;
         std::string problem;
-        if (ItemFacts::Collect(item.source, &file, &problem) != B_OK)
+        if (ItemFacts::Collect(item.source, &file, &problem, fClampTime) != B_OK)
             throw ManifestError(Key(where, "source"), problem);
+        // The path as seen from the package folder: its leaf names the item, and no
+        // absolute path of the build machine travels in the installer.
+        std::string recorded = fs::path(given).lexically_relative(installFolder).string();
+        if (recorded.empty() || recorded == ".")
+            recorded = item.name;
+        file.ReplaceString(config::kFileName, recorded.c_str());
         const BMessage meta = ReadMeta(entry, where);
         file.AddMessage(config::kInstallMeta, &meta);
+        file.AddInt64(config::kFileSize64, item.bytes);
         instructions->AddMessage(config::kInstallFile, &file);
         plan.items.push_back(std::move(item));
     }
@@ -516,6 +580,10 @@ void Reader::ReadOptions(const json& root, BMessage& config, const std::string& 
     if (!IsPlainLeaf(created))
         throw ManifestError("opt_created_folder",
                             "must be a plain folder name, not " + Quoted(created));
+    if (created.size() > ZipWriter::kMaxNameLength)
+        throw ManifestError(Find(root, "opt_created_folder") ? "opt_created_folder" : "app_name",
+                            "names the installation folder with more than the 255 bytes a "
+                            "file system allows");
     config.AddString(config::kOptCreatedFolder, created);
 }
 
@@ -730,6 +798,23 @@ BuildPlan ManifestReader::Read(const std::string& manifestPath)
     return ReadText(text, absolute.parent_path().string());
 }
 
+int64 ManifestReader::SourceDateEpoch()
+{
+    const char* value = std::getenv("SOURCE_DATE_EPOCH");
+    if (value == nullptr || value[0] == '\0')
+        return -1;
+    int64 seconds = 0;
+    for (const char* c = value; *c != '\0'; c++) {
+        if (!std::isdigit(static_cast<unsigned char>(*c)) ||
+            seconds > (std::numeric_limits<int64>::max() - 9) / 10)
+            throw ManifestError("SOURCE_DATE_EPOCH",
+                                "must be a whole number of seconds since 1970, not " +
+                                    Quoted(value));
+        seconds = seconds * 10 + (*c - '0');
+    }
+    return seconds;
+}
+
 BuildPlan ManifestReader::ReadText(const std::string& text, const std::string& baseFolder)
 {
     json root;
@@ -743,7 +828,7 @@ BuildPlan ManifestReader::ReadText(const std::string& text, const std::string& b
             message = message.substr(close + 2);
         throw ManifestError("", "not valid JSON: " + message);
     }
-    Reader reader(baseFolder, fDefaultDeinstaller);
+    Reader reader(baseFolder, fDefaultDeinstaller, SourceDateEpoch());
     try {
         return reader.Read(root);
     } catch (const json::exception& error) {

@@ -7,7 +7,9 @@
 // at the manifest's folder), true/false for every yes/no fact (written as "True" and
 // "False" where the configuration wants strings), amounts with units. Every fault is
 // reported as a ManifestError naming the key: unknown keys, wrong types, missing files,
-// unknown folder names and policies. Not thread-safe; one reader per thread.
+// unknown policies. An unknown destination or link folder name is not a fault but a
+// warning in the plan (the installer will report that item or link as not placed). Not
+// thread-safe; one reader per thread.
 #pragma once
 
 #include "BuildPlan.h"
@@ -30,6 +32,11 @@ public:
     BuildPlan Read(const std::string& manifestPath);
     // Reads manifest text whose relative paths start at baseFolder.
     BuildPlan ReadText(const std::string& text, const std::string& baseFolder);
+
+    // SOURCE_DATE_EPOCH from the environment: the latest time an installer records
+    // (item dates and archived modification times are clamped to it), or -1 when unset.
+    // Throws ManifestError naming the variable when it is not a number of seconds.
+    static int64 SourceDateEpoch();
 
 private:
     std::string fDefaultDeinstaller;

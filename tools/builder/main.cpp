@@ -2,19 +2,22 @@
 //
 //   velquor-build [--stub PATH] [--deinstaller PATH] MANIFEST.json OUTPUT
 //   velquor-build --dump INSTALLER
+//   velquor-build --help | --version
 //
 // Exit status: 0 done, 1 the installer could not be written or read, 2 a bad command
-// line or manifest (one line on standard error naming the key and the problem; nothing
-// is written).
+// line, manifest, stub or deinstaller (one line on standard error naming the key and the
+// problem; nothing is written). Warnings go to standard error and change nothing.
 #include "InstallerDump.h"
 #include "InstallerWriter.h"
 #include "ManifestReader.h"
 #include "ProcessFacts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -24,14 +27,48 @@ namespace
 constexpr const char* kProgram = "velquor-build";
 constexpr const char* kStubName = "velquor";
 constexpr const char* kDeinstallerName = "Unvelquor";
+constexpr const char* kBuilderVersion = VELQUOR_VERSION;
+
+void PrintUsage(FILE* out)
+{
+    fprintf(out,
+            "usage: %s [--stub PATH] [--deinstaller PATH] MANIFEST.json OUTPUT\n"
+            "       %s --dump INSTALLER\n"
+            "       %s --help | --version\n",
+            kProgram, kProgram, kProgram);
+}
 
 int Usage()
 {
-    fprintf(stderr,
-            "usage: %s [--stub PATH] [--deinstaller PATH] MANIFEST.json OUTPUT\n"
-            "       %s --dump INSTALLER\n",
-            kProgram, kProgram);
+    PrintUsage(stderr);
     return 2;
+}
+
+int Help()
+{
+    PrintUsage(stdout);
+    printf("\n"
+           "Makes an installer from a JSON manifest: a copy of the installer stub carrying the\n"
+           "configuration and one zip archive per item.\n"
+           "\n"
+           "  --stub PATH         the installer stub (default: velquor beside this program\n"
+           "                      or in its build tree)\n"
+           "  --deinstaller PATH  the deinstaller carried when the manifest names none\n"
+           "                      (default: Unvelquor beside this program or in its build tree)\n"
+           "  --dump INSTALLER    list an installer's resources and configuration\n"
+           "  --help, --version   this text, the version\n"
+           "\n"
+           "SOURCE_DATE_EPOCH, when set, is the latest date the installer records.\n"
+           "Exit status: 0 done, 1 the installer could not be written, 2 a bad command line,\n"
+           "manifest, stub or deinstaller. The manifest's keys are described in\n"
+           "docs/manifest.md.\n");
+    return 0;
+}
+
+int Version()
+{
+    printf("%s %s\n", kProgram, kBuilderVersion);
+    return 0;
 }
 
 fs::path BuilderFolder()
@@ -42,25 +79,28 @@ fs::path BuilderFolder()
     return fs::path(path).parent_path();
 }
 
-// The deinstaller built beside this program: in its folder, in a sibling folder of the
-// build tree, or one level up.
-std::string FindBuiltDeinstaller()
+// A program built beside this one: in its folder, in a sibling folder of the build tree
+// (tools/unvelquor beside tools/builder), one level up, or at its place in the build
+// tree (src/app).
+std::string FindBuilt(const char* name, const char* buildTreeFolder)
 {
     const fs::path folder = BuilderFolder();
     if (folder.empty())
         return std::string();
     std::error_code error;
-    if (fs::is_regular_file(folder / kDeinstallerName, error))
-        return (folder / kDeinstallerName).string();
-    fs::directory_iterator siblings(folder.parent_path(), error);
-    for (; !error && siblings != fs::directory_iterator(); siblings.increment(error)) {
-        const fs::path candidate = siblings->path() / kDeinstallerName;
+    std::vector<fs::path> candidates = {folder / name};
+    std::vector<fs::path> siblings;
+    for (fs::directory_iterator it(folder.parent_path(), error);
+         !error && it != fs::directory_iterator(); it.increment(error))
+        siblings.push_back(it->path() / name);
+    std::sort(siblings.begin(), siblings.end());
+    candidates.insert(candidates.end(), siblings.begin(), siblings.end());
+    candidates.push_back(folder.parent_path().parent_path() / name);
+    candidates.push_back(folder.parent_path().parent_path() / buildTreeFolder / name);
+    for (const fs::path& candidate : candidates) {
         if (fs::is_regular_file(candidate, error))
             return candidate.string();
     }
-    const fs::path above = folder.parent_path().parent_path() / kDeinstallerName;
-    if (fs::is_regular_file(above, error))
-        return above.string();
     return std::string();
 }
 
@@ -77,19 +117,32 @@ int Dump(const char* path)
 int Build(const std::string& manifest, const std::string& output, std::string stub,
           std::string deinstaller)
 {
+    std::string problem;
     if (stub.empty()) {
-        const fs::path folder = BuilderFolder();
-        stub = folder.empty() ? std::string() : (folder / kStubName).string();
+        stub = FindBuilt(kStubName, "src/app");
+        if (stub.empty()) {
+            fprintf(stderr,
+                    "%s: no installer stub \"%s\" beside this program or in its build tree "
+                    "(give --stub PATH)\n",
+                    kProgram, kStubName);
+            return 2;
+        }
     }
-    std::error_code error;
-    if (stub.empty() || !fs::is_regular_file(stub, error)) {
-        fprintf(stderr, "%s: no installer stub at \"%s\" (give --stub PATH)\n", kProgram,
-                stub.c_str());
+    if (!InstallerWriter::IsStub(stub, &problem)) {
+        fprintf(stderr, "%s: --stub: %s\n", kProgram, problem.c_str());
         return 2;
     }
-    if (deinstaller.empty())
-        deinstaller = FindBuiltDeinstaller();
-
+    if (!deinstaller.empty()) {
+        if (!InstallerWriter::IsDeinstaller(deinstaller, &problem)) {
+            fprintf(stderr, "%s: --deinstaller: %s\n", kProgram, problem.c_str());
+            return 2;
+        }
+    } else {
+        // A program of that name that is not ours is simply not the default.
+        deinstaller = FindBuilt(kDeinstallerName, "tools/unvelquor");
+        if (!deinstaller.empty() && !InstallerWriter::IsDeinstaller(deinstaller, &problem))
+            deinstaller.clear();
+    }
     BuildPlan plan;
     try {
         ManifestReader reader(deinstaller);
@@ -98,10 +151,15 @@ int Build(const std::string& manifest, const std::string& output, std::string st
         fprintf(stderr, "%s: %s: %s\n", kProgram, manifest.c_str(), fault.what());
         return 2;
     }
-    if (plan.deinstaller.empty())
+    for (const std::string& warning : plan.warnings)
+        fprintf(stderr, "%s: %s: warning: %s\n", kProgram, manifest.c_str(), warning.c_str());
+    if (plan.deinstaller.empty()) {
         fprintf(stderr, "%s: note: no deinstaller is carried\n", kProgram);
+    } else if (!InstallerWriter::IsDeinstaller(plan.deinstaller, &problem)) {
+        fprintf(stderr, "%s: %s: deinstaller: %s\n", kProgram, manifest.c_str(), problem.c_str());
+        return 2;
+    }
 
-    std::string problem;
     if (InstallerWriter::Write(plan, stub, output, &problem) != B_OK) {
         fprintf(stderr, "%s: %s: %s\n", kProgram, output.c_str(), problem.c_str());
         return 1;
@@ -115,6 +173,12 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
         return Dump(argv[2]);
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            return Help();
+        if (std::strcmp(argv[i], "--version") == 0)
+            return Version();
+    }
 
     std::string stub;
     std::string deinstaller;

@@ -7,11 +7,15 @@
 #include "File.h"
 #include "FindDirectory.h"
 #include "InstallConfig.h"
+#include "InstallJournal.h"
 #include "Node.h"
 #include "Path.h"
 #include "ProcessFacts.h"
+#include "TreeOps.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 
@@ -22,11 +26,6 @@ constexpr const char* kBootScript = "UserBootscript";
 constexpr const char* kSetupEnvironment = "UserSetupEnvironment";
 // Boot scripts larger than this are not searched for sections.
 constexpr off_t kScriptSizeLimit = 16 * 1024 * 1024;
-
-std::string StatusText(status_t status)
-{
-    return "error " + std::to_string(status);
-}
 
 size_t Depth(const std::string& path)
 {
@@ -102,6 +101,19 @@ std::string BootFolder()
     return path.Path();
 }
 
+// Adds path and, for a real folder, every entry below it.
+void AddTree(const std::string& path, std::vector<std::string>* paths)
+{
+    std::vector<std::string> pending{path};
+    while (!pending.empty()) {
+        std::string current = std::move(pending.back());
+        pending.pop_back();
+        paths->push_back(current);
+        for (std::string& child : Children(current))
+            pending.push_back(std::move(child));
+    }
+}
+
 } // namespace
 
 Deinstaller::Deinstaller() : fConfiguration(0) {}
@@ -115,6 +127,14 @@ status_t Deinstaller::Load(const char* executablePath)
         return status;
     }
     SetConfiguration(loaded);
+    // A run that never finished did not record its folder: the deinstaller's own.
+    std::string self = executablePath != nullptr ? executablePath : "";
+    if (fInstallFolder.empty() && (!self.empty() || GetExecutablePath(&self) == B_OK)) {
+        fInstallFolder = ParentOf(self);
+        _ReadJournal();
+        if (!InstallJournal::Read(fInstallFolder).exists)
+            fInstallFolder.clear();
+    }
     return B_OK;
 }
 
@@ -134,7 +154,27 @@ void Deinstaller::SetConfiguration(const BMessage& configuration)
     for (int32 index = 0; fConfiguration.FindString(config::kRecordCreated, index, &path) == B_OK;
          index++)
         fCreated.push_back(path);
+
+    fJournalRestores.clear();
+    _ReadJournal();
     fPlanned = false;
+}
+
+void Deinstaller::_ReadJournal()
+{
+    // The journal knows everything the installation placed, also when its run never
+    // reached the end that writes the records above.
+    if (IsAcceptablePath(fInstallFolder)) {
+        InstallJournal::State journal = InstallJournal::Read(fInstallFolder);
+        if (fTag.empty())
+            fTag = journal.tag;
+        for (const std::string& placed : journal.placed)
+            AddTree(placed, &fRecorded);
+        for (const std::string& folder : journal.folders)
+            fCreated.insert(fCreated.begin(), folder);
+        for (const auto& [kept, original] : journal.restores)
+            fJournalRestores.push_back({kept, original});
+    }
 }
 
 std::string Deinstaller::ProductName() const
@@ -236,14 +276,24 @@ void Deinstaller::Plan()
         }
     }
 
-    const char* saved = nullptr;
-    const char* original = nullptr;
-    for (int32 index = 0; fConfiguration.FindString(config::kRecordSaved, index, &saved) == B_OK;
-         index++) {
-        if (fConfiguration.FindString(config::kRecordSavedFrom, index, &original) != B_OK)
+    std::vector<Restore> restores;
+    const char* savedText = nullptr;
+    const char* originalText = nullptr;
+    for (int32 index = 0;
+         fConfiguration.FindString(config::kRecordSaved, index, &savedText) == B_OK; index++) {
+        if (fConfiguration.FindString(config::kRecordSavedFrom, index, &originalText) != B_OK)
             break;
+        restores.push_back({savedText, originalText});
+    }
+    restores.insert(restores.end(), fJournalRestores.begin(), fJournalRestores.end());
+    std::set<std::string> restoring;
+    for (const Restore& candidate : restores) {
+        const std::string& saved = candidate.saved;
+        const std::string& original = candidate.original;
+        if (!restoring.insert(saved).second)
+            continue;
         if (!IsAcceptablePath(saved) || !IsAcceptablePath(original)) {
-            _Fail("Refused to restore \"" + std::string(saved) + "\": not a plain absolute path");
+            _Fail("Refused to restore \"" + saved + "\": not a plain absolute path");
             continue;
         }
         if (!Exists(saved))
@@ -347,9 +397,8 @@ void Deinstaller::_RestoreSaved(const std::vector<bool>& restoreEach)
                     restore.original.c_str());
             continue;
         }
-        BEntry entry(restore.saved.c_str(), false);
-        status_t status = entry.InitCheck() == B_OK ? entry.Rename(restore.original.c_str(), false)
-                                                    : entry.InitCheck();
+        // A move, so that an installation on another volume than the home can restore.
+        status_t status = TreeOps::Move(restore.saved, restore.original);
         if (status != B_OK)
             _Fail("Could not restore \"" + restore.saved + "\" to \"" + restore.original +
                   "\": " + StatusText(status));
@@ -373,8 +422,18 @@ void Deinstaller::_RemoveInstallFolder()
         return;
     }
 
+    // After a failure the deinstaller, its configuration and the journal stay, so that
+    // it can run again.
+    if (!fFailures.empty()) {
+        fprintf(stderr, "Kept \"%s\" with the deinstaller, to try again\n", fInstallFolder.c_str());
+        return;
+    }
     std::vector<std::string> leaves;
     const std::string log = fInstallFolder + "/Log";
+    leaves.push_back(fInstallFolder + "/" + InstallJournal::kFileName);
+    const std::string scriptCopies = fInstallFolder + "/" + InstallJournal::kScriptCopies;
+    if (IsRealFolder(scriptCopies))
+        TreeOps::Remove(scriptCopies);
     struct stat logInfo = StatOf(log, &exists);
     if (exists && !S_ISDIR(logInfo.st_mode))
         leaves.push_back(log);
@@ -396,6 +455,8 @@ void Deinstaller::_RemoveInstallFolder()
             leaves.push_back(child);
     }
     for (const std::string& leaf : leaves) {
+        if (!Exists(leaf))
+            continue;
         BEntry entry(leaf.c_str(), false);
         status_t status = entry.InitCheck() == B_OK ? entry.Remove() : entry.InitCheck();
         if (status != B_OK)
@@ -411,4 +472,60 @@ void Deinstaller::_RemoveInstallFolder()
     status_t status = folder.InitCheck() == B_OK ? folder.Remove() : folder.InitCheck();
     if (status != B_OK)
         _Fail("Could not remove \"" + fInstallFolder + "\": " + StatusText(status));
+}
+
+std::string Deinstaller::MiddleEllipsis(const std::string& text, size_t width)
+{
+    static const std::string kEllipsis = "...";
+    if (text.size() <= width)
+        return text;
+    if (width <= kEllipsis.size())
+        return kEllipsis.substr(0, width);
+    auto isContinuation = [&text](size_t at) {
+        return at < text.size() && (uint8(text[at]) & 0xC0) == 0x80;
+    };
+    size_t keep = width - kEllipsis.size();
+    size_t head = (keep + 1) / 2;
+    size_t tail = keep - head;
+    while (head > 0 && isContinuation(head))
+        head--;
+    size_t tailStart = text.size() - tail;
+    while (tailStart < text.size() && isContinuation(tailStart))
+        tailStart++;
+    return text.substr(0, head) + kEllipsis + text.substr(tailStart);
+}
+
+std::vector<std::string> Deinstaller::RemoveSummary(size_t width) const
+{
+    std::set<std::string> removing(fRemove.begin(), fRemove.end());
+    std::map<std::string, size_t> inside; // top-level entry -> entries below it
+    for (const std::string& path : fRemove) {
+        std::string top = path;
+        while (removing.count(ParentOf(top)) != 0)
+            top = ParentOf(top);
+        if (top == path)
+            inside.emplace(top, 0);
+        else
+            inside[top]++;
+    }
+    const char* homeText = getenv("HOME");
+    std::string home = homeText != nullptr ? homeText : "";
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    std::vector<std::string> lines;
+    for (const auto& [path, count] : inside) {
+        std::string name = path;
+        if (!fInstallFolder.empty() &&
+            path.compare(0, fInstallFolder.size() + 1, fInstallFolder + "/") == 0)
+            name = path.substr(fInstallFolder.size() + 1);
+        else if (home.size() > 1 && path.compare(0, home.size() + 1, home + "/") == 0)
+            name = "~" + path.substr(home.size());
+        std::string suffix;
+        if (count > 0)
+            suffix = " (" + std::to_string(count) + (count == 1 ? " item)" : " items)");
+        size_t room = width > suffix.size() + 8 ? width - suffix.size() : 8;
+        lines.push_back(MiddleEllipsis(name, room) + suffix);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
 }

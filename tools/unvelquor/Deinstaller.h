@@ -33,6 +33,14 @@ public:
     const std::vector<std::string>& RemoveList() const { return fRemove; }
     const std::vector<std::string>& KeepList() const { return fKeep; }
     const std::vector<Restore>& RestoreList() const { return fRestore; }
+    // What the plan removes, for people: one line per top-level entry, sorted, named
+    // relative to the installation folder (else with the home folder as "~"), a folder
+    // with the count of what inside it goes ("Docs (12 items)"), each line at most width
+    // bytes with the middle of a longer one given as "...".
+    std::vector<std::string> RemoveSummary(size_t width = 72) const;
+    // text cut to at most width bytes by taking out its middle (on character
+    // boundaries) for "...".
+    static std::string MiddleEllipsis(const std::string& text, size_t width);
     // "remove <path>", "keep <path>" and "restore <saved> -> <original>" lines.
     void PrintPlan(FILE* out) const;
 
@@ -62,6 +70,8 @@ private:
     void _RestoreSaved(const std::vector<bool>& restoreEach);
     void _RemoveInstallFolder();
     void _RemoveCreatedFolders();
+    // Adds what the installation folder's journal records.
+    void _ReadJournal();
 
     BMessage fConfiguration;
     std::string fTag;
@@ -71,6 +81,8 @@ private:
     std::vector<std::string> fRemove;
     std::vector<std::string> fKeep;
     std::vector<Restore> fRestore;
+    // Saved and renamed-aside entries the journal names.
+    std::vector<Restore> fJournalRestores;
     std::vector<std::string> fFailures;
     bool fPlanned = false;
 };

@@ -108,8 +108,10 @@ void DeinstallerWindow::_FillList()
     };
     // Each kind of line in name order, so that an entry is found where the eye looks.
     std::vector<std::string> removed, kept, restored, lines;
-    for (const std::string& path : fDeinstaller.RemoveList())
-        removed.push_back("Remove " + shown(path));
+    // What goes: one line per top-level entry with a count of what is inside; the list
+    // shortens long lines itself, to its width.
+    for (const std::string& line : fDeinstaller.RemoveSummary(std::string::npos / 2))
+        removed.push_back("Remove " + line);
     for (const std::string& path : fDeinstaller.KeepList())
         kept.push_back("Keep " + shown(path) + " (changed since installation)");
     for (const Deinstaller::Restore& restore : fDeinstaller.RestoreList())

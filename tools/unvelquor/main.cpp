@@ -2,6 +2,7 @@
 // installation (saved entries restored unless "--restore no"); without options the
 // window, when there is a display.
 #include "Application.h"
+#include "Configuration.h"
 #include "ConfigurationLoader.h"
 #include "Deinstaller.h"
 #include "DeinstallerWindow.h"
@@ -36,7 +37,7 @@ int RunWindow(Deinstaller& deinstaller)
     }
     deinstaller.Plan();
     int status = 0;
-    BApplication app("application/x-vnd.Velquor-deinstaller");
+    BApplication app(config::kDeinstallerAppSignature);
     auto* window = new DeinstallerWindow(deinstaller, &status);
     window->SetPosition(LibWindow::kCenter, nullptr);
     window->Show();

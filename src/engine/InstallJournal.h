@@ -1,0 +1,81 @@
+// The journal of one installation: every change the run makes outside its temporary
+// folder is appended to a file in the installation folder before it is made, and
+// confirmed after it, each record flushed to the disk (JournalFile). From it a run can
+// be undone, whether it ended, failed, was stopped or was killed, and the deinstaller
+// learns everything the installation placed.
+//
+// Records (fields after the kind): "begin" product, version, tag, installation id;
+// "trashed" original path, Trash path; "folder" path (made by the run); "placed" path,
+// whether something stood there ("1"/"0"); "link" path, target, occupied; "aside"
+// original, new name; "saved" original, saved path; "script" script path, section tag,
+// whether the script existed, copy of the script before the edit; "end". A confirmation
+// "ok" names the record's number (0 for the first) and, for "placed", the device and
+// node of what was placed.
+//
+// Worker thread while installing; Undo and Read from any one thread at a time.
+#pragma once
+
+#include "JournalFile.h"
+
+#include <string>
+#include <vector>
+
+class InstallJournal
+{
+public:
+    // The journal's file name inside the installation folder.
+    static constexpr const char* kFileName = ".velquor-journal";
+    // The folder beside it holding copies of edited scripts.
+    static constexpr const char* kScriptCopies = ".velquor-scripts";
+
+    // Opens a new journal in installFolder and writes "begin".
+    status_t Begin(const std::string& installFolder, const std::string& product,
+                   const std::string& version, const std::string& tag, const std::string& id);
+    bool IsOpen() const { return fFile.IsOpen(); }
+    const std::string& InstallFolder() const { return fInstallFolder; }
+
+    // Appends an intent; its number, for Confirm (-1 when nothing is journalled).
+    int32 Note(const JournalFile::Record& record);
+    // Confirms intent number; extra fields are appended to the confirmation.
+    void Confirm(int32 number, const std::vector<std::string>& extra = {});
+    // Notes an entry placed at path (before it is placed), then confirms it with the
+    // node that arrived.
+    int32 NotePlaced(const std::string& path);
+    void ConfirmPlaced(int32 number, const std::string& path);
+    // Copies the script before it is edited; the copy's path, to be noted.
+    std::string KeepScriptCopy(const std::string& script);
+    // Writes "end" and closes the journal.
+    void Finish();
+    void Close() { fFile.Close(); }
+
+    // What a journal says about its installation.
+    struct State {
+        bool exists = false;
+        bool finished = false;
+        std::string product;
+        std::string version;
+        std::string tag;
+        std::string id;
+        std::vector<std::string> placed;                           // placed entries and links
+        std::vector<std::string> folders;                          // folders the run made
+        std::vector<std::pair<std::string, std::string>> restores; // (kept at, original)
+    };
+    static State Read(const std::string& installFolder);
+
+    enum UndoMode {
+        // Undo a run: what it placed goes (its own nodes, or what carries its tag), the
+        // scripts get their copies back, the installation folder goes.
+        kUndoRun,
+        // Remove an earlier, finished installation as its deinstaller would: only what
+        // still carries its tag; its script sections are removed; the folder stays.
+        kRemoveInstallation,
+    };
+    // Carries the journal of installFolder back. Failures are in words; the journal
+    // stays (unfinished) when anything failed, so that undoing can be tried again.
+    static std::vector<std::string> Undo(const std::string& installFolder, UndoMode mode);
+
+private:
+    JournalFile fFile;
+    std::string fInstallFolder;
+    int32 fNext = 0;
+};

@@ -1,0 +1,183 @@
+#include "JournalFile.h"
+
+#include "StopContext.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+constexpr size_t kMaxJournalSize = 256 * 1024 * 1024;
+
+std::string Escape(const std::string& field)
+{
+    std::string out;
+    out.reserve(field.size());
+    for (char c : field) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
+    }
+    return out;
+}
+
+JournalFile::Record Split(const std::string& line)
+{
+    JournalFile::Record record(1);
+    for (size_t i = 0; i < line.size(); i++) {
+        char c = line[i];
+        if (c == '\t') {
+            record.emplace_back();
+        } else if (c == '\\' && i + 1 < line.size()) {
+            char next = line[++i];
+            record.back() += next == 't' ? '\t' : next == 'n' ? '\n' : next;
+        } else {
+            record.back() += c;
+        }
+    }
+    return record;
+}
+
+// The record count named by a test hook's variable; 0 when unset.
+long HookCount(const char* name)
+{
+    const char* value = getenv(name);
+    return value != nullptr ? strtol(value, nullptr, 10) : 0;
+}
+
+long sAppended = 0;
+
+} // namespace
+
+JournalFile::~JournalFile()
+{
+    Close();
+}
+
+status_t JournalFile::Open(const std::string& path)
+{
+    Close();
+    struct stat st;
+    bool existed = lstat(path.c_str(), &st) == 0;
+    fFd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fFd < 0)
+        return StatusFromErrno(errno);
+    fPath = path;
+    fCount = 0;
+    if (!existed) {
+        size_t slash = path.rfind('/');
+        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd >= 0) {
+            fsync(folderFd);
+            close(folderFd);
+        }
+    }
+    return B_OK;
+}
+
+void JournalFile::Close()
+{
+    if (fFd >= 0)
+        close(fFd);
+    fFd = -1;
+}
+
+status_t JournalFile::Append(const Record& record)
+{
+    if (fFd < 0)
+        return B_NO_INIT;
+    std::string line;
+    for (size_t i = 0; i < record.size(); i++) {
+        if (i > 0)
+            line += '\t';
+        line += Escape(record[i]);
+    }
+    line += '\n';
+    size_t done = 0;
+    while (done < line.size()) {
+        ssize_t wrote = write(fFd, line.data() + done, line.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return wrote < 0 ? StatusFromErrno(errno) : B_IO_ERROR;
+        done += size_t(wrote);
+    }
+    if (fdatasync(fFd) != 0)
+        return StatusFromErrno(errno);
+    fCount++;
+    static const long killAfter = HookCount("VELQUOR_TEST_KILL_AFTER_RECORDS");
+    static const long holdAfter = HookCount("VELQUOR_TEST_HOLD_AFTER_RECORDS");
+    ++sAppended;
+    if (killAfter > 0 && sAppended >= killAfter)
+        raise(SIGKILL);
+    if (holdAfter > 0 && sAppended == holdAfter) {
+        // Held until the worker is stopped (or the process killed).
+        for (;;) {
+            StopContext::Checkpoint();
+            usleep(10 * 1000);
+        }
+    }
+    return B_OK;
+}
+
+status_t JournalFile::Read(const std::string& path, std::vector<Record>* records)
+{
+    records->clear();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return StatusFromErrno(errno);
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(buffer, size_t(got));
+        if (text.size() > kMaxJournalSize) {
+            close(fd);
+            return B_BAD_DATA;
+        }
+    }
+    close(fd);
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        records->push_back(Split(text.substr(start, end - start)));
+    return B_OK;
+}
+
+std::string JournalFile::UniqueId()
+{
+    unsigned char bytes[16] = {};
+    ssize_t got = getrandom(bytes, sizeof(bytes), 0);
+    if (got != ssize_t(sizeof(bytes))) {
+        // No entropy source: the process, the time and an address still tell runs apart.
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        uint64 mix[2] = {uint64(now.tv_sec) * 1000000007u ^ uint64(getpid()),
+                         uint64(now.tv_nsec) ^ uint64(reinterpret_cast<uintptr_t>(&now))};
+        memcpy(bytes, mix, sizeof(bytes));
+    }
+    static const char kDigits[] = "0123456789abcdef";
+    std::string id;
+    for (unsigned char byte : bytes) {
+        id += kDigits[byte >> 4];
+        id += kDigits[byte & 15];
+    }
+    return id;
+}

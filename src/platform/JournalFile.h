@@ -1,0 +1,51 @@
+// An append-only file of records that survives SIGKILL and a power cut: every record is
+// one line of tab-separated fields (tabs, newlines and backslashes escaped), written in
+// one call and flushed to the disk (fdatasync) before Append returns. A reader sees
+// every record whose line is complete; a torn last line is ignored.
+//
+// For fault-injection tests, the environment variable VELQUOR_TEST_KILL_AFTER_RECORDS=N
+// makes the process kill itself (SIGKILL) right after its Nth appended record, and
+// VELQUOR_TEST_HOLD_AFTER_RECORDS=N holds the appending thread there until its worker
+// is stopped.
+//
+// One writer per file; a value owning its descriptor. Any thread.
+#pragma once
+
+#include "SupportDefs.h"
+
+#include <string>
+#include <vector>
+
+class JournalFile
+{
+public:
+    using Record = std::vector<std::string>;
+
+    JournalFile() = default;
+    ~JournalFile();
+    JournalFile(const JournalFile&) = delete;
+    JournalFile& operator=(const JournalFile&) = delete;
+
+    // Opens the file at path for appending, creating it (and making its name durable in
+    // its folder) when missing.
+    status_t Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return fFd >= 0; }
+    const std::string& Path() const { return fPath; }
+
+    // Appends one record and flushes it; B_OK once it is on the disk.
+    status_t Append(const Record& record);
+    // Records appended by this object so far.
+    int32 Count() const { return fCount; }
+
+    // A new random identifier (32 hexadecimal digits), for what a journal describes.
+    static std::string UniqueId();
+
+    // Every complete record of the file at path, in order.
+    static status_t Read(const std::string& path, std::vector<Record>* records);
+
+private:
+    int fFd = -1;
+    int32 fCount = 0;
+    std::string fPath;
+};

@@ -1,0 +1,47 @@
+// Whole-tree operations done in-process: copy, move, remove and link. Copies keep modes,
+// times, owners (where the process may set them), symbolic links as links, extended
+// attributes and fifos; file data goes by copy_file_range (falling back to plain reads
+// and writes). This is the one place that changes trees on behalf of the installer, and
+// so the one place that keeps the fallback attribute store in step: records follow
+// renamed nodes, copies get records of their own, and the records of removed or
+// replaced nodes are forgotten. Folders are walked with open directory handles, so
+// paths of any length are handled.
+//
+// Paths are absolute or relative to the working directory; the operations work on the
+// exact target path given (never "into" a folder). Any thread; on an installation worker
+// every copied chunk and every removed folder is a stop checkpoint (WorkerStopped).
+#pragma once
+
+#include "SupportDefs.h"
+
+#include <string>
+
+class TreeOps
+{
+public:
+    // Copies the entry at source (never following it) to target. A non-folder at target
+    // is replaced; a folder at target receives the copied folder's entries (merged).
+    // When the copy fails, whatever it made at a target that did not exist is removed
+    // again and the failure is answered.
+    static status_t Copy(const std::string& source, const std::string& target);
+
+    // Moves source to target: a rename on one file system (replacing a non-folder or an
+    // empty folder at target); across file systems a copy, and the source is removed only
+    // once the copy is complete. B_CROSS_DEVICE_LINK is never answered.
+    static status_t Move(const std::string& source, const std::string& target);
+
+    // Renames source to target on one file system without replacing anything:
+    // B_FILE_EXISTS when target is taken, B_CROSS_DEVICE_LINK across file systems.
+    static status_t Rename(const std::string& source, const std::string& target);
+
+    // Removes the entry at path and everything below it (a link as itself). B_OK when
+    // nothing is left, also when nothing was there.
+    static status_t Remove(const std::string& path);
+
+    // Makes a symbolic link at linkPath pointing to target, replacing an entry that is
+    // not a real folder in one step (the old entry stays when it fails).
+    static status_t Link(const std::string& target, const std::string& linkPath);
+
+    // Whether path names an entry (links not followed).
+    static bool Exists(const std::string& path);
+};

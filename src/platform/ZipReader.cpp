@@ -1,0 +1,240 @@
+#include "ZipReader.h"
+
+#include <algorithm>
+#include <archive.h>
+#include <archive_entry.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+// The pieces in which the archive is read: large enough that reading costs few calls,
+// small enough to stay out of the way of the memory budget.
+constexpr size_t kReadBlock = 256 * 1024;
+// Empty pieces of data in a row after which an entry counts as damaged rather than slow.
+constexpr int32 kMaxEmptyBlocks = 1024;
+
+} // namespace
+
+ZipReader::ZipReader() = default;
+
+ZipReader::~ZipReader()
+{
+    _Close();
+}
+
+void ZipReader::_Close()
+{
+    if (fArchive != nullptr)
+        archive_read_free(fArchive);
+    fArchive = nullptr;
+    if (fFd >= 0)
+        close(fFd);
+    fFd = -1;
+    fReadFunction = nullptr;
+    fSize = fPosition = fProgress = 0;
+    fEntered = false;
+    fError.clear();
+}
+
+status_t ZipReader::SetTo(const char* path)
+{
+    _Close();
+    if (path == nullptr || path[0] == '\0')
+        return B_BAD_VALUE;
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        status_t status = StatusFromErrno(errno);
+        fError = "cannot be opened";
+        return status;
+    }
+    struct stat facts;
+    if (fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
+        close(fd);
+        fError = "is not a file";
+        return B_BAD_VALUE;
+    }
+    fFd = fd;
+    fSize = uint64(facts.st_size);
+    fReadFunction = [fd](uint64 offset, void* buffer, size_t size) -> ssize_t {
+        while (true) {
+            ssize_t count = pread(fd, buffer, size, off_t(offset));
+            if (count >= 0)
+                return count;
+            if (errno != EINTR)
+                return StatusFromErrno(errno);
+        }
+    };
+    return _Open();
+}
+
+status_t ZipReader::SetTo(ReadFunction read, uint64 size)
+{
+    _Close();
+    if (!read)
+        return B_BAD_VALUE;
+    fReadFunction = std::move(read);
+    fSize = size;
+    return _Open();
+}
+
+status_t ZipReader::_Open()
+{
+    if (fBuffer == nullptr)
+        fBuffer.reset(new uint8[kReadBlock]);
+    fArchive = archive_read_new();
+    if (fArchive == nullptr)
+        return B_NO_MEMORY;
+    // Only zip, read through its central directory: nothing else the library knows is
+    // taken for an archive.
+    if (archive_read_support_format_zip_seekable(fArchive) != ARCHIVE_OK ||
+        archive_read_set_read_callback(fArchive, _Read) != ARCHIVE_OK ||
+        archive_read_set_seek_callback(fArchive, _Seek) != ARCHIVE_OK ||
+        archive_read_set_skip_callback(fArchive, _Skip) != ARCHIVE_OK ||
+        archive_read_set_callback_data(fArchive, this) != ARCHIVE_OK ||
+        archive_read_open1(fArchive) != ARCHIVE_OK) {
+        status_t status = _Fail("is not a readable zip archive");
+        archive_read_free(fArchive);
+        fArchive = nullptr;
+        return status;
+    }
+    return B_OK;
+}
+
+status_t ZipReader::_Fail(const char* what)
+{
+    fError = what;
+    const char* detail = fArchive != nullptr ? archive_error_string(fArchive) : nullptr;
+    if (detail != nullptr && detail[0] != '\0')
+        fError += std::string(" (") + detail + ")";
+    return B_BAD_DATA;
+}
+
+ssize_t ZipReader::_Read(struct archive* archive, void* self, const void** buffer)
+{
+    ZipReader* reader = static_cast<ZipReader*>(self);
+    *buffer = reader->fBuffer.get();
+    if (reader->fPosition >= reader->fSize)
+        return 0;
+    size_t wanted = size_t(std::min<uint64>(kReadBlock, reader->fSize - reader->fPosition));
+    ssize_t count = reader->fReadFunction(reader->fPosition, reader->fBuffer.get(), wanted);
+    if (count < 0) {
+        archive_set_error(archive, EIO, "the archive could not be read");
+        return ARCHIVE_FATAL;
+    }
+    reader->fPosition += uint64(count);
+    // Before the first entry the parser jumps to the directory at the archive's end; from
+    // then on it reads the entries in the order they are stored.
+    if (reader->fEntered && reader->fPosition > reader->fProgress)
+        reader->fProgress = reader->fPosition;
+    return count;
+}
+
+int64 ZipReader::_Seek(struct archive* archive, void* self, int64 offset, int whence)
+{
+    ZipReader* reader = static_cast<ZipReader*>(self);
+    int64 base = 0;
+    if (whence == SEEK_CUR)
+        base = int64(reader->fPosition);
+    else if (whence == SEEK_END)
+        base = int64(reader->fSize);
+    else if (whence != SEEK_SET)
+        return ARCHIVE_FATAL;
+    int64 target = 0;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0) {
+        archive_set_error(archive, EINVAL, "a position outside the archive");
+        return ARCHIVE_FATAL;
+    }
+    reader->fPosition = uint64(target);
+    return target;
+}
+
+int64 ZipReader::_Skip(struct archive*, void* self, int64 request)
+{
+    ZipReader* reader = static_cast<ZipReader*>(self);
+    if (request <= 0)
+        return 0;
+    uint64 left = reader->fPosition < reader->fSize ? reader->fSize - reader->fPosition : 0;
+    uint64 skipped = std::min<uint64>(uint64(request), left);
+    reader->fPosition += skipped;
+    return int64(skipped);
+}
+
+status_t ZipReader::NextEntry(ZipEntryInfo* info)
+{
+    if (fArchive == nullptr || info == nullptr)
+        return B_NO_INIT;
+    struct archive_entry* entry = nullptr;
+    int result = archive_read_next_header(fArchive, &entry);
+    if (result == ARCHIVE_EOF)
+        return B_ENTRY_NOT_FOUND;
+    if (result != ARCHIVE_OK && result != ARCHIVE_WARN)
+        return _Fail("is damaged");
+    fEntered = true;
+
+    *info = ZipEntryInfo();
+    const char* name = archive_entry_pathname(entry);
+    info->name = name != nullptr ? name : "";
+    switch (archive_entry_filetype(entry)) {
+    case AE_IFREG:
+        info->kind = ZipEntryInfo::kFile;
+        break;
+    case AE_IFDIR:
+        info->kind = ZipEntryInfo::kFolder;
+        break;
+    case AE_IFLNK:
+        info->kind = ZipEntryInfo::kLink;
+        break;
+    default:
+        info->kind = ZipEntryInfo::kOther;
+        break;
+    }
+    while (info->kind == ZipEntryInfo::kFolder && info->name.size() > 1 && info->name.back() == '/')
+        info->name.pop_back();
+    info->mode = uint32(archive_entry_perm(entry)) & 07777;
+    info->sizeKnown = archive_entry_size_is_set(entry) != 0;
+    info->size = info->sizeKnown ? int64(archive_entry_size(entry)) : 0;
+    if (info->kind == ZipEntryInfo::kLink) {
+        const char* target = archive_entry_symlink(entry);
+        info->linkTarget = target != nullptr ? target : "";
+    }
+    info->encrypted = archive_entry_is_encrypted(entry) != 0;
+    if (archive_entry_mtime_is_set(entry)) {
+        info->modifiedKnown = true;
+        info->modifiedSeconds = int64(archive_entry_mtime(entry));
+        info->modifiedNanoseconds = int32(archive_entry_mtime_nsec(entry));
+    }
+    if (archive_entry_atime_is_set(entry)) {
+        info->accessedKnown = true;
+        info->accessedSeconds = int64(archive_entry_atime(entry));
+        info->accessedNanoseconds = int32(archive_entry_atime_nsec(entry));
+    }
+    return B_OK;
+}
+
+status_t ZipReader::ReadData(const void** data, size_t* size)
+{
+    if (fArchive == nullptr || data == nullptr || size == nullptr)
+        return B_NO_INIT;
+    int64 offset = 0;
+    int result = archive_read_data_block(fArchive, data, size, &offset);
+    // Data that ends exactly where a piece of the archive ends comes back as an empty
+    // block before the rest; only the end of the entry says it is done.
+    for (int32 empty = 0; result == ARCHIVE_OK && *size == 0; empty++) {
+        if (empty == kMaxEmptyBlocks)
+            return _Fail("holds an entry whose data does not advance");
+        result = archive_read_data_block(fArchive, data, size, &offset);
+    }
+    if (result == ARCHIVE_EOF) {
+        *size = 0;
+        return B_OK;
+    }
+    if (result != ARCHIVE_OK) {
+        *size = 0;
+        return _Fail("holds a damaged entry");
+    }
+    return B_OK;
+}

@@ -1,0 +1,445 @@
+#include "ZipUnpacker.h"
+
+#include "StopContext.h"
+#include "ZipReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+// Closes a descriptor when the scope ends, also when a stopped worker unwinds.
+class Descriptor
+{
+public:
+    explicit Descriptor(int fd = -1) : fFd(fd) {}
+    ~Descriptor()
+    {
+        if (fFd >= 0)
+            close(fFd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fFd; }
+    // Closes now and answers whether closing worked (a late write error shows here).
+    bool Close()
+    {
+        int fd = fFd;
+        fFd = -1;
+        return fd < 0 || close(fd) == 0;
+    }
+
+private:
+    int fFd;
+};
+
+// The components of a stored name; "" and "." components are dropped.
+std::vector<std::string> Components(const std::string& name)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        if (slash == std::string::npos)
+            slash = name.size();
+        std::string part = name.substr(start, slash - start);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        start = slash + 1;
+    }
+    return parts;
+}
+
+bool IsLinkAt(int folder, const char* leaf)
+{
+    struct stat facts;
+    return fstatat(folder, leaf, &facts, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(facts.st_mode);
+}
+
+void FillTimes(const ZipEntryInfo& entry, struct timespec times[2])
+{
+    // An archive that records no access time gets the modification time for both, as the
+    // archiving tools do when they unpack.
+    times[1].tv_sec = time_t(entry.modifiedSeconds);
+    times[1].tv_nsec = entry.modifiedNanoseconds;
+    times[0] = times[1];
+    if (entry.accessedKnown) {
+        times[0].tv_sec = time_t(entry.accessedSeconds);
+        times[0].tv_nsec = entry.accessedNanoseconds;
+    }
+}
+
+constexpr uint32 kKeptModeBits = 0777;
+
+} // namespace
+
+ZipUnpacker::ZipUnpacker(const char* folder)
+{
+    if (folder == nullptr || folder[0] == '\0') {
+        fStatus = B_BAD_VALUE;
+        return;
+    }
+    fFolderFd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    fStatus = fFolderFd >= 0 ? B_OK : StatusFromErrno(errno);
+    fFolderPath = folder;
+}
+
+ZipUnpacker::~ZipUnpacker()
+{
+    _ForgetParent();
+    if (fFolderFd >= 0)
+        close(fFolderFd);
+}
+
+void ZipUnpacker::_ForgetParent()
+{
+    if (fParentFd >= 0 && fParentFd != fFolderFd)
+        close(fParentFd);
+    fParentFd = -1;
+    fParentParts.clear();
+}
+
+bool ZipUnpacker::IsSafeName(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2)
+            return false;
+        start = end + 1;
+    }
+    return !Components(name).empty();
+}
+
+status_t ZipUnpacker::_Refuse(const std::string& name, const char* why)
+{
+    fError = "the entry \"" + name + "\" " + why;
+    return B_NOT_ALLOWED;
+}
+
+status_t ZipUnpacker::_Failed(const std::string& name, int error)
+{
+    fError = "the entry \"" + name + "\" could not be written";
+    return StatusFromErrno(error);
+}
+
+status_t ZipUnpacker::_CheckEntry(const ZipEntryInfo& entry)
+{
+    if (!IsSafeName(entry.name))
+        return _Refuse(entry.name, "would land outside the folder it is unpacked into");
+    if (entry.encrypted) {
+        fError = "the entry \"" + entry.name + "\" is encrypted: the archive is damaged";
+        return B_BAD_DATA;
+    }
+    if (entry.kind == ZipEntryInfo::kOther)
+        return _Refuse(entry.name, "is neither a file, a folder nor a link");
+    if (entry.kind == ZipEntryInfo::kFile && (!entry.sizeKnown || entry.size < 0)) {
+        fError = "the entry \"" + entry.name + "\" declares no size: the archive is damaged";
+        return B_BAD_DATA;
+    }
+    return B_OK;
+}
+
+status_t ZipUnpacker::Check(ZipReader& reader)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    fError.clear();
+    ZipEntryInfo entry;
+    while (true) {
+        status_t status = reader.NextEntry(&entry);
+        if (status == B_ENTRY_NOT_FOUND)
+            return B_OK;
+        if (status != B_OK) {
+            fError = "the archive " + reader.ErrorText();
+            return status;
+        }
+        if ((status = _CheckEntry(entry)) != B_OK)
+            return status;
+    }
+}
+
+status_t ZipUnpacker::Unpack(ZipReader& reader, const ProgressFunction& progress)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    fError.clear();
+    fEntries = 0;
+    fFolders.clear();
+    _ForgetParent();
+    ZipEntryInfo entry;
+    while (true) {
+        StopContext::Checkpoint();
+        status_t status = reader.NextEntry(&entry);
+        if (status == B_ENTRY_NOT_FOUND)
+            break;
+        if (status != B_OK) {
+            fError = "the archive " + reader.ErrorText();
+            return status;
+        }
+        if ((status = _CheckEntry(entry)) != B_OK)
+            return status;
+
+        int parent = -1;
+        std::string leaf;
+        if ((status = _OpenParent(entry.name, true, &parent, &leaf)) != B_OK)
+            return status;
+        switch (entry.kind) {
+        case ZipEntryInfo::kFile:
+            status = _WriteFile(reader, entry, parent, leaf, progress);
+            break;
+        case ZipEntryInfo::kLink:
+            status = _WriteLink(entry, parent, leaf);
+            break;
+        default:
+            status = _MakeFolder(entry, parent, leaf);
+            break;
+        }
+        if (status != B_OK)
+            return status;
+        fEntries++;
+    }
+    _ForgetParent();
+    status_t status = _FinishFolders();
+    if (status == B_OK && progress)
+        progress(reader.Size(), reader.Size());
+    return status;
+}
+
+status_t ZipUnpacker::_OpenParent(const std::string& name, bool create, int* fd, std::string* leaf)
+{
+    std::vector<std::string> parts = Components(name);
+    *leaf = parts.back();
+    parts.pop_back();
+    if (fParentFd >= 0 && parts == fParentParts) {
+        *fd = fParentFd;
+        return B_OK;
+    }
+    // Entries come folder by folder: a folder below the last one is reached from there.
+    size_t from = 0;
+    int start = fFolderFd;
+    if (fParentFd >= 0 && parts.size() > fParentParts.size() &&
+        std::equal(fParentParts.begin(), fParentParts.end(), parts.begin())) {
+        from = fParentParts.size();
+        start = fParentFd;
+    }
+    int opened = -1;
+    status_t status = _WalkFrom(start, parts, from, create, &opened);
+    if (status != B_OK) {
+        fError = "the entry \"" + name + "\" " + fError;
+        return status;
+    }
+    _ForgetParent();
+    fParentFd = opened;
+    fParentParts = std::move(parts);
+    *fd = fParentFd;
+    return B_OK;
+}
+
+status_t ZipUnpacker::_WalkFrom(int start, const std::vector<std::string>& parts, size_t from,
+                                bool create, int* fd)
+{
+    int current = start;
+    for (size_t i = from; i < parts.size(); i++) {
+        const char* part = parts[i].c_str();
+        int next = openat(current, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && create) {
+            if (mkdirat(current, part, 0777) != 0 && errno != EEXIST) {
+                int error = errno;
+                if (current != start)
+                    close(current);
+                fError = "could not be written (a folder could not be made)";
+                return StatusFromErrno(error);
+            }
+            next = openat(current, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        int error = errno;
+        bool link = next < 0 && IsLinkAt(current, part);
+        if (current != start)
+            close(current);
+        if (next < 0) {
+            if (link) {
+                fError = "would be written through a symbolic link";
+                return B_NOT_ALLOWED;
+            }
+            fError = error == ENOTDIR ? "would be written below a file"
+                                      : "could not be written (a folder could not be opened)";
+            return error == ENOTDIR ? B_NOT_ALLOWED : StatusFromErrno(error);
+        }
+        current = next;
+    }
+    if (current == start && start == fParentFd) {
+        // Reached no further than the cached folder: answer a descriptor of its own.
+        current = dup(start);
+        if (current < 0)
+            return StatusFromErrno(errno);
+    }
+    *fd = current;
+    return B_OK;
+}
+
+status_t ZipUnpacker::_MakeRoomFor(int parent, const std::string& leaf, const std::string& name)
+{
+    struct stat facts;
+    if (fstatat(parent, leaf.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? B_OK : _Failed(name, errno);
+    if (S_ISDIR(facts.st_mode))
+        return _Refuse(name, "would replace a folder");
+    if (unlinkat(parent, leaf.c_str(), 0) != 0)
+        return _Failed(name, errno);
+    return B_OK;
+}
+
+status_t ZipUnpacker::_WriteFile(ZipReader& reader, const ZipEntryInfo& entry, int parent,
+                                 const std::string& leaf, const ProgressFunction& progress)
+{
+    if (IsLinkAt(parent, leaf.c_str()))
+        return _Refuse(entry.name, "would be written through a symbolic link");
+    status_t status = _MakeRoomFor(parent, leaf, entry.name);
+    if (status != B_OK)
+        return status;
+    Descriptor file(
+        openat(parent, leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file.Get() < 0)
+        return _Failed(entry.name, errno);
+
+    uint64 written = 0;
+    const uint64 declared = uint64(entry.size);
+    while (true) {
+        StopContext::Checkpoint();
+        const void* data = nullptr;
+        size_t size = 0;
+        if ((status = reader.ReadData(&data, &size)) != B_OK) {
+            fError = "the archive " + reader.ErrorText() + " at \"" + entry.name + "\"";
+            return status;
+        }
+        if (size == 0)
+            break;
+        // A file longer than it said it was is a bomb or a damaged archive: nothing past the
+        // declared size reaches the disk.
+        if (size > declared - written) {
+            fError = "the entry \"" + entry.name + "\" holds more data than the " +
+                     std::to_string(declared) + " bytes it declares";
+            return B_BAD_DATA;
+        }
+        const char* bytes = static_cast<const char*>(data);
+        size_t left = size;
+        while (left > 0) {
+            ssize_t count = write(file.Get(), bytes, left);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                return _Failed(entry.name, count < 0 ? errno : ENOSPC);
+            bytes += count;
+            left -= size_t(count);
+        }
+        written += size;
+        if (progress)
+            progress(reader.Position(), reader.Size());
+    }
+    if (written != declared) {
+        fError = "the entry \"" + entry.name + "\" holds less data than the " +
+                 std::to_string(declared) + " bytes it declares";
+        return B_BAD_DATA;
+    }
+    if (fchmod(file.Get(), entry.mode & kKeptModeBits) != 0)
+        return _Failed(entry.name, errno);
+    if (entry.modifiedKnown) {
+        struct timespec times[2];
+        FillTimes(entry, times);
+        if (futimens(file.Get(), times) != 0)
+            return _Failed(entry.name, errno);
+    }
+    if (!file.Close())
+        return _Failed(entry.name, errno);
+    return B_OK;
+}
+
+status_t ZipUnpacker::_WriteLink(const ZipEntryInfo& entry, int parent, const std::string& leaf)
+{
+    if (entry.linkTarget.empty()) {
+        fError = "the link \"" + entry.name + "\" has no target: the archive is damaged";
+        return B_BAD_DATA;
+    }
+    status_t status = _MakeRoomFor(parent, leaf, entry.name);
+    if (status != B_OK)
+        return status;
+    if (symlinkat(entry.linkTarget.c_str(), parent, leaf.c_str()) != 0)
+        return _Failed(entry.name, errno);
+    if (entry.modifiedKnown) {
+        struct timespec times[2];
+        FillTimes(entry, times);
+        // Some file systems keep no times for links; the link itself is what matters.
+        utimensat(parent, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
+    return B_OK;
+}
+
+status_t ZipUnpacker::_MakeFolder(const ZipEntryInfo& entry, int parent, const std::string& leaf)
+{
+    struct stat facts;
+    if (fstatat(parent, leaf.c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(facts.st_mode))
+            return _Refuse(entry.name, "would be written through a symbolic link");
+        if (!S_ISDIR(facts.st_mode)) {
+            status_t status = _MakeRoomFor(parent, leaf, entry.name);
+            if (status != B_OK)
+                return status;
+        }
+    }
+    if (mkdirat(parent, leaf.c_str(), 0777) != 0 && errno != EEXIST)
+        return _Failed(entry.name, errno);
+    FolderFacts folder;
+    folder.path = entry.name;
+    folder.mode = entry.mode & kKeptModeBits;
+    if (entry.modifiedKnown) {
+        struct timespec times[2];
+        FillTimes(entry, times);
+        folder.timesKnown = true;
+        folder.times[0] = times[0].tv_sec;
+        folder.times[1] = times[0].tv_nsec;
+        folder.times[2] = times[1].tv_sec;
+        folder.times[3] = times[1].tv_nsec;
+    }
+    fFolders.push_back(std::move(folder));
+    return B_OK;
+}
+
+status_t ZipUnpacker::_FinishFolders()
+{
+    // Deepest first: a folder that loses its search permission must not hide one below.
+    std::stable_sort(fFolders.begin(), fFolders.end(),
+                     [](const FolderFacts& a, const FolderFacts& b) {
+                         return std::count(a.path.begin(), a.path.end(), '/') >
+                                std::count(b.path.begin(), b.path.end(), '/');
+                     });
+    for (const FolderFacts& folder : fFolders) {
+        std::vector<std::string> parts = Components(folder.path);
+        int fd = -1;
+        status_t status = _WalkFrom(fFolderFd, parts, 0, false, &fd);
+        if (status != B_OK) {
+            fError = "the folder \"" + folder.path + "\" " + fError;
+            return status;
+        }
+        Descriptor guard(fd);
+        // Changing the mode leaves the modification time alone, so the order is free.
+        bool done = fchmod(fd, folder.mode) == 0;
+        if (done && folder.timesKnown) {
+            struct timespec times[2] = {{time_t(folder.times[0]), long(folder.times[1])},
+                                        {time_t(folder.times[2]), long(folder.times[3])}};
+            done = futimens(fd, times) == 0;
+        }
+        if (!done)
+            return _Failed(folder.path, errno);
+    }
+    fFolders.clear();
+    return B_OK;
+}

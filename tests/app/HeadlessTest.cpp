@@ -1,0 +1,78 @@
+// The command-line modes on a machine without a display: --list and --unattended never
+// open one, so they work where no X server (and, the stub being linked statically, no X
+// library) exists.
+
+#include "Configuration.h"
+#include "InstallerFixture.h"
+#include "Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using namespace installers;
+
+// Sets (or, with a null value, removes) an environment variable for one scope.
+class ScopedDisplay
+{
+public:
+    explicit ScopedDisplay(const char* value)
+    {
+        const char* old = getenv("DISPLAY");
+        fHad = old != nullptr;
+        if (fHad)
+            fOld = old;
+        if (value != nullptr)
+            setenv("DISPLAY", value, 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    ~ScopedDisplay()
+    {
+        if (fHad)
+            setenv("DISPLAY", fOld.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+
+private:
+    bool fHad = false;
+    std::string fOld;
+};
+
+} // namespace
+
+TEST(Headless, ListAndUnattendedNeverOpenADisplay)
+{
+    if (scratch::BuildDir().empty())
+        GTEST_SKIP() << "run under CTest, which names the build folder";
+    scratch::Dir sources("headless-sources");
+    scratch::Dir work("headless-work");
+    scratch::WriteFile(sources / "Tool", "#!/bin/sh\necho tool\n");
+    Package package(work.Path());
+    package.AddItem(sources / "Tool", Meta("False", "User Selected"));
+    const std::string installer = package.Build();
+
+    // No display at all, then one named that nobody serves: contacting it would fail.
+    for (const char* display : {static_cast<const char*>(nullptr), ":97"}) {
+        SCOPED_TRACE(display == nullptr ? "DISPLAY unset" : display);
+        ScopedDisplay scoped(display);
+        Outcome list = RunProgram({installer, "--list"});
+        EXPECT_EQ(list.status, 0) << list.err;
+        EXPECT_NE(list.out.find("Tool"), std::string::npos) << list.out;
+        EXPECT_EQ(list.err.find("display"), std::string::npos) << list.err;
+
+        scratch::Dir destination("headless-destination");
+        Outcome install =
+            RunProgram({installer, "--unattended", "--destination", destination.Path()});
+        EXPECT_EQ(install.status, 0) << install.err;
+        EXPECT_TRUE(fs::exists(destination / "Sample/Tool"));
+        EXPECT_EQ(install.err.find("display"), std::string::npos) << install.err;
+    }
+}

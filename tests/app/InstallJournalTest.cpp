@@ -1,0 +1,321 @@
+// Installations that are killed, stopped or run out of disk, and upgrades: after a second
+// run and the deinstaller (or after undoing), the scratch root is as it was and every
+// file of the user's is back in place with its contents.
+
+#include "../lib/TestMount.h"
+#include "InstallerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace installers;
+
+namespace
+{
+
+// Every entry below root (relative path -> kind and contents), leaving out the
+// platform's own store, the temporary folder and the boot scripts' backups.
+std::map<std::string, std::string> Snapshot(const std::string& root)
+{
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        std::string relative = fs::relative(it->path(), root).string();
+        if (relative.rfind("tmp", 0) == 0 || relative.rfind("run", 0) == 0 ||
+            relative.find(".local/share/velquor") != std::string::npos ||
+            (relative.size() > 5 && relative.compare(relative.size() - 5, 5, ".orig") == 0)) {
+            if (it->is_directory() && !it->is_symlink())
+                it.disable_recursion_pending();
+            continue;
+        }
+        std::string value;
+        if (it->is_symlink())
+            value = "link:" + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            value = "folder";
+        else
+            value = "file:" + scratch::ReadFile(it->path());
+        entries[relative] = value;
+    }
+    return entries;
+}
+
+// The differences between two snapshots, one line each (empty when equal).
+std::string Differences(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after)
+{
+    std::string text;
+    for (const auto& [path, value] : after) {
+        auto it = before.find(path);
+        if (it == before.end())
+            text += "left behind: " + path + "\n";
+        else if (it->second != value)
+            text += "changed: " + path + "\n";
+    }
+    for (const auto& [path, value] : before) {
+        if (after.count(path) == 0)
+            text += "lost: " + path + "\n";
+    }
+    return text;
+}
+
+// Runs the program with an extra environment variable set for it alone.
+Outcome RunWith(const std::vector<std::string>& args, const char* name, const std::string& value)
+{
+    setenv(name, value.c_str(), 1);
+    Outcome outcome = RunProgram(args);
+    unsetenv(name);
+    return outcome;
+}
+
+class InstallJournalTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (scratch::BuildDir().empty())
+            GTEST_SKIP() << "run under CTest, which names the build folder";
+        fUnvelquor = scratch::BuildDir() + "/tools/unvelquor/Unvelquor";
+        if (!fs::exists(fUnvelquor))
+            GTEST_SKIP() << "the deinstaller is not built";
+        fHome = scratch::Home();
+        // What a killed run leaves in its temporary folder stays out of other tests' way.
+        const char* temp = getenv("TMPDIR");
+        fSavedTemp = temp != nullptr ? temp : "";
+        setenv("TMPDIR", fTemp.Path().c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        if (!fSavedTemp.empty())
+            setenv("TMPDIR", fSavedTemp.c_str(), 1);
+    }
+
+    // A package with a replaced and saved file with a link, a folder item holding a
+    // link with a link of its own, a file whose existing namesake is renamed aside, and
+    // a boot-script section; the user's files it meets are made too.
+    std::string BuildPackage(const std::string& version, bool withNotes = true)
+    {
+        scratch::WriteFile(fSources / "Tool", "#!/bin/sh\necho tool " + version + "\n");
+        scratch::WriteFile(fSources / "Docs/Guide/intro.txt", "Read me " + version + ".\n");
+        if (!fs::exists(fSources / "Docs/Start Here"))
+            fs::create_symlink("Guide/intro.txt", fSources / "Docs/Start Here");
+        scratch::WriteFile(fSources / "Notes", "notes " + version + "\n");
+        Package package(fWork.Path());
+        package.SetDeinstaller(fUnvelquor);
+        BMessage& config = package.Config();
+        config.ReplaceString(config::kVersion, version.c_str());
+        config.AddBool(config::kOptSaveReplaced, true);
+        config.AddBool(config::kEditBootscript, true);
+        config.AddString(config::kEditBootscriptTag, "SAMPLE");
+        config.AddString(config::kEditBootscriptContents, "echo sample");
+        package.AddItem(fSources / "Tool",
+                        Meta("False", "Applications", "User Deskbar", "Replace"));
+        package.AddItem(fSources / "Docs", Meta("False", "User Selected", "Applications"));
+        if (withNotes)
+            package.AddItem(fSources / "Notes", Meta("False", "Applications", "None", "Rename"));
+        return package.Build("SampleInstaller-" + version);
+    }
+
+    void MakeUserFiles()
+    {
+        scratch::WriteFile(fHome + "/Applications/Tool", "the user's own tool\n");
+        scratch::WriteFile(fHome + "/Applications/Notes", "the user's notes\n");
+        scratch::WriteFile(fHome + "/.config/boot/UserBootscript", "echo booting\n");
+    }
+
+    void ExpectUserFiles()
+    {
+        EXPECT_EQ(scratch::ReadFile(fHome + "/Applications/Tool"), "the user's own tool\n");
+        EXPECT_EQ(scratch::ReadFile(fHome + "/Applications/Notes"), "the user's notes\n");
+        EXPECT_EQ(scratch::ReadFile(fHome + "/.config/boot/UserBootscript"), "echo booting\n");
+    }
+
+    std::vector<std::string> Install(const std::string& installer,
+                                     const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args{installer, "--unattended", "--destination",
+                                      fDestination.Path()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return args;
+    }
+
+    std::string Deinstaller(const std::string& version)
+    {
+        return fDestination / ("Sample/Sample " + version + " Deinstaller");
+    }
+
+    std::string fUnvelquor;
+    std::string fHome;
+    scratch::Dir fSources{"journal-sources"};
+    scratch::Dir fWork{"journal-work"};
+    scratch::Dir fDestination{"journal-destination"};
+    scratch::Dir fLogs{"run-journal"}; // left out of snapshots
+    scratch::Dir fTemp{"run-temp"};
+    std::string fSavedTemp;
+};
+
+} // namespace
+
+TEST_F(InstallJournalTest, KilledAtEveryRecordThenRunAgainThenDeinstalledLeavesTheRootAsItWas)
+{
+    MakeUserFiles();
+    std::string installer = BuildPackage("1.0");
+    auto before = Snapshot(scratch::Root());
+
+    int tried = 0, equal = 0;
+    bool completed = false;
+    // Step by step: killed right after the Nth journal record.
+    for (int records = 1; records <= 60 && !completed; records++) {
+        Outcome killed =
+            RunWith(Install(installer), "VELQUOR_TEST_KILL_AFTER_RECORDS", std::to_string(records));
+        completed = killed.status == 0;
+        if (!completed) {
+            ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+        }
+        Outcome again = RunProgram(Install(installer));
+        ASSERT_EQ(again.status, 0) << "after record " << records << ": " << again.err;
+        Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
+        EXPECT_EQ(removal.status, 0) << "after record " << records << ": " << removal.err;
+        tried++;
+        std::string differences = Differences(before, Snapshot(scratch::Root()));
+        EXPECT_EQ(differences, "")
+            << "killed after record " << records << ": " << again.out << again.err << removal.err;
+        ExpectUserFiles();
+        equal += differences.empty() ? 1 : 0;
+        if (!differences.empty())
+            break;
+    }
+    EXPECT_TRUE(completed) << "the run never got past its journal's end";
+
+    // And at moments in between: killed a while after the start.
+    for (int delay : {2, 5, 9, 14, 20, 30}) {
+        pid_t pid = Start(Install(installer), fLogs / "out", fLogs / "err");
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        kill(pid, SIGKILL);
+        Finish(pid, fLogs / "out", fLogs / "err");
+        Outcome again = RunProgram(Install(installer));
+        ASSERT_EQ(again.status, 0) << again.err;
+        Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
+        EXPECT_EQ(removal.status, 0) << removal.err;
+        tried++;
+        std::string differences = Differences(before, Snapshot(scratch::Root()));
+        EXPECT_EQ(differences, "") << "killed after " << delay << " ms";
+        equal += differences.empty() ? 1 : 0;
+    }
+    ExpectUserFiles();
+    RecordProperty("points_tried", tried);
+    RecordProperty("roots_equal", equal);
+    printf("fault injection: %d points tried, %d roots equal\n", tried, equal);
+}
+
+TEST_F(InstallJournalTest, OnFailureUndoAfterSigtermLeavesTheRootAsItWas)
+{
+    MakeUserFiles();
+    std::string installer = BuildPackage("1.0");
+    auto before = Snapshot(scratch::Root());
+    // Held after its 12th journal record, mid-run, until the stop comes.
+    setenv("VELQUOR_TEST_HOLD_AFTER_RECORDS", "12", 1);
+    pid_t pid = Start(Install(installer, {"--on-failure", "undo"}), fLogs / "out", fLogs / "err");
+    unsetenv("VELQUOR_TEST_HOLD_AFTER_RECORDS");
+    // Once it installs items its signals are taken; it then holds after its 12th record.
+    for (int wait = 0;
+         wait < 3000 && scratch::ReadFile(fLogs / "out").find("Installing") == std::string::npos;
+         wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, SIGTERM);
+    Outcome stopped = Finish(pid, fLogs / "out", fLogs / "err");
+    EXPECT_EQ(stopped.status, 130) << stopped.err;
+    EXPECT_NE(stopped.out.find("The changes have been undone."), std::string::npos)
+        << stopped.out << stopped.err;
+    EXPECT_EQ(Differences(before, Snapshot(scratch::Root())), "");
+    ExpectUserFiles();
+}
+
+TEST_F(InstallJournalTest, OnFailureUndoAfterAFullDiskLeavesTheRootAsItWas)
+{
+    TestMount volume("tmpfs", "size=512k");
+    SKIP_UNLESS_MOUNTED(volume);
+    MakeUserFiles();
+    std::string installer = BuildPackage("1.0");
+    // A big item that the destination's volume cannot hold, after the others.
+    std::string big = fSources / "Big";
+    scratch::WriteFile(big, std::string(2 * 1024 * 1024, 'b'));
+    Package package(fWork.Path());
+    package.SetDeinstaller(fUnvelquor);
+    package.Config().AddBool(config::kOptSaveReplaced, true);
+    package.AddItem(fSources / "Tool", Meta("False", "Applications", "User Deskbar", "Replace"));
+    package.AddItem(big, Meta("False", "User Selected"));
+    installer = package.Build("FullInstaller");
+
+    auto before = Snapshot(scratch::Root());
+    Outcome full = RunProgram(
+        {installer, "--unattended", "--destination", volume.Path(), "--on-failure", "undo"});
+    EXPECT_EQ(full.status, 4) << full.out << full.err;
+    EXPECT_EQ(Differences(before, Snapshot(scratch::Root())), "");
+    EXPECT_FALSE(fs::exists(volume / "Sample"));
+    ExpectUserFiles();
+}
+
+TEST_F(InstallJournalTest, UpgradeRemovesWhatTheNewVersionNoLongerShipsAndKeepsTheOriginals)
+{
+    MakeUserFiles();
+    auto before = Snapshot(scratch::Root());
+    std::string old = BuildPackage("1.0", true);
+    ASSERT_EQ(RunProgram(Install(old)).status, 0);
+    ASSERT_TRUE(fs::exists(fHome + "/Applications/Notes copy"));
+    std::string newer = BuildPackage("1.1", false);
+    Outcome upgrade = RunProgram(Install(newer));
+    ASSERT_EQ(upgrade.status, 0) << upgrade.err;
+    EXPECT_NE(upgrade.out.find("Removing the earlier installation of Sample 1.0"),
+              std::string::npos)
+        << upgrade.out;
+    // 1.0's Notes is gone, the user's notes are back under their own name, and nothing
+    // of 1.0 went to the Trash.
+    EXPECT_EQ(scratch::ReadFile(fHome + "/Applications/Notes"), "the user's notes\n");
+    EXPECT_FALSE(fs::exists(fHome + "/Applications/Notes copy"));
+    EXPECT_EQ(scratch::ReadFile(fHome + "/Applications/Tool"), "#!/bin/sh\necho tool 1.1\n");
+    EXPECT_FALSE(fs::exists(Deinstaller("1.0")));
+
+    Outcome removal = RunProgram({Deinstaller("1.1"), "--unattended"});
+    EXPECT_EQ(removal.status, 0) << removal.err;
+    ExpectUserFiles();
+    std::string differences = Differences(before, Snapshot(scratch::Root()));
+    // Besides the packages made here, nothing is left, not even in the Trash.
+    for (size_t start = 0; start < differences.size();) {
+        size_t end = differences.find('\n', start);
+        std::string line = differences.substr(start, end - start);
+        bool package = line.find("journal-sources") != std::string::npos ||
+                       line.find("journal-work") != std::string::npos;
+        EXPECT_TRUE(package) << line;
+        start = end + 1;
+    }
+}
+
+TEST_F(InstallJournalTest, ASecondInstallerIntoTheSameDestinationIsTurnedAwayOrWaits)
+{
+    MakeUserFiles();
+    std::string installer = BuildPackage("1.0");
+    // The first is held in its run (killed later) while holding the destination.
+    setenv("VELQUOR_TEST_HOLD_AFTER_RECORDS", "3", 1);
+    pid_t first = Start(Install(installer), fLogs / "first-out", fLogs / "first-err");
+    unsetenv("VELQUOR_TEST_HOLD_AFTER_RECORDS");
+    for (int wait = 0; wait < 200 && !fs::exists(fDestination / "Sample/.velquor-journal"); wait++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Outcome second = RunProgram(Install(installer));
+    EXPECT_EQ(second.status, 1);
+    EXPECT_NE(second.err.find("process " + std::to_string(first)), std::string::npos) << second.err;
+    kill(first, SIGKILL);
+    Finish(first, fLogs / "first-out", fLogs / "first-err");
+    // Released by the kernel: a waiting run now goes through.
+    Outcome waited = RunProgram(Install(installer, {"--wait"}));
+    EXPECT_EQ(waited.status, 0) << waited.err;
+    EXPECT_EQ(RunProgram({Deinstaller("1.0"), "--unattended"}).status, 0);
+    ExpectUserFiles();
+}

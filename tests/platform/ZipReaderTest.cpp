@@ -1,0 +1,147 @@
+#include "ZipReader.h"
+
+#include "../package/ArchiveFixtures.h"
+#include "Scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using fixtures::FolderEntry;
+using fixtures::LinkEntry;
+using fixtures::MakeZip;
+
+namespace
+{
+
+std::string ReadAll(ZipReader& reader)
+{
+    std::string data;
+    while (true) {
+        const void* piece = nullptr;
+        size_t size = 0;
+        if (reader.ReadData(&piece, &size) != B_OK)
+            return "<damaged>";
+        if (size == 0)
+            return data;
+        data.append(static_cast<const char*>(piece), size);
+    }
+}
+
+} // namespace
+
+TEST(ZipReader, ListsKindsSizesModesAndLinks)
+{
+    scratch::Dir work;
+    fixtures::ZipEntry file{"item/file", "contents"};
+    file.mode = 0100751;
+    file.modified = 1500000000;
+    ASSERT_TRUE(scratch::WriteFile(
+        work / "a.zip", MakeZip({FolderEntry("item", 0700), file, LinkEntry("item/l", "file")})));
+    ZipReader reader;
+    ASSERT_EQ(reader.SetTo((work / "a.zip").c_str()), B_OK);
+    ZipEntryInfo entry;
+    ASSERT_EQ(reader.NextEntry(&entry), B_OK);
+    EXPECT_EQ(entry.name, "item");
+    EXPECT_EQ(entry.kind, ZipEntryInfo::kFolder);
+    EXPECT_EQ(entry.mode, 0700u);
+    ASSERT_EQ(reader.NextEntry(&entry), B_OK);
+    EXPECT_EQ(entry.name, "item/file");
+    EXPECT_EQ(entry.kind, ZipEntryInfo::kFile);
+    EXPECT_EQ(entry.mode, 0751u);
+    EXPECT_TRUE(entry.sizeKnown);
+    EXPECT_EQ(entry.size, 8);
+    EXPECT_TRUE(entry.modifiedKnown);
+    EXPECT_EQ(entry.modifiedSeconds, 1500000000);
+    EXPECT_FALSE(entry.encrypted);
+    EXPECT_EQ(ReadAll(reader), "contents");
+    ASSERT_EQ(reader.NextEntry(&entry), B_OK);
+    EXPECT_EQ(entry.kind, ZipEntryInfo::kLink);
+    EXPECT_EQ(entry.linkTarget, "file");
+    EXPECT_EQ(reader.NextEntry(&entry), B_ENTRY_NOT_FOUND);
+}
+
+TEST(ZipReader, ReadsAnArchiveStoredInsideAnotherFile)
+{
+    // The archive sits between other bytes, with padding after its end as older package
+    // writers left it; only its own range is handed to the reader.
+    const std::string archive = MakeZip({{"item", fixtures::NoiseBytes(70000)}});
+    const std::string file =
+        std::string(5000, 'h') + archive + std::string(700, '\0') + std::string(3000, 't');
+    const uint64 start = 5000;
+    const uint64 length = archive.size() + 700;
+    uint64 furthest = 0;
+    ZipReader reader;
+    ASSERT_EQ(reader.SetTo(
+                  [&](uint64 offset, void* buffer, size_t size) -> ssize_t {
+                      EXPECT_LE(offset + size, length);
+                      furthest = std::max<uint64>(furthest, offset + size);
+                      std::memcpy(buffer, file.data() + start + offset, size);
+                      return ssize_t(size);
+                  },
+                  length),
+              B_OK);
+    ZipEntryInfo entry;
+    ASSERT_EQ(reader.NextEntry(&entry), B_OK);
+    EXPECT_EQ(entry.name, "item");
+    EXPECT_EQ(ReadAll(reader), fixtures::NoiseBytes(70000));
+    EXPECT_EQ(reader.NextEntry(&entry), B_ENTRY_NOT_FOUND);
+    EXPECT_LE(furthest, length);
+}
+
+TEST(ZipReader, WhatIsNoArchiveIsRefused)
+{
+    scratch::Dir work;
+    ZipReader reader;
+    EXPECT_NE(reader.SetTo((work / "missing.zip").c_str()), B_OK);
+    EXPECT_EQ(reader.SetTo(nullptr), B_BAD_VALUE);
+    EXPECT_NE(reader.SetTo(work.Path().c_str()), B_OK);
+    for (const std::string& junk : {std::string(), std::string("PK\x03\x04 but nothing else"),
+                                    fixtures::NoiseBytes(100000)}) {
+        ASSERT_TRUE(scratch::WriteFile(work / "junk.zip", junk));
+        ZipEntryInfo entry;
+        status_t status = reader.SetTo((work / "junk.zip").c_str());
+        if (status == B_OK)
+            status = reader.NextEntry(&entry);
+        EXPECT_NE(status, B_OK);
+        EXPECT_NE(status, B_ENTRY_NOT_FOUND);
+        EXPECT_FALSE(reader.ErrorText().empty());
+    }
+    // A source that fails to read.
+    ASSERT_EQ(reader.SetTo([](uint64, void*, size_t) -> ssize_t { return B_IO_ERROR; }, 5000),
+              B_BAD_DATA);
+    ZipEntryInfo entry;
+    EXPECT_EQ(reader.NextEntry(&entry), B_NO_INIT);
+}
+
+TEST(ZipReader, EntriesMeetingTheEndOfAReadPieceAreReadWhole)
+{
+    // Entries whose headers or data start right at, or straddle, the end of one piece
+    // the archive is read in (256 KiB), stored and deflated alike.
+    constexpr size_t kPiece = 256 * 1024;
+    for (int shift = -60; shift <= 40; shift++) {
+        SCOPED_TRACE(shift);
+        const size_t first = kPiece - 31 - 31 + size_t(shift);
+        std::vector<fixtures::ZipEntry> entries = {{"a", fixtures::NoiseBytes(first)},
+                                                   fixtures::Deflated("b", std::string(3000, 'b')),
+                                                   {"c", fixtures::NoiseBytes(3000, 2)},
+                                                   fixtures::Deflated("d", std::string(5000, 'd'))};
+        entries[1].modified = 1600000000; // an extra field lengthens the header
+        const std::string archive = MakeZip(entries);
+        ZipReader reader;
+        ASSERT_EQ(reader.SetTo(
+                      [&](uint64 offset, void* buffer, size_t size) -> ssize_t {
+                          std::memcpy(buffer, archive.data() + offset, size);
+                          return ssize_t(size);
+                      },
+                      archive.size()),
+                  B_OK);
+        ZipEntryInfo entry;
+        for (const fixtures::ZipEntry& expected : entries) {
+            ASSERT_EQ(reader.NextEntry(&entry), B_OK);
+            EXPECT_EQ(entry.name, expected.name);
+            EXPECT_EQ(ReadAll(reader), expected.data);
+        }
+        EXPECT_EQ(reader.NextEntry(&entry), B_ENTRY_NOT_FOUND);
+    }
+}

@@ -1,0 +1,276 @@
+#include "ZipUnpacker.h"
+
+#include "../package/ArchiveFixtures.h"
+#include "Scratch.h"
+#include "StopContext.h"
+#include "ZipReader.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+
+using fixtures::Deflated;
+using fixtures::FolderEntry;
+using fixtures::LinkEntry;
+using fixtures::MakeZip;
+using fixtures::Snapshot;
+using fixtures::ZipEntry;
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+int CountOpenDescriptors()
+{
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        count++;
+    }
+    return count;
+}
+
+// Unpacks archive bytes (written to a file beside into) into the folder into.
+status_t Unpack(const scratch::Dir& work, const std::string& bytes, const std::string& into,
+                std::string* error = nullptr,
+                const ZipUnpacker::ProgressFunction& progress = nullptr)
+{
+    const std::string archive = work / "archive.zip";
+    EXPECT_TRUE(scratch::WriteFile(archive, bytes));
+    fs::create_directories(into);
+    ZipReader reader;
+    status_t status = reader.SetTo(archive.c_str());
+    if (status != B_OK)
+        return status;
+    ZipUnpacker unpacker(into.c_str());
+    status = unpacker.Unpack(reader, progress);
+    if (error != nullptr)
+        *error = unpacker.ErrorText();
+    return status;
+}
+
+} // namespace
+
+TEST(ZipUnpacker, WritesFilesFoldersAndLinksWithModesAndTimes)
+{
+    scratch::Dir work;
+    ZipEntry tool{"item/bin/tool", "#!/bin/sh\n"};
+    tool.mode = 0100750;
+    tool.modified = 1000000000;
+    ZipEntry frozen = FolderEntry("item/frozen", 0555);
+    frozen.modified = 1200000000;
+    ZipEntry data{"item/frozen/data", "inside a folder that ends read-only"};
+    data.mode = 0100444;
+    const std::string bytes = MakeZip(
+        {FolderEntry("item"), tool, frozen, data, LinkEntry("item/link", "bin/tool"),
+         LinkEntry("item/far", "/nowhere/at/all"), Deflated("item/big", std::string(300000, 'z'))});
+    const std::string into = work / "into";
+    std::string error;
+    ASSERT_EQ(Unpack(work, bytes, into, &error), B_OK) << error;
+
+    EXPECT_EQ(scratch::ReadFile(into + "/item/bin/tool"), "#!/bin/sh\n");
+    EXPECT_EQ(scratch::ReadFile(into + "/item/big"), std::string(300000, 'z'));
+    EXPECT_EQ(fs::read_symlink(into + "/item/link"), "bin/tool");
+    EXPECT_EQ(fs::read_symlink(into + "/item/far"), "/nowhere/at/all");
+    struct stat facts;
+    ASSERT_EQ(stat((into + "/item/bin/tool").c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 07777, 0750u);
+    EXPECT_EQ(facts.st_mtime, 1000000000);
+    ASSERT_EQ(stat((into + "/item/frozen").c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 07777, 0555u);
+    // The folder's time survives the file written into it afterwards.
+    EXPECT_EQ(facts.st_mtime, 1200000000);
+    ASSERT_EQ(stat((into + "/item/frozen/data").c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 07777, 0444u);
+    chmod((into + "/item/frozen").c_str(), 0755);
+}
+
+TEST(ZipUnpacker, RefusesNamesThatLeaveTheFolder)
+{
+    scratch::Dir work;
+    const std::string absolute = work / "abs-evil";
+    const std::vector<std::string> names = {
+        "../evil", "item/../../evil",    "..", "item/..", absolute, "..\\evil",
+        "\\evil",  "item\\..\\..\\evil", "",   "/"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ZipUnpacker::IsSafeName(name));
+        const std::string into = work / "a/b/into";
+        EXPECT_EQ(Unpack(work, MakeZip({{"item/ok", "ok"}, {name, "x"}}), into), B_NOT_ALLOWED);
+        EXPECT_FALSE(scratch::Exists(work / "a/b/evil"));
+        EXPECT_FALSE(scratch::Exists(work / "a/evil"));
+        EXPECT_FALSE(scratch::Exists(work / "evil"));
+        EXPECT_FALSE(scratch::Exists(absolute));
+        fs::remove_all(into);
+    }
+    for (const char* name : {"item/..hidden", "a..b", "x\n..", "./item/file", "item//file"})
+        EXPECT_TRUE(ZipUnpacker::IsSafeName(name)) << name;
+}
+
+TEST(ZipUnpacker, NothingIsWrittenThroughALink)
+{
+    scratch::Dir work;
+    scratch::Dir outside{"outside"};
+    const std::string into = work / "into";
+    // A link the archive made, then an entry below it or in its place.
+    const std::vector<std::vector<ZipEntry>> archives = {
+        {LinkEntry("item/escape", outside.Path()), {"item/escape/evil", "x"}},
+        {LinkEntry("item/escape", outside.Path()), FolderEntry("item/escape/sub")},
+        {LinkEntry("item/escape", outside.Path() + "/evil"), {"item/escape", "x"}},
+        {LinkEntry("item/escape", "../../outside"), {"item/escape/deeper/evil", "x"}},
+        {LinkEntry("item/escape", outside.Path()), FolderEntry("item/escape")},
+    };
+    for (size_t i = 0; i < archives.size(); i++) {
+        SCOPED_TRACE(i);
+        std::string error;
+        EXPECT_EQ(Unpack(work, MakeZip(archives[i]), into, &error), B_NOT_ALLOWED);
+        EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+        EXPECT_TRUE(fs::is_empty(outside.Path()));
+        fs::remove_all(into);
+    }
+
+    // A link that was there before.
+    fs::create_directories(into);
+    fs::create_symlink(outside.Path(), into + "/item");
+    EXPECT_EQ(Unpack(work, MakeZip({{"item/evil", "x"}}), into), B_NOT_ALLOWED);
+    EXPECT_TRUE(fs::is_empty(outside.Path()));
+}
+
+TEST(ZipUnpacker, EncryptedEntriesAreRefusedAndNoOtherKindIsMade)
+{
+    scratch::Dir work;
+    const std::string into = work / "into";
+    ZipEntry secret{"item/secret", "0123456789abcdef"};
+    secret.flags = 1;
+    std::string error;
+    EXPECT_EQ(Unpack(work, MakeZip({secret}), into, &error), B_BAD_DATA);
+    EXPECT_FALSE(scratch::Exists(into + "/item/secret"));
+    EXPECT_NE(error.find("encrypted"), std::string::npos) << error;
+
+    ZipEntry pipe{"item/pipe", ""};
+    pipe.mode = 010644;
+    // Whatever kind an entry claims, only files, folders and links are ever made.
+    Unpack(work, MakeZip({pipe}), into);
+    EXPECT_FALSE(fs::is_fifo(fs::symlink_status(into + "/item/pipe")));
+}
+
+TEST(ZipUnpacker, SizesThatLieAreRefusedWithoutWritingPastThem)
+{
+    scratch::Dir work;
+    const std::string into = work / "into";
+    // A bomb: 8 MB of zeros claiming to be 1000 bytes.
+    std::string error;
+    EXPECT_EQ(Unpack(work, MakeZip({Deflated("item/bomb", std::string(8 << 20, '\0'), 1000)}), into,
+                     &error),
+              B_BAD_DATA);
+    EXPECT_LE(fs::file_size(into + "/item/bomb"), 1000u);
+    fs::remove_all(into);
+
+    // Data shorter than claimed, stored or deflated.
+    ZipEntry stored{"item/short", "ten bytes!"};
+    stored.declared = 20;
+    EXPECT_EQ(Unpack(work, MakeZip({stored}), into, &error), B_BAD_DATA);
+    fs::remove_all(into);
+    EXPECT_EQ(Unpack(work, MakeZip({Deflated("item/short", std::string(5000, 'a'), 6000)}), into),
+              B_BAD_DATA);
+}
+
+TEST(ZipUnpacker, DamagedAndTruncatedArchivesFail)
+{
+    scratch::Dir work;
+    const std::string into = work / "into";
+    const std::string whole = MakeZip(
+        {{"item/a", fixtures::NoiseBytes(4000)}, Deflated("item/b", std::string(9000, 'b'))});
+    ZipReader reader;
+    for (size_t cut : {size_t(0), size_t(10), size_t(2000), whole.size() - 30}) {
+        SCOPED_TRACE(cut);
+        ASSERT_TRUE(scratch::WriteFile(work / "cut.zip", whole.substr(0, cut)));
+        status_t status = reader.SetTo((work / "cut.zip").c_str());
+        if (status == B_OK) {
+            ZipUnpacker unpacker(into.c_str());
+            status = unpacker.Unpack(reader);
+        }
+        EXPECT_EQ(status, B_BAD_DATA);
+    }
+    // A flipped byte of data fails the checksum.
+    std::string flipped = whole;
+    flipped[100] = char(flipped[100] ^ 0x55);
+    EXPECT_EQ(Unpack(work, flipped, into), B_BAD_DATA);
+}
+
+TEST(ZipUnpacker, ExistingFilesAreReplacedAndFoldersKept)
+{
+    scratch::Dir work;
+    const std::string into = work / "into";
+    scratch::WriteFile(into + "/item/file", "old contents that are longer");
+    scratch::WriteFile(into + "/item/keep", "kept");
+    ASSERT_EQ(Unpack(work, MakeZip({FolderEntry("item"), {"item/file", "new"}}), into), B_OK);
+    EXPECT_EQ(scratch::ReadFile(into + "/item/file"), "new");
+    EXPECT_EQ(scratch::ReadFile(into + "/item/keep"), "kept");
+    // A file may not stand where a folder is.
+    EXPECT_EQ(Unpack(work, MakeZip({{"item", "x"}}), into), B_NOT_ALLOWED);
+    EXPECT_TRUE(fs::is_directory(into + "/item"));
+}
+
+TEST(ZipUnpacker, ProgressGrowsToTheArchiveSize)
+{
+    scratch::Dir work;
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < 20; i++)
+        entries.push_back({"item/f" + std::to_string(i), fixtures::NoiseBytes(100000, i + 1)});
+    const std::string bytes = MakeZip(entries);
+    std::vector<uint64> seen;
+    uint64 total = 0;
+    ASSERT_EQ(Unpack(work, bytes, work / "into", nullptr,
+                     [&](uint64 done, uint64 size) {
+                         seen.push_back(done);
+                         total = size;
+                     }),
+              B_OK);
+    EXPECT_EQ(total, bytes.size());
+    ASSERT_GT(seen.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_EQ(seen.back(), bytes.size());
+    EXPECT_LT(seen.front(), bytes.size() / 2);
+}
+
+TEST(ZipUnpacker, AStoppedWorkerLeavesByTheExceptionWithNothingOpen)
+{
+    scratch::Dir work;
+    ASSERT_TRUE(
+        scratch::WriteFile(work / "a.zip", MakeZip({{"item/a", fixtures::NoiseBytes(300000)}})));
+    fs::create_directories(work / "into");
+    const int before = CountOpenDescriptors();
+    StopContext context;
+    context.RequestStop();
+    bool stopped = false;
+    std::thread worker([&] {
+        StopContext::SetCurrent(&context);
+        try {
+            ZipReader reader;
+            ZipUnpacker unpacker((work / "into").c_str());
+            if (reader.SetTo((work / "a.zip").c_str()) == B_OK)
+                unpacker.Unpack(reader);
+        } catch (const WorkerStopped&) {
+            stopped = true;
+        }
+        StopContext::SetCurrent(nullptr);
+    });
+    worker.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(CountOpenDescriptors(), before);
+}
+
+TEST(ZipUnpacker, UnusableFoldersFail)
+{
+    scratch::Dir work;
+    EXPECT_EQ(ZipUnpacker(nullptr).InitCheck(), B_BAD_VALUE);
+    EXPECT_NE(ZipUnpacker((work / "missing").c_str()).InitCheck(), B_OK);
+    ZipReader reader;
+    ZipUnpacker unpacker((work / "missing").c_str());
+    EXPECT_NE(unpacker.Unpack(reader), B_OK);
+}
