@@ -21,9 +21,11 @@
 #include "StringView.h"
 #include "TextView.h"
 
+#include <FL/Fl_Double_Window.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <mutex>
 
@@ -177,6 +179,11 @@ void ReplaceAlertWindow::AddRows(BView* parent, const char* prefix,
             new BStringView(LibRect(40, top, 45, 15), (base + "_label").c_str(), row.label);
         label->SetFontSize(10);
         label->SetHighColor(kRed);
+        // The longest label ("Modified :") needs a little more than its 45 units; it may
+        // take up to the value's column.
+        float needed = std::ceil(label->StringWidth(row.label)) + 1;
+        if (needed > label->Frame().Width())
+            label->ResizeTo(std::min(needed, 49.0f), label->Frame().Height());
         parent->AddChild(label);
         float width = wideModified && std::string(row.name) == "modified" ? 220 : 155;
         BRect frame = LibRect(90, top, width, 15);
@@ -196,8 +203,10 @@ void ReplaceAlertWindow::AddRows(BView* parent, const char* prefix,
 }
 
 ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> state)
+    // It floats above the installer without blocking it: Stop and the close box stay
+    // usable while the question waits.
     : LibWindow(BRect(0, 0, kWidth - 1, 100), "ReplaceAlert", B_MODAL_WINDOW_LOOK,
-                B_MODAL_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
+                B_FLOATING_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
       fState(std::move(state))
 {
     // The text view holds the question; its first line is the alert's own, the facts
@@ -270,10 +279,11 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
     }
 }
 
-// The window shows at a third of the screen's height, centred.
+// The window shows centred on the screen, clear of the installer's main button.
 void Place(LibWindow* window)
 {
     window->SetPosition(LibWindow::kCenter, nullptr);
+    BWindow::KeepClearOfDefaultButtons(window->FlWindow());
 }
 
 } // namespace

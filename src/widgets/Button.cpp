@@ -2,6 +2,7 @@
 
 #include "Window.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
 
@@ -36,9 +37,39 @@ BButton::BButton(BRect frame, const char* name, const char* label, BMessage* mes
     SetFontSize(12);
 }
 
+BButton::~BButton()
+{
+    Fl::remove_timeout(Release, this);
+}
+
 void BButton::Clicked(Fl_Widget*, void* data)
 {
-    static_cast<BButton*>(data)->Invoke();
+    auto* button = static_cast<BButton*>(data);
+    if (button->fHeld)
+        return;
+    // The press's message is handled later; the second click of a double-click must
+    // not meet the label it is about to get.
+    button->Hold();
+    button->Invoke();
+}
+
+void BButton::LabelChanged()
+{
+    BControl::LabelChanged();
+    if (Window() != nullptr)
+        Hold();
+}
+
+void BButton::Hold()
+{
+    fHeld = true;
+    Fl::remove_timeout(Release, this);
+    Fl::add_timeout(kLabelHold, Release, this);
+}
+
+void BButton::Release(void* data)
+{
+    static_cast<BButton*>(data)->fHeld = false;
 }
 
 void BButton::MakeDefault(bool isDefault)

@@ -1,5 +1,7 @@
 // BButton: a push button that posts its message when clicked (or, as the window's
-// default button, when Enter is pressed). Main thread.
+// default button, when Enter is pressed). After a press and after a change of its label
+// the button ignores presses for a moment, so that the second click of a double-click is
+// not taken for the button's next meaning. Main thread.
 #pragma once
 
 #include "Control.h"
@@ -15,7 +17,20 @@ public:
     void MakeDefault(bool isDefault);
     bool IsDefault() const { return fDefault; }
 
+    // Whether presses are ignored now, after a change of the label.
+    bool IsHeld() const { return fHeld; }
+    // Seconds presses are ignored after a label change.
+    static constexpr double kLabelHold = 0.5;
+
+    ~BButton() override;
+
+protected:
+    void LabelChanged() override;
+
 private:
     static void Clicked(Fl_Widget* widget, void* data);
+    static void Release(void* data);
+    void Hold();
     bool fDefault = false;
+    bool fHeld = false;
 };

@@ -16,6 +16,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Hold_Browser.H>
+#include <FL/Fl_Input.H>
 #include <FL/Fl_Return_Button.H>
 
 #include <algorithm>
@@ -28,9 +29,8 @@ constexpr const char* kSymlinkType = "application/x-vnd.Be-symlink";
 
 struct BFilePanel::Widgets {
     Fl_Double_Window* window = nullptr;
-    Fl_Box* path = nullptr;
+    Fl_Input* path = nullptr;
     Fl_Hold_Browser* list = nullptr;
-    std::string pathText;
 };
 
 BFilePanel::BFilePanel(file_panel_mode, BMessenger* target, const entry_ref* directory,
@@ -48,10 +48,17 @@ BFilePanel::BFilePanel(file_panel_mode, BMessenger* target, const entry_ref* dir
     auto* window = new Fl_Double_Window(w, h, "Open");
     window->color(fl_rgb_color(216, 216, 216));
     fWidgets->window = window;
-    fWidgets->path = new Fl_Box(m, m, w - 2 * m, Scaled(18));
-    fWidgets->path->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_CLIP);
-    fWidgets->path->labelsize(ScaledFontSize(12));
-    fWidgets->list = new Fl_Hold_Browser(m, m + Scaled(22), w - 2 * m, h - 3 * m - bh - Scaled(22));
+    // The folder shown, which the user may also type (Return goes there).
+    fWidgets->path = new Fl_Input(m, m, w - 2 * m, Scaled(22));
+    fWidgets->path->textsize(ScaledFontSize(12));
+    fWidgets->path->when(FL_WHEN_ENTER_KEY_ALWAYS);
+    fWidgets->path->callback(
+        [](Fl_Widget* widget, void* data) {
+            static_cast<BFilePanel*>(data)->SetPanelDirectory(
+                static_cast<Fl_Input*>(widget)->value());
+        },
+        this);
+    fWidgets->list = new Fl_Hold_Browser(m, m + Scaled(26), w - 2 * m, h - 3 * m - bh - Scaled(26));
     fWidgets->list->textsize(ScaledFontSize(12));
     fWidgets->list->callback(
         [](Fl_Widget*, void* data) {
@@ -64,13 +71,19 @@ BFilePanel::BFilePanel(file_panel_mode, BMessenger* target, const entry_ref* dir
     auto* parent = new Fl_Button(m, h - m - bh, bw, bh, "Parent");
     parent->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->GoToParent(); },
                      this);
+    auto* create = new Fl_Button(2 * m + bw, h - m - bh, bw + Scaled(10), bh, "New Folder");
+    create->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->CreateFolder(); },
+                     this);
     auto* cancel = new Fl_Button(w - 2 * m - 2 * bw, h - m - bh, bw, bh, "Cancel");
     cancel->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Hide(); }, this);
     auto* open = new Fl_Return_Button(w - m - bw, h - m - bh, bw, bh, "Open");
     open->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Open(); }, this);
-    for (Fl_Widget* button : {static_cast<Fl_Widget*>(parent), static_cast<Fl_Widget*>(cancel),
-                              static_cast<Fl_Widget*>(open)})
+    for (Fl_Widget* button : {static_cast<Fl_Widget*>(parent), static_cast<Fl_Widget*>(create),
+                              static_cast<Fl_Widget*>(cancel), static_cast<Fl_Widget*>(open)})
         button->labelsize(ScaledFontSize(12));
+    // The list takes what the window gains when the user makes it larger.
+    window->resizable(fWidgets->list);
+    window->size_range(Scaled(380), Scaled(200));
     window->end();
     window->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Hide(); }, this);
     Fl_Group::current(current);
@@ -91,7 +104,37 @@ void BFilePanel::Show()
     if (fFolder.empty()) {
         SetPanelDirectory(getenv("HOME") != nullptr ? getenv("HOME") : "/");
     }
-    fWidgets->window->show();
+    Fl_Double_Window* window = fWidgets->window;
+    if (fOver != nullptr && fOver->shown() && !window->shown()) {
+        int x = fOver->x() + (fOver->w() - window->w()) / 2;
+        int y = fOver->y() + (fOver->h() - window->h()) / 2;
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        Fl::screen_xywh(sx, sy, sw, sh, fOver->x(), fOver->y(), fOver->w(), fOver->h());
+        window->position(std::clamp(x, sx, std::max(sx, sx + sw - window->w())),
+                         std::clamp(y, sy, std::max(sy, sy + sh - window->h())));
+    }
+    window->show();
+}
+
+void BFilePanel::ShowOver(Fl_Window* window)
+{
+    fOver = window;
+}
+
+bool BFilePanel::CreateFolder()
+{
+    if (fFolder.empty())
+        return false;
+    std::string base = fFolder == "/" ? "/New Folder" : fFolder + "/New Folder";
+    std::string path = base;
+    for (int i = 2; BEntry(path.c_str()).Exists() && i < 1000; i++)
+        path = base + " " + std::to_string(i);
+    BDirectory folder(fFolder.c_str());
+    if (folder.CreateDirectory(path.c_str(), nullptr) != B_OK)
+        return false;
+    Refresh();
+    BPath made(path.c_str());
+    return SelectEntry(made.Leaf());
 }
 
 void BFilePanel::Hide()
@@ -151,8 +194,7 @@ void BFilePanel::Refresh()
 {
     fNames.clear();
     fWidgets->list->clear();
-    fWidgets->pathText = fFolder;
-    fWidgets->path->label(fWidgets->pathText.c_str());
+    fWidgets->path->value(fFolder.c_str());
     if (fFolder.empty())
         return;
     BDirectory folder(fFolder.c_str());

@@ -3,7 +3,8 @@
 // "Open" sends its message with the chosen refs ("refs": the highlighted entry, else the
 // folder shown) to its target. "Cancel" and the close box hide it. The panel does not
 // hide itself after sending unless asked to, so a refused choice can be made again.
-// Hidden dot-entries are not listed. Main thread.
+// Hidden dot-entries are not listed. The folder's path may be typed; "New Folder" makes
+// a folder in the one shown; the window may be resized. Main thread.
 #pragma once
 
 #include "EntryRef.h"
@@ -16,6 +17,7 @@
 
 class BRefFilter;
 class Fl_Double_Window;
+class Fl_Window;
 
 enum file_panel_mode {
     B_OPEN_PANEL,
@@ -68,6 +70,11 @@ public:
     // Goes into the highlighted folder.
     void EnterSelected();
     void GoToParent();
+    // Makes a folder "New Folder" (or "New Folder 2"...) in the folder shown and
+    // highlights it; false when it could not be made.
+    bool CreateFolder();
+    // Opens centred over that window (null: where the window manager puts it).
+    void ShowOver(Fl_Window* window);
 
     Fl_Double_Window* Window() const;
 
@@ -88,4 +95,5 @@ private:
     std::vector<std::string> fNames;
     std::vector<entry_ref> fChosen;
     size_t fCursor = 0;
+    Fl_Window* fOver = nullptr;
 };

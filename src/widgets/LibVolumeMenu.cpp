@@ -2,6 +2,9 @@
 
 #include "VolumeRoster.h"
 
+#include "LibMenuField.h"
+
+#include <algorithm>
 #include <cstring>
 
 LibVolumeMenu::LibVolumeMenu(BPoint where, const char* name, uint32 itemMessageCode, float divider)
@@ -18,14 +21,36 @@ bool LibVolumeMenu::Excludes(const BVolume& volume) const
            (volume.IsRemovable() && !fRemovable) || (volume.IsShared() && !fShared);
 }
 
+std::string LibVolumeMenu::DisplayName(const std::string& volumeName) const
+{
+    std::string shown = volumeName;
+    if (shown.size() > 1 && shown[0] == '/') {
+        while (shown.size() > 1 && shown.back() == '/')
+            shown.pop_back();
+        shown = shown.substr(shown.rfind('/') + 1);
+    }
+    // The room the menu leaves beside its arrow.
+    float room = std::max(20.0f, MenuField()->Frame().Width() - 28);
+    return MenuField()->Font().TruncateString(shown, B_TRUNCATE_MIDDLE, room);
+}
+
+std::string LibVolumeMenu::CurrentVolumeName() const
+{
+    long index = CurrentSelection();
+    return index >= 0 && size_t(index) < fNames.size() ? fNames[index] : std::string();
+}
+
 void LibVolumeMenu::Update()
 {
-    LibString marked = Text();
+    std::string marked = CurrentVolumeName();
     Clear();
+    fNames.clear();
     BVolumeRoster roster;
     BVolume boot;
-    if (roster.GetBootVolume(&boot) == B_OK)
-        AddItem(boot.Name().c_str(), new BMessage(fItemCode));
+    if (roster.GetBootVolume(&boot) == B_OK) {
+        AddItem(DisplayName(boot.Name()).c_str(), new BMessage(fItemCode));
+        fNames.push_back(boot.Name());
+    }
     roster.Rewind();
     BVolume volume;
     while (roster.GetNextVolume(&volume) == B_OK) {
@@ -34,23 +59,29 @@ void LibVolumeMenu::Update()
         std::string name = volume.Name();
         if (name.empty())
             continue;
-        AddItem(name.c_str(), new BMessage(fItemCode));
+        AddItem(DisplayName(name).c_str(), new BMessage(fItemCode));
+        fNames.push_back(name);
         // Two volumes may share a name; the item just added is the last one.
         SetEnableItemAt(CountItems() - 1, !Excludes(volume));
     }
-    if (marked.Length() > 0)
-        SetText(marked.String());
+    for (size_t i = 0; !marked.empty() && i < fNames.size(); i++) {
+        if (fNames[i] == marked) {
+            SetItem(long(i));
+            break;
+        }
+    }
 }
 
 bool LibVolumeMenu::GetCurrentVolume(BVolume& volume) const
 {
-    LibString name = Text();
-    if (name.Length() == 0)
+    long index = CurrentSelection();
+    if (index < 0 || size_t(index) >= fNames.size() || fNames[index].empty())
         return false;
+    const std::string& name = fNames[index];
     BVolumeRoster roster;
     BVolume each;
     while (roster.GetNextVolume(&each) == B_OK) {
-        if (each.Name() == name.String()) {
+        if (each.Name() == name) {
             volume = each;
             return true;
         }

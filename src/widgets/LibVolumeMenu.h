@@ -1,10 +1,14 @@
 // LibVolumeMenu: the "Disk:" menu of mounted volumes, the boot volume first. Volumes
 // with an empty name are left out; the others are listed, disabled when a rule excludes
 // them (only native file systems, read-only, persistent, removable, shared). Rules take
-// effect at the next Update. Main thread.
+// effect at the next Update. An item shows the volume's label, or the last name of its
+// mount point, shortened in the middle to fit the menu. Main thread.
 #pragma once
 
 #include "LibMenuButton.h"
+
+#include <string>
+#include <vector>
 
 class BVolume;
 
@@ -15,8 +19,13 @@ public:
 
     // Rebuilds the items and marks the previously marked label again when it is there.
     void Update();
-    // The first mounted volume whose name is the marked item's label; false when none.
+    // The first mounted volume whose name is the marked item's volume's name; false when
+    // none.
     bool GetCurrentVolume(BVolume& volume) const;
+    // The name of the marked item's volume; empty when none is marked.
+    std::string CurrentVolumeName() const;
+    // What an item shows for a volume of that name (a label or a mount point).
+    std::string DisplayName(const std::string& volumeName) const;
 
     void AllowRemovable(const bool& allow) { fRemovable = allow; }
     void AllowShared(const bool& allow) { fShared = allow; }
@@ -34,4 +43,5 @@ private:
     bool fReadOnly = false;
     bool fOnlyNative = true;
     uint32 fItemCode;
+    std::vector<std::string> fNames; // the volume name behind each item
 };

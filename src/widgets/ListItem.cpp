@@ -24,9 +24,12 @@ BStringItem::BStringItem(const char* text, uint32 outlineLevel, bool expanded)
 void BStringItem::DrawItem(BView* owner, BRect frame, bool)
 {
     rgb_color high = owner->HighColor();
-    owner->SetHighColor(IsSelected() ? rgb_color{216, 216, 216, 255} : owner->ViewColor());
+    owner->SetHighColor(IsSelected() ? ui_color(B_LIST_SELECTED_BACKGROUND_COLOR)
+                                     : owner->ViewColor());
     owner->FillRect(frame);
-    owner->SetHighColor(IsEnabled() ? rgb_color{0, 0, 0, 255} : rgb_color{128, 128, 128, 255});
+    rgb_color text =
+        IsSelected() ? ui_color(B_LIST_SELECTED_ITEM_TEXT_COLOR) : rgb_color{0, 0, 0, 255};
+    owner->SetHighColor(IsEnabled() ? text : rgb_color{128, 128, 128, 255});
     owner->DrawString(fText.c_str(), BPoint(frame.left + 4, frame.top + fBaseline));
     owner->SetHighColor(high);
 }

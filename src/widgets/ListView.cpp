@@ -197,8 +197,16 @@ void BListView::Draw(BRect)
     }
 }
 
+void BListView::SetReadOnly(bool readOnly)
+{
+    fReadOnly = readOnly;
+    Invalidate();
+}
+
 void BListView::MouseDown(BPoint where)
 {
+    if (fReadOnly)
+        return;
     int32 index = IndexOf(BPoint(where.x, where.y + ScrollOffset()));
     if (index < 0) {
         DeselectAll();
@@ -220,7 +228,7 @@ void BListView::MouseDown(BPoint where)
 
 void BListView::KeyDown(const char* bytes, int32 numBytes)
 {
-    if (numBytes < 1 || CountItems() == 0)
+    if (fReadOnly || numBytes < 1 || CountItems() == 0)
         return;
     int32 current = fAnchor >= 0 ? fAnchor : CurrentSelection();
     int32 next = current;

@@ -45,6 +45,9 @@ public:
     // The index'th selected item's index, or -1.
     int32 CurrentSelection(int32 index = 0) const;
     list_view_type ListType() const { return fType; }
+    // A read-only list keeps showing its selection but ignores clicks and keys.
+    void SetReadOnly(bool readOnly);
+    bool IsReadOnly() const { return fReadOnly; }
 
     // Takes the message (null: no notices).
     void SetSelectionMessage(BMessage* message);
@@ -63,4 +66,5 @@ private:
     std::vector<BListItem*> fItems;
     std::unique_ptr<BMessage> fSelectionMessage;
     int32 fAnchor = -1;
+    bool fReadOnly = false;
 };

@@ -1,10 +1,12 @@
 #include "MenuField.h"
 
+#include "GuiScale.h"
 #include "Window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Choice.H>
 #include <FL/Fl_Menu_Item.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cstring>
@@ -23,6 +25,45 @@ class ChoiceWidget : public Fl_Choice
 {
 public:
     ChoiceWidget() : Fl_Choice(0, 0, 1, 1) {}
+
+    // Focused, the toolkit paints the chosen item like a selected one; the field shows it
+    // plainly with a dotted focus box instead, as the desktop does.
+    void draw() override
+    {
+        bool focused = Fl::focus() == this;
+        Fl_Color selection = selection_color();
+        if (focused)
+            selection_color(FL_BACKGROUND2_COLOR);
+        Fl_Choice::draw();
+        selection_color(selection);
+        DrawArrow();
+        if (focused) {
+            fl_color(FL_BLACK);
+            fl_line_style(FL_DOT);
+            fl_rect(x() + 3, y() + 3, w() - 6 - ArrowWidth(), h() - 6);
+            fl_line_style(0);
+        }
+    }
+
+    // The toolkit's arrow box stops growing at 20 pixels; this one follows the scale.
+    int ArrowWidth() const
+    {
+        int height = h() - 2 * Fl::box_dy(FL_DOWN_BOX);
+        return std::min(height, Scaled(20));
+    }
+
+    void DrawArrow()
+    {
+        int dx = Fl::box_dx(FL_DOWN_BOX), dy = Fl::box_dy(FL_DOWN_BOX);
+        int height = h() - 2 * dy, width = ArrowWidth();
+        int left = x() + w() - width - dx, top = y() + dy;
+        draw_box(FL_UP_BOX, left, top, width, height, color());
+        int side = std::max(1, (width - 4) / 3);
+        int x1 = left + (width - 2 * side - 1) / 2;
+        int y1 = top + (height - side - 1) / 2;
+        fl_color(active_r() ? labelcolor() : fl_inactive(labelcolor()));
+        fl_polygon(x1, y1, x1 + 2 * side, y1, x1 + side, y1 + side);
+    }
     int handle(int event) override
     {
         if (event == FL_KEYBOARD && Fl::focus() == this) {
@@ -212,7 +253,7 @@ void BMenuField::Refresh()
         choice->activate();
     else
         choice->deactivate();
-    choice->redraw();
+    Invalidate();
 }
 
 void BMenuField::Chosen(Fl_Widget* widget, void* data)

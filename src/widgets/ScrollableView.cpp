@@ -24,34 +24,48 @@ public:
 
     void draw() override
     {
-        rgb_color color = fView->ViewColor();
-        fl_rectf(x(), y(), w(), h(), fl_rgb_color(color.red, color.green, color.blue));
-        fl_push_clip(x(), y(), w(), h());
-        fView->Draw(fView->Bounds());
-        fl_pop_clip();
+        // A change of a child alone redraws only that child (see the plain view).
+        if (damage() & ~FL_DAMAGE_CHILD) {
+            rgb_color color = fView->ViewColor();
+            fl_rectf(x(), y(), w(), h(), fl_rgb_color(color.red, color.green, color.blue));
+            fl_push_clip(x(), y(), w(), h());
+            fView->Draw(fView->Bounds());
+            fl_pop_clip();
+        }
         draw_children();
+        // The keyboard focus: the desktop's dotted box just inside the view.
+        if (Fl::focus() == this && (fView->Flags() & B_NAVIGABLE)) {
+            fl_color(FL_BLACK);
+            fl_line_style(FL_DOT);
+            fl_rect(x() + 1, y() + 1, w() - 2, h() - 2);
+            fl_line_style(0);
+        }
     }
 
     int handle(int event) override
     {
         switch (event) {
-        case FL_PUSH: {
+        case FL_PUSH:
+            // Controls placed inside the view (a check box in a dialog's text) come first.
+            if (Fl_Group::handle(event))
+                return 1;
             if (fView->Flags() & B_NAVIGABLE)
                 take_focus();
             fView->MouseDown(Local());
             return 1;
-        }
         case FL_RELEASE:
             fView->MouseUp(Local());
             return 1;
         case FL_DRAG:
-        case FL_MOVE:
             fView->MouseMoved(Local(), B_INSIDE_VIEW, nullptr);
             return 1;
+        case FL_MOVE:
         case FL_ENTER:
-            fView->MouseMoved(Local(), B_ENTERED_VIEW, nullptr);
+            Fl_Group::handle(event);
+            fView->MouseMoved(Local(), event == FL_ENTER ? B_ENTERED_VIEW : B_INSIDE_VIEW, nullptr);
             return 1;
         case FL_LEAVE:
+            Fl_Group::handle(event);
             fView->MouseMoved(Local(), B_EXITED_VIEW, nullptr);
             return 1;
         case FL_MOUSEWHEEL:
@@ -59,8 +73,12 @@ public:
             return 1;
         case FL_FOCUS:
         case FL_UNFOCUS:
-            redraw();
-            return (fView->Flags() & B_NAVIGABLE) ? 1 : 0;
+            if (fView->Flags() & B_NAVIGABLE) {
+                redraw();
+                return 1;
+            }
+            // Focus passes on to the controls inside.
+            return Fl_Group::handle(event);
         case FL_KEYBOARD:
             if (Fl::focus() == this) {
                 int key = Fl::event_key();
@@ -84,7 +102,7 @@ public:
                 fView->KeyDown(bytes, 1);
                 return 1;
             }
-            return 0;
+            return Fl_Group::handle(event);
         default:
             return Fl_Group::handle(event);
         }

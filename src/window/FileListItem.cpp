@@ -49,9 +49,11 @@ void FileListItem::DrawItem(BView* owner, BRect frame, bool)
 {
     float m = fIndent ? 16 : 3;
     rgb_color high = owner->HighColor();
-    owner->SetHighColor(IsSelected() ? rgb_color{216, 216, 216, 255} : owner->ViewColor());
+    owner->SetHighColor(IsSelected() ? ui_color(B_LIST_SELECTED_BACKGROUND_COLOR)
+                                     : owner->ViewColor());
     owner->FillRect(frame);
-    owner->SetHighColor({0, 0, 0, 255});
+    owner->SetHighColor(IsSelected() ? ui_color(B_LIST_SELECTED_ITEM_TEXT_COLOR)
+                                     : rgb_color{0, 0, 0, 255});
     owner->DrawBitmap(fIcon.get(), BPoint(m - 1, frame.top + 1));
     owner->DrawString(DisplayName(), BPoint(m + 21, frame.bottom - 4));
     owner->SetHighColor(high);

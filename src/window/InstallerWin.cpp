@@ -12,6 +12,7 @@
 #include "InstallImage.h"
 #include "InstallSelection.h"
 #include "LibAlert.h"
+#include "LibBitmap.h"
 #include "LibDirNames.h"
 #include "LibFilePanel.h"
 #include "LibPictureButton.h"
@@ -53,6 +54,7 @@ InstallerWin::InstallerWin(const char* executablePath)
       fExecutablePath(executablePath != nullptr ? executablePath : "")
 {
     fStage = 1;
+    SetWindowClass("Velquor");
     SetTitle(InstallerTitle(executablePath).c_str());
     // The title names the installer's file; the window keeps its own name for help requests.
     SetName("InstallerWin");
@@ -201,6 +203,11 @@ bool InstallerWin::LoadResources()
         item->SetHeight(18);
     }
     fCustomList->InvalidateItem(0);
+    // Task bars show the product's picture for the window, else its first item's icon.
+    const BBitmap* icon = fImage->Image();
+    if (icon == nullptr && fCustomList->CountItems() > 0)
+        icon = static_cast<FileListItem*>(fCustomList->ItemAt(0))->Icon();
+    SetIcon(icon);
 
     std::string folder = fEngine.GetString(config::kOptDefaultFolder);
     if (fEngine.HasString(config::kOptDefaultFolder) && LibStdDirNameExists(folder.c_str()))

@@ -57,6 +57,10 @@ public:
     void OfferUndo();
 
     void ButtonPressed();
+    // Stop while installing: asks the user, then stops as closing the window does.
+    void ConfirmStop();
+    // Whether the destination folder exists; tells the user, naming it, when not.
+    bool DestinationFound();
     int32 Install();
     void ThreadChange(BMessage* message);
     void InstallTypeSelected();

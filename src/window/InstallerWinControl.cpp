@@ -3,15 +3,17 @@
 #include "InstallerWin.h"
 
 #include "Alert.h"
-
 #include "AppDefs.h"
 #include "Application.h"
 #include "Box.h"
 #include "Button.h"
+#include "Entry.h"
 #include "InstallSelection.h"
 #include "LibAlert.h"
+#include "LibPath.h"
 #include "LibPictureButton.h"
 #include "LibShutdown.h"
+#include "LibStringView.h"
 #include "LibVolumeMenu.h"
 #include "ListView.h"
 #include "StringView.h"
@@ -34,14 +36,18 @@ void InstallerWin::ButtonPressed()
         CheckDestinationFolder(false);
         break;
     case 2:
+        if (!DestinationFound())
+            break;
         fFolderButton->SetEnabled(false);
         fVolumeMenu->SetEnabled(false);
+        fInstallType->SetReadOnly(true);
+        fCustomList->SetReadOnly(true);
         fButton->SetLabel("Stop");
         fStage = 3;
         Install();
         break;
     case 3:
-        QuitRequested();
+        ConfirmStop();
         break;
     default:
         break;
@@ -78,10 +84,36 @@ void InstallerWin::ThreadChange(BMessage* message)
     Lock();
     fFolderButton->SetEnabled(true);
     fVolumeMenu->SetEnabled(true);
+    fInstallType->SetReadOnly(false);
+    fCustomList->SetReadOnly(false);
     fButton->SetLabel("Install");
     fInstruction->SetText(kInstallInstruction);
     fStage = 2;
     Unlock();
+}
+
+bool InstallerWin::DestinationFound()
+{
+    LibString path;
+    if (LibGetFullPath(fEngine.Destination(), path) && BEntry(path.String()).IsDirectory())
+        return true;
+    // Named, so that the user knows which folder to look for or to choose instead.
+    std::string shown = path.Length() > 0 ? path.String() : fDestination->FullText();
+    LibError("The installation folder '%s' cannot be found. Choose another folder.", shown.c_str());
+    return false;
+}
+
+void InstallerWin::ConfirmStop()
+{
+    if (!fEngine.IsRunning())
+        return;
+    // Stopping leaves a partial installation behind; a stray click must not do that.
+    BAlert confirm("Stop", "Stop the installation? What was installed so far stays in place.",
+                   "Continue", "Stop", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    confirm.SetShortcut(0, B_ESCAPE);
+    if (confirm.Go() != 1 || !fEngine.IsRunning())
+        return;
+    QuitRequested();
 }
 
 bool InstallerWin::QuitRequested()

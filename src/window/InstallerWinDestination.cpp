@@ -4,20 +4,59 @@
 
 #include "Alert.h"
 #include "Configuration.h"
+#include "Entry.h"
+#include "FindDirectory.h"
 #include "LibFileInfo.h"
 #include "LibFilePanel.h"
+
 #include "LibPath.h"
 #include "LibStringView.h"
 #include "LibVolumeMenu.h"
 #include "Path.h"
 #include "StringView.h"
 #include "Volume.h"
+#include "VolumeRoster.h"
+#include <FL/Fl_Double_Window.H>
+
+namespace
+{
+
+// Where an installation on the volume starts: the user's folder when it lies on that
+// volume, the volume's own home folder when it has one, else the volume's root.
+std::string StartFolderOn(const BVolume& volume)
+{
+    BPath root;
+    if (volume.GetRootPath(&root) != B_OK)
+        return std::string();
+    std::string home = HomeFolder();
+    MountEntry mount;
+    if (!home.empty() && BVolumeRoster::FindMountFor(home, &mount) &&
+        mount.mountPoint == root.Path())
+        return home;
+    BPath volumeHome;
+    if (volume.GetHomeDirectory(&volumeHome) == B_OK && BEntry(volumeHome.Path()).IsDirectory())
+        return volumeHome.Path();
+    return root.Path();
+}
+
+} // namespace
 
 void InstallerWin::GetVolumes()
 {
     Lock();
+    std::string before = fVolumeMenu->CurrentVolumeName();
     fVolumeMenu->Update();
+    bool markedGone = !before.empty() && fVolumeMenu->CurrentVolumeName() != before;
     Unlock();
+    // After an unmount the page must not go on showing a folder and free space of a
+    // volume that is gone: a destination that went with it moves to the volume now
+    // marked.
+    if (fStage == 3)
+        return;
+    LibString path;
+    if (markedGone || !LibGetFullPath(fEngine.Destination(), path) ||
+        !BEntry(path.String()).IsDirectory())
+        GetHomeDirectory();
 }
 
 void InstallerWin::GetHomeDirectory()
@@ -25,9 +64,9 @@ void InstallerWin::GetHomeDirectory()
     BVolume volume;
     if (!fVolumeMenu->GetCurrentVolume(volume))
         return;
-    BPath home;
     entry_ref ref;
-    if (volume.GetHomeDirectory(&home) != B_OK || !LibGetEntryRef(home.Path(), ref))
+    std::string start = StartFolderOn(volume);
+    if (start.empty() || !LibGetEntryRef(start.c_str(), ref))
         return;
     fEngine.SetDestination(ref);
     SetDestinationPath();
@@ -63,6 +102,14 @@ void InstallerWin::OpenFolderPanel()
 {
     fFilePanel->SetPanelDirectory(&fEngine.Destination());
     fFilePanel->SetToParentDirectory();
+    // The current destination is highlighted in its folder: Open keeps it.
+    LibString path;
+    if (LibGetFullPath(fEngine.Destination(), path)) {
+        BPath destination(path.String());
+        if (destination.Leaf() != nullptr)
+            fFilePanel->SelectEntry(destination.Leaf());
+    }
+    fFilePanel->ShowOver(FlWindow());
     fFilePanel->Show();
 }
 

@@ -3,12 +3,18 @@
 #include "AlertPresenter.h"
 #include "AppDefs.h"
 #include "Application.h"
+#include "GuiEvents.h"
+#include "GuiScale.h"
 #include "GuiTestSupport.h"
 #include "MainThread.h"
 #include "StopContext.h"
 #include "Window.h"
 
 #include <gtest/gtest.h>
+
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
+#include <FL/fl_draw.H>
 
 #include <atomic>
 #include <memory>
@@ -227,4 +233,174 @@ TEST(FltkAlertPresenter, AlertsAfterTheRunEndAreDismissed)
     std::thread late([&] { answer = BAlert("Late", "Nobody is left.", "OK").Go(); });
     late.join();
     EXPECT_EQ(answer, -1);
+}
+
+namespace
+{
+
+// What a dialog looked like on screen.
+struct Shape {
+    int width = 0, height = 0;
+    bool lastCharacterShown = false; // without scrolling
+    bool scrolledToEnd = false;      // the end reachable by scrolling
+    std::string selected;
+};
+
+Fl_Text_Display* TextOf(Fl_Window* dialog)
+{
+    for (int i = 0; i < dialog->children(); i++) {
+        if (auto* text = dynamic_cast<Fl_Text_Display*>(dialog->child(i)))
+            return text;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(FltkAlertPresenter, LongTextsWrapByCharacterGrowWiderFirstAndScrollWithinTheScreen)
+{
+    UseOwnCommandLine();
+    AlertApp app;
+    ASSERT_TRUE(app.HasDisplay()) << "run the GUI tests under xvfb-run";
+    FltkAlertPresenter presenter;
+    ScopedAlertPresenter scope(&presenter);
+
+    std::string completion;
+    while (completion.size() < 1160)
+        completion += "The installation placed every item where it belongs. ";
+    completion += "Write to support.department.of.the.product@example.invalid today.";
+    std::string url = "See https://example.invalid/" + std::string(150, 'u') + "/end";
+    std::string huge;
+    for (int i = 0; i < 400; i++)
+        huge += "Line " + std::to_string(i) + " of a very long notice.\n";
+    const std::vector<std::string> texts = {completion, url, huge};
+
+    std::vector<Shape> shapes;
+    std::thread worker;
+    std::unique_ptr<guitest::Repeat> watcher;
+    app.onReady = [&] {
+        worker = std::thread([&] {
+            for (const std::string& text : texts) {
+                BAlert alert("Notice", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL,
+                             B_INFO_ALERT);
+                alert.Go();
+            }
+            app.PostMessage(B_QUIT_REQUESTED);
+        });
+        watcher = std::make_unique<guitest::Repeat>([&] {
+            Fl_Window* dialog = guitest::FindWindow("Notice");
+            if (dialog == nullptr)
+                return false;
+            Fl_Text_Display* text = TextOf(dialog);
+            EXPECT_NE(text, nullptr);
+            if (text == nullptr)
+                return true;
+            Fl::flush();
+            Shape shape;
+            shape.width = dialog->w();
+            shape.height = dialog->h();
+            int x = 0, y = 0;
+            int end = text->buffer()->length() - 1;
+            shape.lastCharacterShown = text->position_to_xy(end, &x, &y) != 0;
+            text->insert_position(end);
+            text->show_insert_position();
+            shape.scrolledToEnd = text->position_to_xy(end, &x, &y) != 0;
+            text->scroll(0, 0);
+            // The first word is selected by dragging over it.
+            int sx = 0, sy = 0;
+            text->position_to_xy(0, &sx, &sy);
+            int ex = 0, ey = 0;
+            text->position_to_xy(3, &ex, &ey);
+            Fl::e_x = sx + 1;
+            Fl::e_y = sy + 2;
+            Fl::e_state = FL_BUTTON1;
+            Fl::e_keysym = FL_Button + 1;
+            Fl::e_clicks = 0;
+            Fl::e_is_click = 1;
+            Fl::handle(FL_PUSH, dialog);
+            Fl::e_x = ex;
+            Fl::e_is_click = 0; // the pointer moved
+            Fl::handle(FL_DRAG, dialog);
+            Fl::e_state = 0;
+            Fl::handle(FL_RELEASE, dialog);
+            char* selected = text->buffer()->selection_text();
+            shape.selected = selected;
+            free(selected);
+            shapes.push_back(shape);
+            Fl_Button* ok = guitest::FindButton(dialog, "OK");
+            EXPECT_NE(ok, nullptr);
+            if (ok != nullptr)
+                guitest::ClickAt(dialog, ok->x() + 3, ok->y() + 3);
+            return shapes.size() == texts.size();
+        });
+    };
+    app.Run();
+    worker.join();
+    watcher.reset();
+
+    ASSERT_EQ(shapes.size(), 3u);
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_xywh(sx, sy, sw, sh, 0);
+    // The long completion text: wider than the narrow alert, wider than tall, all shown.
+    EXPECT_GT(shapes[0].width, Scaled(310));
+    EXPECT_GT(shapes[0].width, shapes[0].height);
+    EXPECT_TRUE(shapes[0].lastCharacterShown);
+    // A short text with a long address: wrapped inside the dialog, nothing clipped.
+    EXPECT_TRUE(shapes[1].lastCharacterShown);
+    EXPECT_LE(shapes[1].width, sw);
+    // A text taller than the screen: the dialog fits, the text scrolls to its end.
+    EXPECT_LE(shapes[2].height, sh);
+    EXPECT_FALSE(shapes[2].lastCharacterShown);
+    EXPECT_TRUE(shapes[2].scrolledToEnd);
+    for (size_t i = 0; i < shapes.size(); i++) {
+        EXPECT_GE(shapes[i].selected.size(), 2u);
+        EXPECT_EQ(texts[i].rfind(shapes[i].selected, 0), 0u) << shapes[i].selected;
+    }
+}
+
+TEST(FltkAlertPresenter, TheReturnGlyphLeavesTheDefaultLabelRoom)
+{
+    UseOwnCommandLine();
+    AlertApp app;
+    ASSERT_TRUE(app.HasDisplay()) << "run the GUI tests under xvfb-run";
+    FltkAlertPresenter presenter;
+    ScopedAlertPresenter scope(&presenter);
+    std::vector<std::string> labels = {"Continue", "Restart Now", "Replace"};
+    std::vector<int> room; // pixels between the label's end and the glyph, per label
+    std::thread worker;
+    std::unique_ptr<guitest::Repeat> watcher;
+    app.onReady = [&] {
+        worker = std::thread([&] {
+            for (const std::string& label : labels) {
+                BAlert alert("Glyph", "Restart now?", "Later", label.c_str(), nullptr,
+                             B_WIDTH_AS_USUAL, B_IDEA_ALERT);
+                alert.Go();
+            }
+            app.PostMessage(B_QUIT_REQUESTED);
+        });
+        watcher = std::make_unique<guitest::Repeat>([&] {
+            Fl_Window* dialog = guitest::FindWindow("Glyph");
+            if (dialog == nullptr)
+                return false;
+            Fl_Button* button = guitest::FindButton(dialog, labels[room.size()]);
+            EXPECT_NE(button, nullptr);
+            if (button == nullptr)
+                return true;
+            // The toolkit draws the glyph in the last h (at most w/3) pixels less 4 and
+            // centres the label in the rest.
+            int glyph = std::min(button->h(), button->w() / 3);
+            fl_font(button->labelfont(), button->labelsize());
+            int label = int(fl_width(button->label()));
+            int labelRight = button->w() - glyph + 4 - (button->w() - glyph + 4 - label) / 2;
+            room.push_back(button->w() - glyph - 4 - labelRight);
+            guitest::ClickAt(dialog, button->x() + 3, button->y() + 3);
+            return room.size() == labels.size();
+        });
+    };
+    app.Run();
+    worker.join();
+    watcher.reset();
+    ASSERT_EQ(room.size(), labels.size());
+    for (size_t i = 0; i < labels.size(); i++)
+        EXPECT_GE(room[i], 2) << labels[i];
 }

@@ -89,3 +89,17 @@ TEST(FltkScreen, MainScreenReportsTheDisplay)
     EXPECT_EQ(screen.Frame(), BRect(0, 0, Unscaled(w) - 1, Unscaled(h) - 1));
     EXPECT_NE(screen.ColorSpace(), B_NO_COLOR_SPACE);
 }
+
+TEST(GuiScale, ADenseScreenScalesByItsPhysicalSize)
+{
+    // 3840 pixels over 344 mm is about 284 dots per inch: three times 96, in half steps.
+    EXPECT_FLOAT_EQ(ScaleForPhysicalSize(3840, 344), 3);
+    // 2560 over 338 mm (192 dpi): twice.
+    EXPECT_FLOAT_EQ(ScaleForPhysicalSize(2560, 338), 2);
+    // An ordinary screen and a roughly reported one stay at 1.
+    EXPECT_FLOAT_EQ(ScaleForPhysicalSize(1920, 508), 1);
+    EXPECT_FLOAT_EQ(ScaleForPhysicalSize(1920, 400), 1);
+    // Nothing known: 1.
+    EXPECT_FLOAT_EQ(ScaleForPhysicalSize(1920, 0), 1);
+    EXPECT_FLOAT_EQ(ScaleForPhysicalSize(0, 300), 1);
+}

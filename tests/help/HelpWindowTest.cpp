@@ -1,14 +1,21 @@
 #include "HelpWindow.h"
+#include "GuiPump.h"
+#include "GuiScale.h"
 #include "HelpTestFile.h"
 #include "LibTextView.h"
+#include "MainThread.h"
 #include "MetaStringItem.h"
 #include "OutlineListView.h"
 #include "Scratch.h"
 
 #include <gtest/gtest.h>
 
+#include <FL/Fl_Double_Window.H>
+
 #include <memory>
 #include <string>
+// Last: the X11 headers it brings define names that other headers use.
+#include "WindowProperties.h"
 
 namespace
 {
@@ -122,4 +129,34 @@ TEST(HelpWindow, ClosingTheWindowRemovesTheUnpackedFileFromTheTemporaryFolder)
     std::string path = helptest::WriteHelp("x-test-remove");
     OpenHelp("x-test-remove").reset();
     EXPECT_FALSE(scratch::Exists(path));
+}
+
+TEST(HelpWindow, TheUserMayResizeItAndThePaneFollows)
+{
+    if (!MainThread::Init())
+        GTEST_SKIP() << "no display";
+    helptest::WriteHelp("x-test-resize");
+    WindowPtr window = OpenHelp("x-test-resize");
+    window->Show();
+    guitest::Settle();
+    Fl_Window* shown = window->FlWindow();
+    EXPECT_TRUE(guitest::WindowSizeMayChange(shown));
+    unsigned long functions = guitest::WindowFunctions(shown);
+    EXPECT_TRUE(functions & guitest::kWmResize);
+    EXPECT_FALSE(functions & guitest::kWmMaximize);
+
+    BRect pane = window->FindView("help_scroll")->Frame();
+    BRect contents = window->FindView("content_scroll")->Frame();
+    // The window manager makes it 100 wider and 60 taller.
+    shown->resize(shown->x(), shown->y(), shown->w() + Scaled(100), shown->h() + Scaled(60));
+    guitest::Settle();
+    BRect grown = window->FindView("help_scroll")->Frame();
+    EXPECT_EQ(grown.Width(), pane.Width() + 100);
+    EXPECT_EQ(grown.Height(), pane.Height() + 60);
+    BRect list = window->FindView("content_scroll")->Frame();
+    EXPECT_EQ(list.Width(), contents.Width());
+    EXPECT_EQ(list.Height(), contents.Height() + 60);
+    // The pane's text follows its new width.
+    EXPECT_EQ(window->HelpPane()->TextRect().Width(), window->HelpPane()->Bounds().Width());
+    window->Hide();
 }

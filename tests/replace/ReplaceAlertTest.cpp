@@ -1,6 +1,7 @@
 // The replace dialog: its texts and facts, and the dialog on screen asked from a worker.
 
 #include "ReplaceAlert.h"
+#include "GuiEvents.h"
 #include "GuiPump.h"
 
 #include "AppDefs.h"
@@ -33,6 +34,7 @@ namespace
 {
 
 using guitest::Pump;
+using namespace guitest;
 
 BWindow* Dialog()
 {
@@ -194,4 +196,45 @@ TEST_F(ReplaceAlertTest, AStopRequestClosesTheDialog)
     ASSERT_TRUE(Pump([&] { return Dialog() == nullptr; }));
     stopper.join();
     EXPECT_EQ(asker.fAnswer.load(), -1);
+}
+
+TEST_F(ReplaceAlertTest, TheApplyToAllBoxTicksByClickOnBoxOrLabelAndBySpace)
+{
+    if (!MainThread::Init())
+        GTEST_SKIP() << "no display";
+    Asker asker(fNew / "Tool", fOld / "Tool", true);
+    asker.Go("install", nullptr, 10);
+    BWindow* dialog = nullptr;
+    ASSERT_TRUE(Pump([&] { return (dialog = Dialog()) != nullptr; }));
+    guitest::Settle();
+    auto* box = dynamic_cast<BCheckBox*>(dialog->FindView("future_collisions"));
+    ASSERT_NE(box, nullptr);
+    // Every row label is shown whole ("Modified :" is the longest).
+    for (const char* name : {"to_modified_label", "from_modified_label", "to_creation_label"}) {
+        auto* label = dynamic_cast<BStringView*>(dialog->FindView(name));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->StringWidth(label->Text()), label->Frame().Width()) << name;
+        EXPECT_LT(label->Frame().right, 90) << name;
+    }
+
+    ClickView(box, 6); // the box itself
+    guitest::Settle();
+    EXPECT_EQ(box->Value(), B_CONTROL_ON);
+    ClickView(box, box->Widget()->w() / 2); // its label
+    guitest::Settle();
+    EXPECT_EQ(box->Value(), B_CONTROL_OFF);
+
+    // Tab reaches the box; Space ticks it.
+    for (int i = 0; i < 12 && Fl::focus() != box->Widget(); i++)
+        PressKey(dialog, FL_Tab, "\t");
+    ASSERT_EQ(Fl::focus(), box->Widget());
+    PressKey(dialog, ' ', " ");
+    guitest::Settle();
+    EXPECT_EQ(box->Value(), B_CONTROL_ON);
+
+    ClickView(dialog->FindView("replace"));
+    ASSERT_TRUE(Pump([&] { return asker.fDone.load(); }));
+    EXPECT_EQ(asker.fAnswer.load(), 1);
+    EXPECT_TRUE(asker.fApplyToAll.load());
+    asker.Kill();
 }

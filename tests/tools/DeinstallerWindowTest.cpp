@@ -29,6 +29,11 @@
 #include <string>
 #include <vector>
 
+#include <FL/Fl_Double_Window.H>
+
+// Last: the X11 headers it brings define names that other headers use.
+#include "Screenshot.h"
+
 namespace
 {
 
@@ -131,7 +136,11 @@ protected:
         fApp.reset();
     }
 
-    std::vector<std::string> Lines() const
+    // The plan's lines, whole (the list shows long ones shortened).
+    std::vector<std::string> Lines() const { return fWindow->Lines(); }
+
+    // The lines as the list shows them.
+    std::vector<std::string> ShownLines() const
     {
         std::vector<std::string> lines;
         auto* list = dynamic_cast<BListView*>(fWindow->FindView("plan_list"));
@@ -162,9 +171,9 @@ TEST_F(DeinstallerWindowTest, ListsThePlanBesideTheProductPanel)
 {
     Open();
     EXPECT_EQ(std::string(fWindow->Title()), "Example 1.0 Deinstaller");
+    // One removal line per top-level entry, with a count of what is inside.
     const std::vector<std::string> expected = {
-        "Remove " + fDest / "Docs/guide.txt",
-        "Remove " + fDest / "Docs",
+        "Remove " + fDest / "Docs" + " (1 item)",
         "Remove " + fDest / "Tool",
         "Keep " + fDest / "Changed" + " (changed since installation)",
         "Restore " + fDest / "Saved Files/Settings" + " -> " + fDest / "Settings",
@@ -262,3 +271,36 @@ TEST_F(DeinstallerWindowTest, WithoutAProductNameTheTitleIsTheFileName)
 }
 
 } // namespace
+
+TEST_F(DeinstallerWindowTest, LinesShowInOrderShortenedInTheMiddleToFitTheList)
+{
+    Open();
+    // The plan's removals come first, in name order, then what is kept and restored.
+    std::vector<std::string> lines = Lines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "Remove " + fDest / "Docs" + " (1 item)");
+    EXPECT_EQ(lines[1], "Remove " + fDest / "Tool");
+    EXPECT_EQ(lines[2].rfind("Keep ", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("Restore ", 0), 0u);
+
+    std::string deep = "Remove Documentation/" + std::string(120, 'd') + "/Last chapter.txt";
+    fWindow->ShowLines({"Remove Tool (1 item)", deep});
+    Settle();
+    EXPECT_EQ(fWindow->Lines(), (std::vector<std::string>{"Remove Tool (1 item)", deep}));
+    std::vector<std::string> shown = ShownLines();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Remove Tool (1 item)");
+    auto* list = dynamic_cast<BListView*>(fWindow->FindView("plan_list"));
+    EXPECT_NE(shown[1].find("\xE2\x80\xA6"), std::string::npos);
+    EXPECT_EQ(shown[1].rfind("Remove Doc", 0), 0u) << shown[1];
+    EXPECT_EQ(shown[1].substr(shown[1].size() - 11), "chapter.txt") << shown[1];
+    EXPECT_LE(list->StringWidth(shown[1].c_str()), list->Bounds().Width());
+}
+
+TEST_F(DeinstallerWindowTest, Screenshot)
+{
+    if (!guitest::TakingScreenshots())
+        GTEST_SKIP() << "VELQUOR_SCREENSHOT_DIR names no folder";
+    Open();
+    EXPECT_TRUE(guitest::Shot(fWindow->FlWindow(), "deinstaller"));
+}

@@ -1,6 +1,11 @@
 #include "LibMenuField.h"
 
+#include "GuiScale.h"
 #include "WidgetTestSupport.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/fl_draw.H>
 
 using widgettest::RecordingWindow;
 using widgettest::Settle;
@@ -48,4 +53,37 @@ TEST(LibMenuField, KeysWrapAroundAndPassOverDisabledItems)
     Settle();
     EXPECT_EQ(window->fReceived.size(), 5u);
     delete window;
+}
+
+TEST(LibMenuField, TheArrowGrowsWithTheScale)
+{
+    REQUIRE_DISPLAY();
+    float before = GuiScale();
+    SetGuiScale(2);
+    auto* window = new widgettest::RecordingWindow;
+    auto* menu = new LibMenuField(BRect(10, 10, 140, 33), "menu");
+    menu->Add("Boot", new BMessage(FourCC("vol0")));
+    window->AddChild(menu);
+    window->Show();
+    widgettest::Settle();
+    Fl::flush();
+    Fl_Widget* choice = menu->Widget();
+    window->FlWindow()->make_current();
+    // The arrow's dark pixels in the right part of the field: a triangle about a third of
+    // the doubled arrow box wide.
+    // Inside the field's frame, over the right part.
+    int w = Scaled(22), h = choice->h() - 8;
+    uchar* pixels =
+        fl_read_image(nullptr, choice->x() + choice->w() - 4 - w, choice->y() + 4, w, h);
+    ASSERT_NE(pixels, nullptr);
+    int dark = 0;
+    for (int i = 0; i < w * h; i++)
+        dark += pixels[i * 3] < 60 && pixels[i * 3 + 1] < 60 && pixels[i * 3 + 2] < 60;
+    delete[] pixels;
+    window->Quit();
+    widgettest::Settle();
+    SetGuiScale(before);
+    // The toolkit's own arrow stops at a 20-pixel box (a triangle of about 30 dark
+    // pixels); doubled with the scale it has about four times as many.
+    EXPECT_GE(dark, 90) << dark;
 }

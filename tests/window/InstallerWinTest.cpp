@@ -10,13 +10,16 @@
 #include "Bitmap.h"
 #include "Box.h"
 #include "CheckBox.h"
+#include "FltkAlertPresenter.h"
 #include "InstallImage.h"
 #include "LibFilePanel.h"
+#include "LibMenuField.h"
 #include "LibPath.h"
 #include "LibPictureButton.h"
 #include "LibStringView.h"
 #include "LibVolumeMenu.h"
 #include "ListView.h"
+#include "NodeMonitor.h"
 #include "ProcessFacts.h"
 #include "ReplaceAlertPrompt.h"
 #include "ReplacePrompt.h"
@@ -25,15 +28,23 @@
 #include "StringView.h"
 #include "TextView.h"
 #include "Volume.h"
+#include "VolumeRoster.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <random>
+// Last: the X11 headers it brings define names that other headers use.
+#include "WindowProperties.h"
 
 using namespace wintest;
 
@@ -520,10 +531,11 @@ TEST_F(ReplaceDialog, StopWhileTheDialogWaitsClosesItAndTellsTheUser)
     BWindow* dialog = WaitForDialog("Tool");
     ASSERT_NE(dialog, nullptr);
     fAlerts.Clear();
+    fAlerts.QueueAnswer(1);  // "Stop" when asked to confirm
     Click(window, "button"); // "Stop"
-    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 0; }));
-    // The stop is told first; the offer to undo may follow it.
-    EXPECT_EQ(fAlerts.Alerts().front().text, "Installation was stopped before it could complete.");
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 1; }));
+    // After the confirmation the stop is told; the offer to undo may follow it.
+    EXPECT_EQ(fAlerts.Alerts()[1].text, "Installation was stopped before it could complete.");
     Settle();
     EXPECT_EQ(FindWindowTitled("ReplaceAlert"), nullptr);
     EXPECT_FALSE(window->Engine().IsRunning());
@@ -548,10 +560,11 @@ TEST_F(InstallerWindow, StopWhileTheWorkerWaitsInAPromptKillsIt)
     EXPECT_EQ(window->Stage(), 3);
     Shot(window, "running");
     fAlerts.Clear();
+    fAlerts.QueueAnswer(1); // "Stop" when asked to confirm
     Click(window, "button");
-    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 0; }));
-    // The stop is told first; the offer to undo may follow it.
-    EXPECT_EQ(fAlerts.Alerts().front().text, "Installation was stopped before it could complete.");
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 1; }));
+    // After the confirmation the stop is told; the offer to undo may follow it.
+    EXPECT_EQ(fAlerts.Alerts()[1].text, "Installation was stopped before it could complete.");
     EXPECT_FALSE(window->Engine().IsRunning());
     EXPECT_GE(fApp->fQuitRequests, 1);
     fs::remove(scratch::Home() + "/Tool");
@@ -678,14 +691,15 @@ TEST_F(InstallerWindow, StopAfterAPlacedItemAsksToUndoAndUndoPutsTheOriginalBack
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "#!/bin/sh\necho new tool\n");
 
     fAlerts.Clear();
+    fAlerts.QueueAnswer(1);  // "Stop" when asked to confirm
     fAlerts.QueueAnswer(0);  // the stop alert's "OK"
     fAlerts.QueueAnswer(1);  // "Undo"
     Click(window, "button"); // "Stop"
-    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() >= 2; }));
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() >= 3; }));
     std::vector<RecordedAlert> alerts = fAlerts.Alerts();
-    EXPECT_EQ(alerts[0].text, "Installation was stopped before it could complete.");
-    EXPECT_EQ(alerts[1].text, "Undo the changes made so far?");
-    EXPECT_EQ(alerts[1].buttons, (std::vector<std::string>{"Keep", "Undo"}));
+    EXPECT_EQ(alerts[1].text, "Installation was stopped before it could complete.");
+    EXPECT_EQ(alerts[2].text, "Undo the changes made so far?");
+    EXPECT_EQ(alerts[2].buttons, (std::vector<std::string>{"Keep", "Undo"}));
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "old tool\n");
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Extra.txt"), "old extra\n");
     EXPECT_FALSE(fs::exists(fDestination / "Sample"));
@@ -714,14 +728,687 @@ TEST_F(InstallerWindow, KeepAfterAStopLeavesWhatWasPlaced)
     ASSERT_TRUE(Pump([&] { return blocking.Asked(); }));
     Settle();
     fAlerts.Clear();
+    fAlerts.QueueAnswer(1); // "Stop" when asked to confirm
     fAlerts.QueueAnswer(0);
     fAlerts.QueueAnswer(0); // "Keep"
     Click(window, "button");
-    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() >= 2; }));
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() >= 3; }));
     EXPECT_EQ(fAlerts.LastAlert().text, "Undo the changes made so far?");
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "#!/bin/sh\necho new tool\n");
     EXPECT_EQ(scratch::ReadFile(fDestination / "Sample/Saved Files/Tool"), "old tool\n");
     SetReplacePrompt(nullptr);
     fs::remove(scratch::Home() + "/Tool");
     fs::remove(scratch::Home() + "/Extra.txt");
+}
+
+// From here on the window is driven by toolkit events: pointer clicks, keys and the
+// close box, delivered through the toolkit as the display would deliver them.
+
+namespace
+{
+
+constexpr const char* kStoppedText = "Installation was stopped before it could complete.";
+constexpr const char* kConfirmStopText =
+    "Stop the installation? What was installed so far stays in place.";
+
+bool Overlap(Fl_Window* dialog, Fl_Window* window, Fl_Widget* widget)
+{
+    int bx = window->x() + widget->x(), by = window->y() + widget->y();
+    return !(dialog->x() >= bx + widget->w() || bx >= dialog->x() + dialog->w() ||
+             dialog->y() >= by + widget->h() || by >= dialog->y() + dialog->h());
+}
+
+} // namespace
+
+TEST_F(ReplaceDialog, StopReachesTheWindowWhileTheDialogWaitsAndTheDialogLeavesItFree)
+{
+    InstallerWin* window = OpenConflicts();
+    window->Show();
+    BWindow* dialog = WaitForDialog("Tool");
+    ASSERT_NE(dialog, nullptr);
+    BView* button = window->FindView("button");
+    EXPECT_FALSE(Overlap(dialog->FlWindow(), window->FlWindow(), button->Widget()));
+
+    fAlerts.Clear();
+    fAlerts.QueueAnswer(1); // "Stop" when asked to confirm
+    WaitUntilPressable(window, "button");
+    ClickView(button);
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 1; }));
+    EXPECT_EQ(fAlerts.Alerts()[0].text, kConfirmStopText);
+    EXPECT_EQ(fAlerts.Alerts()[1].text, kStoppedText);
+    ASSERT_TRUE(Pump([&] { return FindWindowTitled("ReplaceAlert") == nullptr; }));
+    EXPECT_FALSE(window->Engine().IsRunning());
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "old tool\n");
+}
+
+TEST_F(ReplaceDialog, TheCloseBoxStopsTheInstallationWhileTheDialogWaits)
+{
+    InstallerWin* window = OpenConflicts();
+    window->Show();
+    ASSERT_NE(WaitForDialog("Tool"), nullptr);
+    fAlerts.Clear();
+    CloseBox(window);
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 0; }));
+    Settle();
+    // Closing does not ask: it stops and says so (the offer to undo may follow).
+    EXPECT_EQ(fAlerts.Alerts().front().text, kStoppedText);
+    for (const RecordedAlert& alert : fAlerts.Alerts())
+        EXPECT_NE(alert.text, kConfirmStopText);
+    ASSERT_TRUE(Pump([&] { return FindWindowTitled("ReplaceAlert") == nullptr; }));
+    EXPECT_FALSE(window->Engine().IsRunning());
+    EXPECT_GE(fApp->fQuitRequests, 1);
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "old tool\n");
+}
+
+TEST_F(InstallerWindow, ADoubleClickOnTheMainButtonCountsOnce)
+{
+    InstallerWin* window = Open(Standard().Build());
+    UseDestination(window, fDestination.Path());
+    window->Show();
+    Settle();
+    BView* button = window->FindView("button");
+
+    // Agree double-clicked shows the installation page and installs nothing.
+    ClickView(button);
+    ClickView(button, -1, -1, 0, 1);
+    Settle();
+    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Install");
+    EXPECT_FALSE(fs::exists(fDestination / "Sample"));
+
+    // Install double-clicked installs, and the second click does not stop it.
+    WaitUntilPressable(window, "button");
+    fAlerts.Clear();
+    ClickView(button);
+    ClickView(button, -1, -1, 0, 1);
+    ASSERT_TRUE(Pump([&] { return fApp->fQuitRequests > 0; }));
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Docs/Guide/intro.txt"));
+    for (const RecordedAlert& alert : fAlerts.Alerts()) {
+        EXPECT_EQ(alert.text.find("stopped"), std::string::npos) << alert.text;
+        EXPECT_NE(alert.text, kConfirmStopText);
+    }
+}
+
+TEST_F(InstallerWindow, StopAsksFirstAndContinueKeepsInstalling)
+{
+    scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
+    Package package(fWork.Path());
+    BMessage meta = Meta("False", "User", "Prompt");
+    package.AddItem(fSources / "Tool", 100, &meta);
+    BlockingPrompt prompt;
+    SetReplacePrompt(&prompt);
+    InstallerWin* window = Open(package.Build());
+    UseDestination(window, fDestination.Path());
+    window->Show();
+    Click(window, "button");
+    Click(window, "button");
+    ASSERT_TRUE(Pump([&] { return prompt.Asked(); }));
+    WaitUntilPressable(window, "button");
+
+    fAlerts.Clear();
+    fAlerts.QueueAnswer(0); // "Continue"
+    ClickView(window->FindView("button"));
+    Settle();
+    ASSERT_EQ(fAlerts.CountAlerts(), 1);
+    EXPECT_EQ(fAlerts.LastAlert().text, kConfirmStopText);
+    EXPECT_EQ(fAlerts.LastAlert().buttons, (std::vector<std::string>{"Continue", "Stop"}));
+    EXPECT_TRUE(window->Engine().IsRunning());
+    EXPECT_EQ(window->Stage(), 3);
+    EXPECT_EQ(fApp->fQuitRequests, 0);
+
+    // Return presses the default button too; this time the answer is Stop.
+    fAlerts.QueueAnswer(1);
+    WaitUntilPressable(window, "button");
+    PressKey(window, FL_Enter, "\r");
+    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() > 2; }));
+    EXPECT_EQ(fAlerts.Alerts()[2].text, kStoppedText);
+    EXPECT_FALSE(window->Engine().IsRunning());
+    fs::remove(scratch::Home() + "/Tool");
+}
+
+TEST_F(InstallerWindow, TheSelectionListsAreReadOnlyWhileInstalling)
+{
+    scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
+    Package package(fWork.Path());
+    BMessage meta = Meta("False", "User", "Prompt");
+    BMessage optional = Meta("True");
+    package.AddItem(fSources / "Tool", 100, &meta);
+    package.AddItem(fSources / "Docs", 2000, &optional);
+    BlockingPrompt prompt;
+    SetReplacePrompt(&prompt);
+    InstallerWin* window = Open(package.Build());
+    UseDestination(window, fDestination.Path());
+    window->Show();
+    Click(window, "button");
+    Click(window, "button");
+    ASSERT_TRUE(Pump([&] { return prompt.Asked(); }));
+    Settle();
+    std::vector<int32> before = Selected(window);
+    std::string size = Text(window, "install_size");
+    ASSERT_FALSE(before.empty());
+
+    // Clicks on the rows, below them, on the types, and keys change nothing.
+    BView* items = window->FindView("custom_list");
+    ClickView(items, Scaled(20), Scaled(5), FL_CTRL);
+    ClickView(items, Scaled(20), Scaled(23));
+    ClickView(items, Scaled(20), items->Widget()->h() - Scaled(3));
+    ClickView(window->FindView("install_type"), Scaled(20), Scaled(23));
+    Fl::focus(items->Widget());
+    PressKey(window, ' ', " ");
+    PressKey(window, FL_Down);
+    Settle();
+    EXPECT_EQ(Selected(window), before);
+    EXPECT_EQ(Text(window, "install_size"), size);
+    EXPECT_TRUE(ViewOf<BButton>(window, "button")->IsEnabled());
+    EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Stop");
+    window->Engine().Kill();
+    fs::remove(scratch::Home() + "/Tool");
+}
+
+namespace
+{
+
+// The application as the installer runs it: a quit request stops a running installation
+// and tells the user, then the application ends.
+class InstallerLikeApp : public BApplication
+{
+public:
+    InstallerLikeApp() : BApplication("application/x-vnd.Velquor-window-test") {}
+    bool QuitRequested() override
+    {
+        if (fWindow != nullptr)
+            fWindow->QuitRunning();
+        return true;
+    }
+    InstallerWin* fWindow = nullptr;
+};
+
+// The on-screen presenter, noting every alert it is asked for and whether the screen
+// could still show it.
+class WatchedPresenter : public FltkAlertPresenter
+{
+public:
+    int32 Present(const BAlert& alert, StopContext* stop) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(fLock);
+            fAsked.push_back(alert.Text());
+            if (fEnded)
+                fAfterEnd.push_back(alert.Text());
+        }
+        return FltkAlertPresenter::Present(alert, stop);
+    }
+    void MarkEnded()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fEnded = true;
+    }
+    std::vector<std::string> Asked()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fAsked;
+    }
+    std::vector<std::string> AfterEnd()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fAfterEnd;
+    }
+
+private:
+    std::mutex fLock;
+    std::vector<std::string> fAsked, fAfterEnd;
+    bool fEnded = false;
+};
+
+// Alert dialogs on screen: the toolkit windows that belong to no BWindow.
+std::vector<Fl_Window*> AlertDialogs()
+{
+    std::vector<Fl_Window*> found;
+    for (Fl_Window* window = Fl::first_window(); window != nullptr;
+         window = Fl::next_window(window)) {
+        if (BWindow::FromFlWindow(window) == nullptr && window->shown())
+            found.push_back(window);
+    }
+    return found;
+}
+
+std::string DialogText(Fl_Window* dialog)
+{
+    std::string text;
+    for (int i = 0; i < dialog->children(); i++) {
+        Fl_Widget* child = dialog->child(i);
+        if (child->label() != nullptr && std::string(child->label()).size() > text.size())
+            text = child->label();
+    }
+    return text;
+}
+
+// Clicks the dialog's last (default) button.
+void AnswerDefault(Fl_Window* dialog)
+{
+    for (int i = dialog->children() - 1; i >= 0; i--) {
+        Fl_Widget* child = dialog->child(i);
+        if (dynamic_cast<Fl_Button*>(child) != nullptr) {
+            ClickAt(dialog, child->x() + child->w() / 2, child->y() + child->h() / 2);
+            return;
+        }
+    }
+}
+
+// One closing trial: what happened on screen.
+struct Trial {
+    std::mt19937 random;
+    InstallerWin* window = nullptr;
+    int step = 0;
+    int closeAt = 0;
+    bool replaceOnSight = false;
+    bool closed = false;
+    bool runningAtClose = false;
+    bool hung = false;              // the application did not end after the close
+    std::vector<std::string> shown; // alert texts seen on screen
+};
+
+void TrialTick(void* data)
+{
+    auto* trial = static_cast<Trial*>(data);
+    trial->step++;
+    for (Fl_Window* dialog : AlertDialogs()) {
+        std::string text = DialogText(dialog);
+        if (!text.empty() && (trial->shown.empty() || trial->shown.back() != text))
+            trial->shown.push_back(text);
+        AnswerDefault(dialog);
+    }
+    InstallerWin* window = trial->window;
+    if (trial->closed && trial->step > trial->closeAt + 1000 && !trial->hung) {
+        trial->hung = true;
+        window->Engine().Kill();
+        be_app->Quit();
+    }
+    if (!trial->closed) {
+        BWindow* replace = FindWindowTitled("ReplaceAlert");
+        if (replace != nullptr && trial->replaceOnSight)
+            ClickView(replace->FindView("replace"));
+        auto* button = ViewOf<BButton>(window, "button");
+        if (window->Stage() < 3 && !button->IsHeld() && button->IsEnabled())
+            ClickView(button);
+        else if (window->Stage() == 3 && trial->step >= trial->closeAt) {
+            trial->runningAtClose = window->Engine().IsRunning();
+            trial->closed = true;
+            CloseBox(window);
+        }
+    }
+    Fl::repeat_timeout(0.005, TrialTick, data);
+}
+
+} // namespace
+
+TEST_F(InstallerWindow, ClosingAtAnyMomentStopsTheInstallationAndSaysSoOnScreen)
+{
+    fApp.reset(); // each trial runs its own application
+    scratch::WriteFile(fSources / "Big.bin", std::string(1 << 20, 'b'));
+    Package package(fWork.Path());
+    BMessage prompt = Meta("False", "User", "Prompt");
+    BMessage plain = Meta("False");
+    package.AddItem(fSources / "Tool", 100, &prompt);
+    package.AddItem(fSources / "Docs", 2000, &plain);
+    package.AddItem(fSources / "Big.bin", 4 << 20, &plain);
+    package.AddItem(fSources / "Extra.txt", 100, &plain);
+    std::string installer = package.Build();
+    SetExecutablePathOverride(installer);
+    ReplaceAlertPrompt replacePrompt;
+    SetReplacePrompt(&replacePrompt);
+
+    int stopped = 0, finished = 0;
+    for (int seed = 0; seed < 50; seed++) {
+        SCOPED_TRACE("trial " + std::to_string(seed));
+        scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
+        fs::path destination = fDestination / ("trial" + std::to_string(seed));
+        fs::create_directories(destination);
+        WatchedPresenter presenter;
+        Trial trial;
+        {
+            ScopedAlertPresenter scoped(&presenter);
+            auto app = std::make_unique<InstallerLikeApp>();
+            trial.random.seed(seed);
+            trial.closeAt = int(trial.random() % 200);
+            trial.replaceOnSight = trial.random() % 2 == 0;
+            auto* window = new InstallerWin(installer.c_str());
+            trial.window = window;
+            app->fWindow = window;
+            window->Run();
+            ASSERT_TRUE(window->LoadResources());
+            UseDestination(window, destination.string());
+            window->Show();
+            Fl::add_timeout(0.005, TrialTick, &trial);
+            app->Run();
+            Fl::remove_timeout(TrialTick, &trial);
+            presenter.MarkEnded();
+            Settle();
+        }
+        fs::remove(scratch::Home() + "/Tool");
+        EXPECT_FALSE(trial.hung);
+        // Nothing was asked of a screen that was gone: no worker went on alone.
+        EXPECT_TRUE(presenter.AfterEnd().empty()) << presenter.AfterEnd().front();
+        bool toldStopped =
+            std::find(trial.shown.begin(), trial.shown.end(), kStoppedText) != trial.shown.end();
+        std::vector<std::string> asked = presenter.Asked();
+        bool completed = fs::exists(destination / "Sample/Extra.txt");
+        // Not closed: the installation ended first and the application with it.
+        if (!trial.closed) {
+            EXPECT_TRUE(completed);
+        }
+        if (trial.runningAtClose) {
+            // Running when closed: stopped, and the user saw it, unless it had just ended.
+            EXPECT_TRUE(toldStopped || completed) << asked.size();
+        }
+        if (toldStopped)
+            stopped++;
+        else
+            finished++;
+    }
+    // The seeds close both during the work and after it.
+    EXPECT_GT(stopped, 0) << finished << " finished first";
+    SetReplacePrompt(nullptr);
+}
+
+namespace
+{
+
+// How many pixels of the window's area (window pixels) have the colour.
+int CountPixels(BWindow* window, int x, int y, int w, int h, uchar red, uchar green, uchar blue)
+{
+    Fl::flush();
+    window->FlWindow()->make_current();
+    uchar* pixels = fl_read_image(nullptr, x, y, w, h);
+    int count = 0;
+    for (int i = 0; pixels != nullptr && i < w * h; i++) {
+        if (pixels[i * 3] == red && pixels[i * 3 + 1] == green && pixels[i * 3 + 2] == blue)
+            count++;
+    }
+    delete[] pixels;
+    return count;
+}
+
+} // namespace
+
+TEST_F(InstallerWindow, AMountNoticeLeavesTheHiddenDiskMenuHidden)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Settle();
+    BView* menu = window->FindView("menu");
+    ASSERT_NE(menu, nullptr);
+    Fl_Widget* widget = menu->Widget();
+    int x = widget->x(), y = widget->y(), w = widget->w(), h = widget->h();
+    int whiteBefore = CountPixels(window, x, y, w, h, 255, 255, 255);
+    ASSERT_GT(whiteBefore, w * h / 2) << "the licence text lies under the menu's place";
+
+    for (int32 opcode : {B_DEVICE_MOUNTED, B_DEVICE_UNMOUNTED}) {
+        BMessage notice(B_NODE_MONITOR);
+        notice.AddInt32("opcode", opcode);
+        window->PostMessage(notice);
+        Settle();
+        EXPECT_FALSE(widget->visible_r());
+        EXPECT_EQ(CountPixels(window, x, y, w, h, 255, 255, 255), whiteBefore);
+    }
+}
+
+TEST_F(InstallerWindow, TheWindowIsNamedForTaskBarsAndOffersNoMinimize)
+{
+    // No product picture: the first item's icon stands for the product.
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Settle();
+    Fl_Window* shown = window->FlWindow();
+    unsigned long functions = guitest::WindowFunctions(shown);
+    EXPECT_FALSE(functions & guitest::kWmMinimize);
+    EXPECT_FALSE(functions & guitest::kWmMaximize);
+    EXPECT_FALSE(functions & guitest::kWmResize);
+    EXPECT_TRUE(functions & guitest::kWmClose);
+    EXPECT_FALSE(guitest::WindowSizeMayChange(shown));
+    EXPECT_EQ(guitest::WindowClass(shown), "Velquor");
+    // The product's picture is the window's icon.
+    auto icon = guitest::WindowIconSize(shown);
+    EXPECT_GT(icon.first, 0u);
+    EXPECT_GT(icon.second, 0u);
+}
+
+class OtherDisk : public InstallerWindow
+{
+protected:
+    void SetUp() override
+    {
+        InstallerWindow::SetUp();
+        fs::create_directories(fDisk.Path());
+        fs::create_directories(fSys / "dev/block");
+        fs::create_directories(fLabels.Path());
+        WriteTable(true);
+        BVolumeRoster::SetMountTablePath(fSys / "mountinfo");
+        BVolumeRoster::SetSysRoot(fSys.Path());
+        BVolumeRoster::SetLabelFolder(fLabels.Path());
+    }
+    void TearDown() override
+    {
+        InstallerWindow::TearDown();
+        BVolumeRoster::SetMountTablePath("");
+        BVolumeRoster::SetSysRoot("");
+        BVolumeRoster::SetLabelFolder("");
+    }
+    // The boot volume, and with mounted the other disk at a scratch folder.
+    void WriteTable(bool mounted)
+    {
+        std::string table = "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n";
+        std::string point; // blanks are written as the kernel writes them
+        for (char c : fDisk.Path())
+            point += c == ' ' ? std::string("\\040") : std::string(1, c);
+        if (mounted)
+            table += "40 20 8:33 / " + point + " rw - ext4 /dev/sdc1 rw\n";
+        scratch::WriteFile(fSys / "mountinfo", table);
+    }
+    void Notice(int32 opcode, BWindow* window)
+    {
+        BMessage notice(B_NODE_MONITOR);
+        notice.AddInt32("opcode", opcode);
+        window->PostMessage(notice);
+        Settle();
+    }
+
+    scratch::Dir fSys{"sys"};
+    scratch::Dir fLabels{"labels"};
+    scratch::Dir fDisk{"Backup disk of the family photographs 2019"};
+};
+
+TEST_F(OtherDisk, StartsAtTheRootOfADiskWithoutHomeAndForgetsItWhenUnmounted)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    std::string home = window->Engine().DestinationPath();
+    auto* volumes = ViewOf<LibVolumeMenu>(window, "volume");
+    ASSERT_EQ(volumes->CountItems(), 2);
+    // The disk shows the last name of its mount point, shortened in the middle.
+    std::string shown = volumes->MenuField()->ItemAt(1)->Label();
+    EXPECT_EQ(shown.find('/'), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\xE2\x80\xA6"), std::string::npos) << shown;
+    EXPECT_EQ(shown.rfind("Backup", 0), 0u) << shown;
+    EXPECT_LE(volumes->MenuField()->StringWidth(shown.c_str()),
+              volumes->MenuField()->Frame().Width());
+
+    // Down in the focused menu chooses the disk.
+    Fl::focus(volumes->MenuField()->Widget());
+    PressKey(window, FL_Down);
+    Settle();
+    EXPECT_EQ(volumes->CurrentSelection(), 1);
+    EXPECT_EQ(window->Engine().DestinationPath(), fDisk.Path());
+    EXPECT_EQ(ViewOf<LibStringView>(window, "destination")->FullText(), fDisk.Path());
+
+    // The disk goes: the page returns to the boot volume and its folder.
+    WriteTable(false);
+    Notice(B_DEVICE_UNMOUNTED, window);
+    EXPECT_EQ(volumes->CountItems(), 1);
+    EXPECT_EQ(volumes->CurrentSelection(), 0);
+    EXPECT_EQ(window->Engine().DestinationPath(), home);
+    EXPECT_EQ(ViewOf<LibStringView>(window, "destination")->FullText(), home);
+}
+
+TEST_F(OtherDisk, AMissingFolderIsNamedAndNothingStarts)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    std::string gone = fDestination / "Gone";
+    fs::create_directories(gone);
+    UseDestination(window, gone);
+    fAlerts.Clear();
+    WaitUntilPressable(window, "button");
+    // Removed just before the click: a mount notice from elsewhere would move the page
+    // away from a folder that is gone.
+    fs::remove(gone);
+    ClickView(window->FindView("button"));
+    Settle();
+    ASSERT_EQ(fAlerts.CountAlerts(), 1);
+    EXPECT_EQ(fAlerts.LastAlert().text,
+              "The installation folder '" + gone + "' cannot be found. Choose another folder.");
+    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_FALSE(window->Engine().IsRunning());
+}
+
+TEST_F(InstallerWindow, TabWalksEveryControlInReadingOrder)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    window->FindView("button")->MakeFocus();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 6; i++) {
+        PressKey(window, FL_Tab, "\t");
+        Settle();
+        BView* focus = window->CurrentFocus();
+        visited.push_back(focus != nullptr ? focus->Name() : "<none>");
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"install_type", "custom_list", "menu", "folder",
+                                                 "button", "install_type"}));
+}
+
+TEST_F(InstallerWindow, ReturnOnADisabledMainButtonDoesNothing)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    BView* items = window->FindView("custom_list");
+    // A click below the rows clears the selection, which disables the button.
+    ClickView(items, Scaled(20), items->Widget()->h() - Scaled(3));
+    Settle();
+    ASSERT_FALSE(ViewOf<BButton>(window, "button")->IsEnabled());
+    BView* before = window->CurrentFocus();
+    PressKey(window, FL_Enter, "\r");
+    Settle();
+    EXPECT_EQ(window->CurrentFocus(), before)
+        << (window->CurrentFocus() ? window->CurrentFocus()->Name() : "none") << " was "
+        << (before ? before->Name() : "none");
+    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_TRUE(Selected(window).empty());
+}
+
+TEST_F(InstallerWindow, SelectedRowsAndTheFocusAreClearlyShown)
+{
+    InstallerWin* window = Open(Standard().Build());
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    uchar r = 0, g = 0, b = 0;
+    Fl::get_color(FL_SELECTION_COLOR, r, g, b);
+    BView* items = window->FindView("custom_list");
+    Fl_Widget* list = items->Widget();
+    ClickView(items, Scaled(40), Scaled(5)); // selects the first row, focuses the list
+    Settle();
+    ASSERT_EQ(Selected(window), (std::vector<int32>{0}));
+    // The selected row is filled with the selection colour.
+    int rowPixels = list->w() / 2 * Scaled(8);
+    EXPECT_GT(CountPixels(window, list->x() + list->w() / 2, list->y() + Scaled(4), list->w() / 2,
+                          Scaled(8), r, g, b),
+              rowPixels / 2);
+    // The focused list shows a dotted box along its edge: black dots on the white below
+    // the rows.
+    int bottom = list->y() + list->h() - 2;
+    int black = CountPixels(window, list->x() + 2, bottom, list->w() - 4, 1, 0, 0, 0);
+    EXPECT_GT(black, (list->w() - 4) / 4);
+    EXPECT_LT(black, list->w() - 4);
+
+    // The focused Disk menu is not painted like a selection.
+    BView* menu = window->FindView("menu");
+    Fl::focus(menu->Widget());
+    menu->Widget()->redraw();
+    Settle();
+    Fl_Widget* choice = menu->Widget();
+    EXPECT_LT(CountPixels(window, choice->x(), choice->y(), choice->w(), choice->h(), r, g, b),
+              choice->w() * choice->h() / 4);
+}
+
+TEST_F(InstallerWindow, TheFolderChooserOpensOverTheWindowOnTheDestination)
+{
+    InstallerWin* window = Open(Standard().Build());
+    UseDestination(window, fDestination.Path());
+    window->SetPosition(LibWindow::kCenter, nullptr);
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    ClickView(window->FindView("folder"));
+    Settle();
+    LibFilePanel* panel = window->FilePanel();
+    ASSERT_TRUE(panel->IsShowing());
+    Fl_Window* chooser = panel->Window();
+    Fl_Window* main = window->FlWindow();
+    // Centred over the installer.
+    EXPECT_NEAR(chooser->x() + chooser->w() / 2, main->x() + main->w() / 2, 2);
+    EXPECT_NEAR(chooser->y() + chooser->h() / 2, main->y() + main->h() / 2, 2);
+    EXPECT_TRUE(guitest::WindowSizeMayChange(chooser));
+    // The destination's folder shows, the destination highlighted: Open keeps it.
+    std::string parent = fs::path(fDestination.Path()).parent_path();
+    EXPECT_EQ(panel->PanelPath(), parent);
+    fAlerts.Clear();
+    fAlerts.QueueAnswer(1);
+    PressKey(chooser, FL_Enter, "\r"); // Open
+    Settle();
+    EXPECT_EQ(window->Engine().DestinationPath(), fDestination.Path());
+
+    // A path typed into the field, then a new folder made there and chosen.
+    ClickView(window->FindView("folder"));
+    Settle();
+    Fl_Input* field = nullptr;
+    Fl_Button* create = nullptr;
+    for (int i = 0; i < chooser->children(); i++) {
+        if (auto* input = dynamic_cast<Fl_Input*>(chooser->child(i)))
+            field = input;
+        auto* button = dynamic_cast<Fl_Button*>(chooser->child(i));
+        if (button != nullptr && button->label() != nullptr &&
+            std::string(button->label()) == "New Folder")
+            create = button;
+    }
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(create, nullptr);
+    field->take_focus();
+    field->value("");
+    std::string typed = fDestination.Path();
+    for (char c : typed) {
+        char text[2] = {c, 0};
+        PressKey(chooser, c, text);
+    }
+    PressKey(chooser, FL_Enter, "\r");
+    Settle();
+    EXPECT_EQ(panel->PanelPath(), fDestination.Path());
+    ClickAt(chooser, create->x() + 3, create->y() + 3);
+    Settle();
+    EXPECT_TRUE(fs::is_directory(fDestination / "New Folder"));
+    ClickAt(chooser, create->x() + 3, create->y() + 3);
+    Settle();
+    EXPECT_TRUE(fs::is_directory(fDestination / "New Folder 2"));
+    panel->Open();
+    Settle();
+    EXPECT_EQ(window->Engine().DestinationPath(), fDestination / "New Folder 2");
 }

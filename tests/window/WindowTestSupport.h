@@ -6,6 +6,7 @@
 #include "Application.h"
 #include "Button.h"
 #include "Configuration.h"
+#include "GuiEvents.h"
 #include "GuiPump.h"
 #include "InstallerFixture.h"
 #include "InstallerWin.h"
@@ -26,6 +27,10 @@
 namespace wintest
 {
 
+using guitest::ClickAt;
+using guitest::ClickView;
+using guitest::CloseBox;
+using guitest::PressKey;
 using guitest::Pump;
 using guitest::Settle;
 
@@ -75,12 +80,22 @@ template <class T> T* ViewOf(BWindow* window, const char* name)
     return dynamic_cast<T*>(window->FindView(name));
 }
 
-// Clicks a button the way the toolkit does.
+// Clicks a button the way the toolkit does, once it takes presses again after a change
+// of its label (as a user's next click would come).
 inline void Click(BWindow* window, const char* name)
 {
     BView* view = window->FindView(name);
     ASSERT_NE(view, nullptr) << name;
+    if (auto* button = dynamic_cast<BButton*>(view))
+        Pump([&] { return !button->IsHeld(); }, 5);
     view->Widget()->do_callback();
+}
+
+// Waits until the button takes presses again.
+inline void WaitUntilPressable(BWindow* window, const char* name)
+{
+    if (auto* button = dynamic_cast<BButton*>(window->FindView(name)))
+        Pump([&] { return !button->IsHeld(); }, 5);
 }
 
 } // namespace wintest

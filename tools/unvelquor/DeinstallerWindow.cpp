@@ -17,6 +17,7 @@
 #include "ScrollView.h"
 #include "StringView.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -38,6 +39,7 @@ DeinstallerWindow::DeinstallerWindow(Deinstaller& deinstaller, int* exitStatus)
 {
     if (fExitStatus != nullptr)
         *fExitStatus = 0;
+    SetWindowClass("Unvelquor");
     SetTitle(TitleFor(deinstaller).c_str());
     SetName("DeinstallerWindow");
 
@@ -75,6 +77,7 @@ DeinstallerWindow::DeinstallerWindow(Deinstaller& deinstaller, int* exitStatus)
     fRemove->MakeDefault(true);
 
     _FillPanel();
+    SetIcon(fImage->Image());
     _FillList();
     Unlock();
 }
@@ -103,19 +106,38 @@ void DeinstallerWindow::_FillList()
             return path.substr(folder.size() + 1);
         return path;
     };
-    for (const std::string& path : fDeinstaller.RemoveList())
-        fList->AddItem(new BStringItem(("Remove " + shown(path)).c_str()));
+    // Each kind of line in name order, so that an entry is found where the eye looks.
+    std::vector<std::string> removed, kept, restored, lines;
+    // What goes: one line per top-level entry with a count of what is inside; the list
+    // shortens long lines itself, to its width.
+    for (const std::string& line : fDeinstaller.RemoveSummary(std::string::npos / 2))
+        removed.push_back("Remove " + line);
     for (const std::string& path : fDeinstaller.KeepList())
-        fList->AddItem(
-            new BStringItem(("Keep " + shown(path) + " (changed since installation)").c_str()));
+        kept.push_back("Keep " + shown(path) + " (changed since installation)");
     for (const Deinstaller::Restore& restore : fDeinstaller.RestoreList())
-        fList->AddItem(new BStringItem(
-            ("Restore " + shown(restore.saved) + " -> " + restore.original).c_str()));
+        restored.push_back("Restore " + shown(restore.saved) + " -> " + restore.original);
+    for (std::vector<std::string>* group : {&removed, &kept, &restored}) {
+        std::sort(group->begin(), group->end());
+        lines.insert(lines.end(), group->begin(), group->end());
+    }
+    ShowLines(lines);
     if (fDeinstaller.RemoveList().empty() && fDeinstaller.RestoreList().empty())
         fStatus->SetText(
             ("Nothing of " + fDeinstaller.ProductName() + " is left to remove.").c_str());
     else
         fStatus->SetText("Ready to remove.");
+}
+
+void DeinstallerWindow::ShowLines(const std::vector<std::string>& lines)
+{
+    fLines = lines;
+    while (fList->CountItems() > 0)
+        delete fList->RemoveItem(int32(0));
+    // The list's width less the items' margin.
+    float room = fList->Bounds().Width() - 8;
+    for (const std::string& line : lines)
+        fList->AddItem(
+            new BStringItem(fList->Font().TruncateString(line, B_TRUNCATE_MIDDLE, room).c_str()));
 }
 
 void DeinstallerWindow::MessageReceived(BMessage* message)

@@ -9,6 +9,7 @@
 #include "LibWindow.h"
 
 #include <string>
+#include <vector>
 
 class BButton;
 class BListView;
@@ -33,6 +34,12 @@ public:
     void MessageReceived(BMessage* message) override;
     bool QuitRequested() override;
 
+    // Shows the lines in the list, in the given order, each shortened in the middle to
+    // fit the list's width (the start and the end of a path tell the most).
+    void ShowLines(const std::vector<std::string>& lines);
+    // The lines given, whole.
+    const std::vector<std::string>& Lines() const { return fLines; }
+
 private:
     void _FillPanel();
     void _FillList();
@@ -47,4 +54,5 @@ private:
     BButton* fRemove = nullptr;
     BButton* fCancel = nullptr;
     bool fDone = false;
+    std::vector<std::string> fLines;
 };

@@ -7,13 +7,17 @@
 #include "GuiScale.h"
 #include "MainThread.h"
 #include "StopContext.h"
+#include "Window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
 #include <FL/fl_draw.H>
+#include <FL/fl_utf8.h>
 
 #include <algorithm>
 #include <cctype>
@@ -32,6 +36,56 @@ namespace
 constexpr float kWidth = 310;
 constexpr float kFontSize = 12;
 constexpr float kButtonHeight = 24;
+constexpr float kMaxWidth = 640;
+constexpr int kComfortableLines = 8;
+
+// The number of lines the text takes in the current font at the width (pixels), wrapped
+// at blanks, and between characters where one word is wider than the line.
+int WrappedLines(const std::string& text, int width)
+{
+    width = std::max(width, 1);
+    int lines = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string paragraph = text.substr(start, end - start);
+        lines++;
+        double used = 0;
+        size_t i = 0;
+        while (i < paragraph.size()) {
+            size_t wordEnd = paragraph.find(' ', i);
+            if (wordEnd == std::string::npos)
+                wordEnd = paragraph.size();
+            double word = fl_width(paragraph.c_str() + i, int(wordEnd - i));
+            double blank = used > 0 ? fl_width(" ") : 0;
+            if (used > 0 && used + blank + word > width) {
+                lines++;
+                used = 0;
+                blank = 0;
+            }
+            if (word > width) {
+                // Character by character.
+                for (size_t c = i; c < wordEnd;) {
+                    int length = std::max(1, fl_utf8len1(paragraph[c]));
+                    double glyph = fl_width(paragraph.c_str() + c, length);
+                    if (used + glyph > width && used > 0) {
+                        lines++;
+                        used = 0;
+                    }
+                    used += glyph;
+                    c += length;
+                }
+            } else {
+                used += blank + word;
+            }
+            i = wordEnd + 1;
+        }
+        start = end + 1;
+    }
+    return std::max(lines, 1);
+}
 
 // The kind's icon, drawn in the alert's left stripe.
 class AlertIcon : public Fl_Widget
@@ -86,7 +140,9 @@ class AlertDialog : public Fl_Double_Window
 public:
     using Done = std::function<void(int32)>;
 
-    AlertDialog(const BAlert& alert, Done done)
+    // A dialog asked for by a worker does not block the other windows: the user may still
+    // stop the work or close its window while it waits.
+    AlertDialog(const BAlert& alert, bool blocking, Done done)
         : Fl_Double_Window(10, 10, "Alert"), fAlert(alert), fDone(std::move(done))
     {
         copy_label(alert.Title().c_str());
@@ -102,6 +158,9 @@ public:
         int widest = 0;
         for (int32 i = 0; i < alert.CountButtons(); i++) {
             int w = int(fl_width(alert.ButtonLabel(i).c_str())) + Scaled(24);
+            // The default button also holds the Return glyph, as wide as the button is high.
+            if (i == alert.CountButtons() - 1)
+                w += Scaled(kButtonHeight);
             widths.push_back(w);
             widest = std::max(widest, w);
         }
@@ -124,12 +183,30 @@ public:
             rowWidth += w + spacing;
         width = std::max(width, textLeft + rowWidth - spacing + margin);
 
-        // Text, wrapped to the room beside the icon.
+        // Text: the dialog grows wider before it grows taller, and never beyond the screen;
+        // what does not fit scrolls. Long words break between characters.
+        int sx = 0, sy = 0, sw = 0, sh = 0;
+        Fl::screen_xywh(sx, sy, sw, sh, 0);
+        int fontSize = ScaledFontSize(kFontSize);
+        fl_font(FL_HELVETICA, fontSize);
+        int lineHeight = fl_height() + 1;
+        int maxWidth = std::max(width, std::min(sw * 3 / 5, Scaled(kMaxWidth)));
+        int scrollBar = Scaled(14);
+        int slack = Scaled(8); // the display's own margins
+        auto linesAt = [&](int w) {
+            return WrappedLines(alert.Text(), w - textLeft - margin - slack - scrollBar);
+        };
+        int lines = linesAt(width);
+        while (lines > kComfortableLines && width < maxWidth) {
+            width = std::min(maxWidth, width + Scaled(40));
+            lines = linesAt(width);
+        }
         int textWidth = width - textLeft - margin;
-        int measuredWidth = textWidth, measuredHeight = 0;
-        fl_measure(alert.Text().c_str(), measuredWidth, measuredHeight, 0);
         int top = Scaled(12);
-        int textHeight = std::max(measuredHeight, Scaled(16));
+        int textHeight = std::max(lines * lineHeight + slack, Scaled(16));
+        int chrome = top + Scaled(12) + Scaled(kButtonHeight) + margin;
+        int maxHeight = std::max(Scaled(120), sh - Scaled(60));
+        textHeight = std::min(textHeight, maxHeight - chrome);
         int buttonTop = std::max(top + textHeight, icon ? Scaled(6 + 32) : 0) + Scaled(12);
         int height = buttonTop + Scaled(kButtonHeight) + margin;
         size(width, height);
@@ -141,11 +218,24 @@ public:
             stripe->color(fl_rgb_color(184, 184, 184));
             new AlertIcon(Scaled(18), Scaled(6), Scaled(32), alert.Type());
         }
-        Fl_Box* text = new Fl_Box(textLeft, top, textWidth, textHeight);
+        // The text can be selected and copied (Ctrl-C).
+        fBuffer = std::make_unique<Fl_Text_Buffer>();
+        fBuffer->text(alert.Text().c_str());
+        auto* text = new Fl_Text_Display(textLeft - Scaled(4), top - Scaled(2),
+                                         textWidth + Scaled(4), textHeight);
+        text->buffer(fBuffer.get());
+        text->box(FL_FLAT_BOX);
+        text->color(fl_rgb_color(216, 216, 216));
+        text->selection_color(FL_SELECTION_COLOR);
+        text->textfont(FL_HELVETICA);
+        text->textsize(fontSize);
+        text->scrollbar_width(scrollBar);
+        text->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+        text->hide_cursor();
         text->copy_label(alert.Text().c_str());
-        text->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP);
-        text->labelfont(FL_HELVETICA);
-        text->labelsize(ScaledFontSize(kFontSize));
+        text->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+        text->labeltype(FL_NO_LABEL);
+        fText = text;
         int right = width - margin;
         for (int32 i = alert.CountButtons() - 1; i >= 0; i--) {
             int w = widths[i];
@@ -160,11 +250,13 @@ public:
             right -= spacing;
         }
         end();
-        set_modal();
+        if (blocking)
+            set_modal();
+        else
+            set_non_modal();
         callback(Closed);
-        int sx = 0, sy = 0, sw = 0, sh = 0;
-        Fl::screen_xywh(sx, sy, sw, sh, 0);
         position(sx + (sw - width) / 2, sy + (sh - height) / 4);
+        BWindow::KeepClearOfDefaultButtons(this);
     }
 
     int handle(int event) override
@@ -198,8 +290,21 @@ private:
     }
     static void Closed(Fl_Widget* window, void*) { static_cast<AlertDialog*>(window)->Choose(0); }
 
+public:
+    ~AlertDialog() override
+    {
+        // The text display lets go of its buffer before the buffer goes.
+        clear();
+    }
+
+    // The text as shown, for whoever needs to read it back.
+    Fl_Text_Display* TextDisplay() const { return fText; }
+
+private:
     BAlert fAlert;
     Done fDone;
+    std::unique_ptr<Fl_Text_Buffer> fBuffer;
+    Fl_Text_Display* fText = nullptr;
 };
 
 // Main thread: takes the dialog off the screen; the toolkit frees it when safe.
@@ -251,10 +356,11 @@ int32 FltkAlertPresenter::Present(const BAlert& alert, StopContext* stop)
         std::lock_guard<std::mutex> lock(fLock);
         fOpen.erase(std::remove(fOpen.begin(), fOpen.end(), request), fOpen.end());
     };
-    auto open = [alive, request, close] {
+    bool blocking = MainThread::IsMainThread();
+    auto open = [alive, request, close, blocking] {
         if (alive.lock() == nullptr || request->IsDone())
             return;
-        auto dialog = new AlertDialog(request->alert, [request, close](int32 index) {
+        auto dialog = new AlertDialog(request->alert, blocking, [request, close](int32 index) {
             request->Finish(index);
             close();
         });

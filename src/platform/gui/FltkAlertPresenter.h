@@ -1,9 +1,12 @@
-// The GUI's alert presenter: shows each alert as a compact modal dialog (an icon by kind,
-// the text wrapped, up to three buttons right-aligned, the last one default on Enter,
-// the alert's shortcut keys). On the main thread Go runs the dialog in a nested event
-// loop; from another thread the alert is handed to the main thread and the caller waits
-// for the answer while every window keeps drawing and handling its messages. A stop
-// request on the caller's StopContext closes the dialog as dismissed (-1) at once.
+// The GUI's alert presenter: shows each alert as a compact dialog (an icon by kind, the
+// text wrapped and selectable, up to three buttons right-aligned, the last one default
+// on Enter, the alert's shortcut keys), placed clear of the windows' default buttons. A
+// long text widens the dialog before it grows taller; a dialog never outgrows the screen,
+// its text scrolls instead. On the main thread Go runs the dialog modally in a nested
+// event loop; from another thread the alert is handed to the main thread, does not block
+// the other windows (the user may still stop the work it belongs to), and the caller
+// waits for the answer while every window keeps drawing and handling its messages. A
+// stop request on the caller's StopContext closes the dialog as dismissed (-1) at once.
 // Closing the dialog (close box, Escape) chooses button 0.
 #pragma once
 

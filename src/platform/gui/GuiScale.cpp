@@ -64,7 +64,24 @@ float DetectGuiScale()
     }
     if (float dpi = XftDpi(); dpi > 0)
         return Clamp(dpi / 96.0f);
+    if (fl_display != nullptr) {
+        int screen = DefaultScreen(fl_display);
+        return ScaleForPhysicalSize(DisplayWidth(fl_display, screen),
+                                    DisplayWidthMM(fl_display, screen));
+    }
     return 1;
+}
+
+float ScaleForPhysicalSize(int pixels, int millimetres)
+{
+    if (pixels <= 0 || millimetres <= 0)
+        return 1;
+    float dpi = float(pixels) * 25.4f / float(millimetres);
+    // Only a clearly dense screen counts: many screens report sizes that are only roughly
+    // right, and an ordinary one must stay at 1. Steps of a half.
+    if (dpi < 144)
+        return 1;
+    return Clamp(std::round(dpi / 96.0f * 2) / 2);
 }
 
 int Scaled(float value)

@@ -10,8 +10,13 @@
 float GuiScale();
 void SetGuiScale(float scale);
 // The factor the environment asks for: GDK_SCALE when set, else the display's Xft.dpi
-// divided by 96 when the display is open and sets it, else 1; kept within 1/2 to 8.
+// divided by 96 when the display is open and sets it, else the screen's physical density
+// (ScaleForPhysicalSize); kept within 1/2 to 8.
 float DetectGuiScale();
+// The factor for a screen that many pixels and millimetres wide, used when neither
+// GDK_SCALE nor Xft.dpi says: 1 below 144 dots per inch, else the density over 96 in
+// steps of a half.
+float ScaleForPhysicalSize(int pixels, int millimetres);
 
 // A layout length in pixels, rounded to the nearest pixel.
 int Scaled(float value);

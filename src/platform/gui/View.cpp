@@ -35,12 +35,17 @@ public:
 
     void draw() override
     {
-        rgb_color color = fView->ViewColor();
-        if (color.alpha != 0)
-            fl_rectf(x(), y(), w(), h(), FlColor(color));
-        fl_push_clip(x(), y(), w(), h());
-        fView->Draw(fView->Bounds());
-        fl_pop_clip();
+        // When only a child changed, only the child is drawn: painting this view again
+        // would cover its other children, which are not drawn this time (a hidden
+        // child's change would leave a hole of the view colour over them).
+        if (damage() & ~FL_DAMAGE_CHILD) {
+            rgb_color color = fView->ViewColor();
+            if (color.alpha != 0)
+                fl_rectf(x(), y(), w(), h(), FlColor(color));
+            fl_push_clip(x(), y(), w(), h());
+            fView->Draw(fView->Bounds());
+            fl_pop_clip();
+        }
         draw_children();
     }
 
@@ -73,7 +78,8 @@ public:
         case FL_UNFOCUS:
             return (fView->Flags() & B_NAVIGABLE) ? 1 : used;
         case FL_KEYBOARD:
-            if (!used && Fl::focus() == this) {
+            // Tab moves the focus on (the window walks its controls).
+            if (!used && Fl::focus() == this && Fl::event_key() != FL_Tab) {
                 fView->KeyDown(Fl::event_text(), Fl::event_length());
                 return 1;
             }
@@ -111,6 +117,15 @@ rgb_color ui_color(color_which which)
     case B_MENU_ITEM_TEXT_COLOR:
     case B_MENU_SELECTED_ITEM_TEXT_COLOR:
         return {0, 0, 0, 255};
+    case B_LIST_SELECTED_BACKGROUND_COLOR:
+    case B_LIST_SELECTED_ITEM_TEXT_COLOR: {
+        Fl_Color fill = FL_SELECTION_COLOR;
+        Fl_Color color =
+            which == B_LIST_SELECTED_BACKGROUND_COLOR ? fill : fl_contrast(FL_BLACK, fill);
+        uchar r = 0, g = 0, b = 0;
+        Fl::get_color(color, r, g, b);
+        return {r, g, b, 255};
+    }
     }
     return {216, 216, 216, 255};
 }
@@ -352,7 +367,7 @@ void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)
 
 void BView::Invalidate()
 {
-    if (fWindow != nullptr)
+    if (fWindow != nullptr && !IsHidden())
         fWidget->redraw();
 }
 

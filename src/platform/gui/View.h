@@ -131,6 +131,9 @@ enum color_which {
     B_MENU_SELECTION_BACKGROUND_COLOR = 6,
     B_MENU_ITEM_TEXT_COLOR = 7,
     B_MENU_SELECTED_ITEM_TEXT_COLOR = 8,
+    // A selected list row and its text: the desktop's selection colours.
+    B_LIST_SELECTED_BACKGROUND_COLOR = 9,
+    B_LIST_SELECTED_ITEM_TEXT_COLOR = 10,
 };
 rgb_color ui_color(color_which which);
 

@@ -1,12 +1,16 @@
 #include "Window.h"
 
 #include "AppDefs.h"
+#include "FltkBitmap.h"
 #include "GuiScale.h"
 #include "MainThread.h"
 #include "View.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +20,69 @@ namespace
 {
 
 std::vector<BWindow*> sWindows; // main thread only
+std::string sWindowClass;       // main thread only
+
+// Tells the window manager which of its functions the window offers: no minimize for
+// B_NOT_MINIMIZABLE, no maximize for B_NOT_ZOOMABLE, no resize for B_NOT_RESIZABLE.
+void SetWindowFunctions(Fl_Window* window, uint32 flags)
+{
+    if (!window->shown() || fl_display == nullptr)
+        return;
+    enum : unsigned long {
+        kFunctionsGiven = 1,
+        kResize = 2,
+        kMove = 4,
+        kMinimize = 8,
+        kMaximize = 16,
+        kClose = 32,
+    };
+    unsigned long hints[5] = {kFunctionsGiven, kMove, 0, 0, 0};
+    if (!(flags & B_NOT_RESIZABLE))
+        hints[1] |= kResize;
+    if (!(flags & B_NOT_MINIMIZABLE))
+        hints[1] |= kMinimize;
+    if (!(flags & B_NOT_ZOOMABLE))
+        hints[1] |= kMaximize;
+    if (!(flags & B_NOT_CLOSABLE))
+        hints[1] |= kClose;
+    Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
+    XChangeProperty(fl_display, fl_xid(window), atom, atom, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(hints), 5);
+    XFlush(fl_display);
+}
+
+// Moves and sizes a view by its resizing mode for a change of its parent's size.
+BRect Followed(BRect frame, uint32 mode, float dw, float dh)
+{
+    uint32 horizontal = mode & 0x0f, vertical = mode & 0xf0;
+    if (horizontal == B_FOLLOW_RIGHT)
+        frame.OffsetBy(dw, 0);
+    else if (horizontal == B_FOLLOW_LEFT_RIGHT)
+        frame.right += dw;
+    else if (horizontal == B_FOLLOW_H_CENTER)
+        frame.OffsetBy(dw / 2, 0);
+    if (vertical == B_FOLLOW_BOTTOM)
+        frame.OffsetBy(0, dh);
+    else if (vertical == B_FOLLOW_TOP_BOTTOM)
+        frame.bottom += dh;
+    else if (vertical == B_FOLLOW_V_CENTER)
+        frame.OffsetBy(0, dh / 2);
+    return frame;
+}
+
+void FollowParent(BView* view, float dw, float dh)
+{
+    BRect before = view->Frame();
+    BRect after = Followed(before, view->ResizingMode(), dw, dh);
+    if (after.LeftTop() != before.LeftTop())
+        view->MoveTo(after.left, after.top);
+    float cw = after.Width() - before.Width(), ch = after.Height() - before.Height();
+    if (cw != 0 || ch != 0) {
+        for (int32 i = 0; i < view->CountChildren(); i++)
+            FollowParent(view->ChildAt(i), cw, ch);
+        view->ResizeTo(after.Width(), after.Height());
+    }
+}
 
 bigtime_t Now()
 {
@@ -141,7 +208,12 @@ public:
 
     int handle(int event) override
     {
+        if (event == FL_SHORTCUT && (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter))
+            return PressDefault();
         int used = Fl_Double_Window::handle(event);
+        if (event == FL_KEYBOARD && !used && Fl::event_key() == FL_Tab &&
+            !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)))
+            return Navigate((Fl::event_state() & FL_SHIFT) == 0);
         if (event == FL_MOVE || event == FL_ENTER || event == FL_DRAG) {
             fOwner->ViewUnderPointer(Fl::event_x(), Fl::event_y());
             used = 1;
@@ -157,14 +229,84 @@ public:
     void resize(int x, int y, int w, int h) override
     {
         bool moved = x != this->x() || y != this->y();
+        int dw = w - this->w(), dh = h - this->h();
         Fl_Double_Window::resize(x, y, w, h);
+        if (dw != 0 || dh != 0)
+            fOwner->FollowResize(Unscaled(dw), Unscaled(dh));
         if (moved && shown())
             fOwner->FrameMoved(BPoint(Unscaled(x), Unscaled(y)));
+    }
+
+    void draw() override
+    {
+        Fl_Double_Window::draw();
+        // The bordered look: a thin dark line around the contents.
+        if (fOwner->Look() == B_BORDERED_WINDOW_LOOK) {
+            fl_color(fl_rgb_color(96, 96, 96));
+            fl_rect(0, 0, w(), h());
+        }
     }
 
     BWindow* Owner() const { return fOwner; }
 
 private:
+    // Return presses the default button when it takes presses, and does nothing else
+    // (the toolkit would move the focus on instead).
+    int PressDefault()
+    {
+        BView* button = fOwner->DefaultButton();
+        if (button != nullptr && button->Widget()->active_r() && button->Widget()->visible_r())
+            button->Widget()->handle(FL_SHORTCUT);
+        return 1;
+    }
+
+    // Tab and Shift-Tab walk every control that takes the focus, in the order the views
+    // were made (the window's reading order), wrapping at the ends; the toolkit's own
+    // walk stays inside the innermost group.
+    int Navigate(bool forward)
+    {
+        std::vector<Fl_Widget*> order;
+        Collect(this, order);
+        if (order.empty())
+            return 0;
+        Fl_Widget* focus = Fl::focus();
+        int count = int(order.size());
+        int current = -1;
+        for (int i = 0; i < count; i++) {
+            if (order[i] == focus)
+                current = i;
+        }
+        for (int step = 1; step <= count; step++) {
+            int index = forward ? current + step : current - step;
+            Fl_Widget* candidate = order[((index % count) + count) % count];
+            if (candidate == focus)
+                break;
+            Fl_Group* group = candidate->as_group();
+            if (group != nullptr && focus != nullptr && group->contains(focus))
+                continue;
+            if (candidate->take_focus()) {
+                // A group that only passed the focus on counts as its first control.
+                if (Fl::focus() != candidate && !candidate->contains(Fl::focus()))
+                    continue;
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    static void Collect(Fl_Group* group, std::vector<Fl_Widget*>& order)
+    {
+        for (int i = 0; i < group->children(); i++) {
+            Fl_Widget* child = group->child(i);
+            if (!child->visible() || !child->active())
+                continue;
+            if (child->visible_focus())
+                order.push_back(child);
+            if (Fl_Group* inner = child->as_group())
+                Collect(inner, order);
+        }
+    }
+
     // The close box asks the window to quit; Escape does not close windows.
     static void Close(Fl_Widget*, void* data)
     {
@@ -230,6 +372,13 @@ void BWindow::Init(BRect frame, const char* title)
         if (fFlags & B_AVOID_FOCUS)
             fWindow->set_override();
     }
+    if (!(fFlags & B_NOT_RESIZABLE) && fLook != B_BORDERED_WINDOW_LOOK &&
+        fLook != B_NO_BORDER_WINDOW_LOOK) {
+        // The window manager may resize it; the views follow by their resizing modes.
+        fWindow->size_range(std::max(1, fWindow->w() / 2), std::max(1, fWindow->h() / 2));
+    }
+    if (!sWindowClass.empty())
+        fWindow->xclass(sWindowClass.c_str());
     if (fFeel == B_MODAL_APP_WINDOW_FEEL || fFeel == B_MODAL_ALL_WINDOW_FEEL ||
         fFeel == B_MODAL_SUBSET_WINDOW_FEEL)
         fWindow->set_modal();
@@ -284,6 +433,7 @@ void BWindow::Show()
         if (!fRunning)
             Run();
         fWindow->show();
+        SetWindowFunctions(fWindow, fFlags);
     });
 }
 
@@ -395,6 +545,15 @@ void BWindow::CenterOnScreen()
         Fl::screen_xywh(x, y, w, h, 0);
         fWindow->position(x + (w - fWindow->w()) / 2, y + (h - fWindow->h()) / 2);
     });
+}
+
+void BWindow::SetIcon(const BBitmap* bitmap)
+{
+    std::unique_ptr<Fl_RGB_Image> image;
+    if (bitmap != nullptr)
+        image = ImageFromBitmap(*bitmap);
+    // The toolkit copies the image (and tells the window manager when already shown).
+    fWindow->icon(image.get());
 }
 
 void BWindow::SetTitle(const char* title)
@@ -523,6 +682,51 @@ BWindow* BWindow::FromFlWindow(const void* window)
 std::vector<BWindow*> BWindow::Windows()
 {
     return sWindows;
+}
+
+void BWindow::SetWindowClass(const char* name)
+{
+    sWindowClass = name != nullptr ? name : "";
+    Fl_Window::default_xclass(sWindowClass.c_str());
+    // Windows not shown yet take it when they are.
+    for (BWindow* window : sWindows) {
+        if (!window->fWindow->shown())
+            window->fWindow->xclass(sWindowClass.c_str());
+    }
+}
+
+void BWindow::FollowResize(float dw, float dh)
+{
+    for (BView* view : std::vector<BView*>(fViews))
+        FollowParent(view, dw, dh);
+}
+
+void BWindow::KeepClearOfDefaultButtons(Fl_Window* dialog)
+{
+    const int margin = Scaled(8);
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_xywh(sx, sy, sw, sh, dialog->x(), dialog->y(), dialog->w(), dialog->h());
+    for (BWindow* window : sWindows) {
+        if (window->fWindow == dialog || window->fQuitting || !window->fWindow->shown() ||
+            window->fDefaultButton == nullptr || window->fDefaultButton->IsHidden())
+            continue;
+        Fl_Widget* button = window->fDefaultButton->Widget();
+        int bx = window->fWindow->x() + button->x() - margin;
+        int by = window->fWindow->y() + button->y() - margin;
+        int bw = button->w() + 2 * margin, bh = button->h() + 2 * margin;
+        int x = dialog->x(), y = dialog->y(), w = dialog->w(), h = dialog->h();
+        if (x >= bx + bw || bx >= x + w || y >= by + bh || by >= y + h)
+            continue;
+        if (by - h >= sy)
+            y = by - h;
+        else if (by + bh + h <= sy + sh)
+            y = by + bh;
+        else if (bx - w >= sx)
+            x = bx - w;
+        else
+            x = std::min(bx + bw, sx + sw - w);
+        dialog->position(x, y);
+    }
 }
 
 void BWindow::ForgetView(BView* view)

@@ -20,8 +20,10 @@
 #include <utility>
 #include <vector>
 
+class BBitmap;
 class BView;
 class Fl_Double_Window;
+class Fl_Window;
 
 class BWindow : public BLooper
 {
@@ -63,6 +65,9 @@ public:
 
     const char* Title() const { return fTitle.c_str(); }
     void SetTitle(const char* title);
+    // Main thread: the picture task bars and window switchers show for the window (null:
+    // none); the window keeps its own copy.
+    void SetIcon(const BBitmap* bitmap);
     window_look Look() const { return fLook; }
     window_feel Feel() const { return fFeel; }
     window_type Type() const;
@@ -99,6 +104,13 @@ public:
     static BWindow* FromFlWindow(const void* window);
     // Main thread: the windows that exist, in creation order.
     static std::vector<BWindow*> Windows();
+    // Main thread: moves a dialog about to be shown so that it covers no other shown
+    // window's default button (the button the user may need while the dialog waits):
+    // above the button when there is room, else below it, else beside it.
+    static void KeepClearOfDefaultButtons(Fl_Window* dialog);
+    // Main thread: the class name (WM_CLASS) under which task bars name and group the
+    // program's windows; it applies to every window not shown yet and to later ones.
+    static void SetWindowClass(const char* name);
 
 private:
     friend class BView;
@@ -106,6 +118,8 @@ private:
     void Init(BRect frame, const char* title);
     void ForgetView(BView* view);
     void ViewUnderPointer(int x, int y);
+    // The window's size changed by (dw, dh): views follow by their resizing modes.
+    void FollowResize(float dw, float dh);
     // Runs the function now on the main thread, or posts it there from another thread.
     void OnMainThread(std::function<void()> function);
     static void PulseTimeout(void* data);
