@@ -377,9 +377,12 @@ std::vector<std::string> Lines(const std::string& text)
 
 TEST_F(Unattended, PlacesItemsLinksAndCustomFoldersAndLogsEveryStep)
 {
+    // Other tests of this program share the home folder: start from a clean menu.
     std::string home = scratch::Home();
     fs::remove_all(home + "/Applications");
     fs::remove_all(home + "/.config/Sample");
+    fs::remove_all(home + "/.local/share/applications");
+    fs::remove_all(home + "/.local/share/icons");
     scratch::WriteFile(home + "/Applications/Tool", "older tool\n");
 
     Package package(fWork.Path());
