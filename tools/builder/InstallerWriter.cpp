@@ -8,6 +8,7 @@
 #include "TypeConstants.h"
 #include "ZipWriter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -85,8 +86,8 @@ bool CarriesSignature(const std::string& path, const char* signature, const char
     std::vector<uint8> stored;
     if (resources.InitCheck() == B_OK)
         stored = resources.FindResource(B_MIME_STRING_TYPE, 1, &size);
-    const std::string text(reinterpret_cast<const char*>(stored.data()),
-                           strnlen(reinterpret_cast<const char*>(stored.data()), stored.size()));
+    // The signature up to its terminator; an empty resource is no signature.
+    const std::string text(stored.begin(), std::find(stored.begin(), stored.end(), uint8(0)));
     if (resources.InitCheck() != B_OK || text != signature) {
         *problem = "\"" + path + "\" is not a Velquor " + what +
                    " (it does not carry the signature " + signature + ")";
