@@ -19,31 +19,13 @@ using namespace installers;
 namespace
 {
 
-// Every entry below root (relative path -> kind and contents), leaving out the
-// platform's own store, the temporary folder and the boot scripts' backups.
-std::map<std::string, std::string> Snapshot(const std::string& root)
+// A snapshot that also leaves out the killed runs' own output and the scripts' backups.
+std::map<std::string, std::string> RootSnapshot(const std::string& root)
 {
-    std::map<std::string, std::string> entries;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        std::string relative = fs::relative(it->path(), root).string();
-        if (relative.rfind("tmp", 0) == 0 || relative.rfind("run", 0) == 0 ||
-            relative.find(".local/share/velquor") != std::string::npos ||
-            (relative.size() > 5 && relative.compare(relative.size() - 5, 5, ".orig") == 0)) {
-            if (it->is_directory() && !it->is_symlink())
-                it.disable_recursion_pending();
-            continue;
-        }
-        std::string value;
-        if (it->is_symlink())
-            value = "link:" + fs::read_symlink(it->path()).string();
-        else if (it->is_directory())
-            value = "folder";
-        else
-            value = "file:" + scratch::ReadFile(it->path());
-        entries[relative] = value;
-    }
-    return entries;
+    return installers::Snapshot(root, [](const std::string& relative) {
+        return relative.rfind("run", 0) == 0 ||
+               (relative.size() > 5 && relative.compare(relative.size() - 5, 5, ".orig") == 0);
+    });
 }
 
 // The differences between two snapshots, one line each (empty when equal).
@@ -173,7 +155,7 @@ TEST_F(InstallJournalTest, KilledAtEveryRecordThenRunAgainThenDeinstalledLeavesT
 {
     MakeUserFiles();
     std::string installer = BuildPackage("1.0");
-    auto before = Snapshot(scratch::Root());
+    auto before = RootSnapshot(scratch::Root());
 
     int tried = 0, equal = 0;
     bool completed = false;
@@ -190,7 +172,7 @@ TEST_F(InstallJournalTest, KilledAtEveryRecordThenRunAgainThenDeinstalledLeavesT
         Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
         EXPECT_EQ(removal.status, 0) << "after record " << records << ": " << removal.err;
         tried++;
-        std::string differences = Differences(before, Snapshot(scratch::Root()));
+        std::string differences = Differences(before, RootSnapshot(scratch::Root()));
         EXPECT_EQ(differences, "")
             << "killed after record " << records << ": " << again.out << again.err << removal.err;
         ExpectUserFiles();
@@ -211,7 +193,7 @@ TEST_F(InstallJournalTest, KilledAtEveryRecordThenRunAgainThenDeinstalledLeavesT
         Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
         EXPECT_EQ(removal.status, 0) << removal.err;
         tried++;
-        std::string differences = Differences(before, Snapshot(scratch::Root()));
+        std::string differences = Differences(before, RootSnapshot(scratch::Root()));
         EXPECT_EQ(differences, "") << "killed after " << delay << " ms";
         equal += differences.empty() ? 1 : 0;
     }
@@ -225,7 +207,7 @@ TEST_F(InstallJournalTest, OnFailureUndoAfterSigtermLeavesTheRootAsItWas)
 {
     MakeUserFiles();
     std::string installer = BuildPackage("1.0");
-    auto before = Snapshot(scratch::Root());
+    auto before = RootSnapshot(scratch::Root());
     // Held after its 12th journal record, mid-run, until the stop comes.
     setenv("VELQUOR_TEST_HOLD_AFTER_RECORDS", "12", 1);
     pid_t pid = Start(Install(installer, {"--on-failure", "undo"}), fLogs / "out", fLogs / "err");
@@ -240,7 +222,7 @@ TEST_F(InstallJournalTest, OnFailureUndoAfterSigtermLeavesTheRootAsItWas)
     EXPECT_EQ(stopped.status, 130) << stopped.err;
     EXPECT_NE(stopped.out.find("The changes have been undone."), std::string::npos)
         << stopped.out << stopped.err;
-    EXPECT_EQ(Differences(before, Snapshot(scratch::Root())), "");
+    EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
     ExpectUserFiles();
 }
 
@@ -260,11 +242,11 @@ TEST_F(InstallJournalTest, OnFailureUndoAfterAFullDiskLeavesTheRootAsItWas)
     package.AddItem(big, Meta("False", "User Selected"));
     installer = package.Build("FullInstaller");
 
-    auto before = Snapshot(scratch::Root());
+    auto before = RootSnapshot(scratch::Root());
     Outcome full = RunProgram(
         {installer, "--unattended", "--destination", volume.Path(), "--on-failure", "undo"});
     EXPECT_EQ(full.status, 4) << full.out << full.err;
-    EXPECT_EQ(Differences(before, Snapshot(scratch::Root())), "");
+    EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
     EXPECT_FALSE(fs::exists(volume / "Sample"));
     ExpectUserFiles();
 }
@@ -272,7 +254,7 @@ TEST_F(InstallJournalTest, OnFailureUndoAfterAFullDiskLeavesTheRootAsItWas)
 TEST_F(InstallJournalTest, UpgradeRemovesWhatTheNewVersionNoLongerShipsAndKeepsTheOriginals)
 {
     MakeUserFiles();
-    auto before = Snapshot(scratch::Root());
+    auto before = RootSnapshot(scratch::Root());
     std::string old = BuildPackage("1.0", true);
     ASSERT_EQ(RunProgram(Install(old)).status, 0);
     ASSERT_TRUE(fs::exists(fHome + "/Applications/Notes copy"));
@@ -292,7 +274,7 @@ TEST_F(InstallJournalTest, UpgradeRemovesWhatTheNewVersionNoLongerShipsAndKeepsT
     Outcome removal = RunProgram({Deinstaller("1.1"), "--unattended"});
     EXPECT_EQ(removal.status, 0) << removal.err;
     ExpectUserFiles();
-    std::string differences = Differences(before, Snapshot(scratch::Root()));
+    std::string differences = Differences(before, RootSnapshot(scratch::Root()));
     // Besides the packages made here, nothing is left, not even in the Trash.
     for (size_t start = 0; start < differences.size();) {
         size_t end = differences.find('\n', start);

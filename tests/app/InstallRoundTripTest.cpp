@@ -11,37 +11,6 @@
 namespace fs = std::filesystem;
 using namespace installers;
 
-namespace
-{
-
-// Every entry below root (path relative to root -> kind and contents), leaving out the
-// platform's attribute store and the temporary folder.
-std::map<std::string, std::string> Snapshot(const std::string& root)
-{
-    std::map<std::string, std::string> entries;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
-         ++it) {
-        std::string relative = fs::relative(it->path(), root).string();
-        if (relative.rfind("tmp", 0) == 0 ||
-            relative.find(".local/share/velquor") != std::string::npos) {
-            if (it->is_directory() && !it->is_symlink())
-                it.disable_recursion_pending();
-            continue;
-        }
-        std::string value;
-        if (it->is_symlink())
-            value = "link:" + fs::read_symlink(it->path()).string();
-        else if (it->is_directory())
-            value = "folder";
-        else
-            value = "file:" + scratch::ReadFile(it->path());
-        entries[relative] = value;
-    }
-    return entries;
-}
-
-} // namespace
-
 TEST(InstallRoundTrip, DeinstallerLeavesTheRootAsItWasAndRestoresWhatWasReplaced)
 {
     if (scratch::BuildDir().empty())

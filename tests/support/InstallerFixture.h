@@ -12,6 +12,8 @@
 
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -163,5 +165,34 @@ private:
     std::vector<BMessage> fItems;
     std::vector<std::string> fSources;
 };
+
+// Every entry below root (relative path -> "folder", "link:<target>" or
+// "file:<contents>"), leaving out the temporary folder, the platform's own store under
+// the user data folder and whatever skip names.
+inline std::map<std::string, std::string>
+Snapshot(const std::string& root, const std::function<bool(const std::string&)>& skip = {})
+{
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
+         ++it) {
+        std::string relative = fs::relative(it->path(), root).string();
+        if (relative.rfind("tmp", 0) == 0 ||
+            relative.find(".local/share/velquor") != std::string::npos ||
+            (skip && skip(relative))) {
+            if (it->is_directory() && !it->is_symlink())
+                it.disable_recursion_pending();
+            continue;
+        }
+        std::string value;
+        if (it->is_symlink())
+            value = "link:" + fs::read_symlink(it->path()).string();
+        else if (it->is_directory())
+            value = "folder";
+        else
+            value = "file:" + scratch::ReadFile(it->path());
+        entries[relative] = value;
+    }
+    return entries;
+}
 
 } // namespace installers

@@ -151,6 +151,39 @@ protected:
         return package;
     }
 
+    // Tool replaces the user's file, then the run waits in Extra.txt's prompt and is
+    // stopped there: the stop is confirmed and "Undo the changes made so far?" answered
+    // with undoAnswer (0 "Keep", 1 "Undo"). The alerts shown from the stop on.
+    std::vector<RecordedAlert> StopInTheSecondItem(int32 undoAnswer)
+    {
+        scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
+        scratch::WriteFile(scratch::Home() + "/Extra.txt", "old extra\n");
+        Package package(fWork.Path());
+        package.Config().AddBool(config::kOptSaveReplaced, true);
+        BMessage replace = Meta("False", "User", "Replace");
+        package.AddItem(fSources / "Tool", 100, &replace);
+        BMessage prompt = Meta("False", "User", "Prompt");
+        package.AddItem(fSources / "Extra.txt", 100, &prompt);
+        BlockingPrompt blocking;
+        SetReplacePrompt(&blocking);
+        InstallerWin* window = Open(package.Build());
+        UseDestination(window, fDestination.Path());
+        Click(window, "button");
+        Settle();
+        Click(window, "button");
+        EXPECT_TRUE(Pump([&] { return blocking.Asked(); }));
+        Settle();
+        EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "#!/bin/sh\necho new tool\n");
+        fAlerts.Clear();
+        fAlerts.QueueAnswer(1);          // "Stop" when asked to confirm
+        fAlerts.QueueAnswer(0);          // the stop alert's "OK"
+        fAlerts.QueueAnswer(undoAnswer); // "Keep" or "Undo"
+        Click(window, "button");         // "Stop"
+        EXPECT_TRUE(Pump([&] { return fAlerts.CountAlerts() >= 3; }));
+        SetReplacePrompt(nullptr);
+        return fAlerts.Alerts();
+    }
+
     InstallerWin* Open(const std::string& installer, bool load = true)
     {
         SetExecutablePathOverride(installer);
@@ -671,72 +704,25 @@ TEST_F(InstallerWindow, EngineMessagesUpdateTheInstructionAndOthersAreIgnored)
 
 TEST_F(InstallerWindow, StopAfterAPlacedItemAsksToUndoAndUndoPutsTheOriginalBack)
 {
-    scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
-    scratch::WriteFile(scratch::Home() + "/Extra.txt", "old extra\n");
-    Package package(fWork.Path());
-    package.Config().AddBool(config::kOptSaveReplaced, true);
-    BMessage replace = Meta("False", "User", "Replace");
-    package.AddItem(fSources / "Tool", 100, &replace);
-    BMessage prompt = Meta("False", "User", "Prompt");
-    package.AddItem(fSources / "Extra.txt", 100, &prompt);
-    BlockingPrompt blocking;
-    SetReplacePrompt(&blocking);
-    InstallerWin* window = Open(package.Build());
-    UseDestination(window, fDestination.Path());
-    Click(window, "button");
-    Settle();
-    Click(window, "button");
-    ASSERT_TRUE(Pump([&] { return blocking.Asked(); }));
-    Settle();
-    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "#!/bin/sh\necho new tool\n");
-
-    fAlerts.Clear();
-    fAlerts.QueueAnswer(1);  // "Stop" when asked to confirm
-    fAlerts.QueueAnswer(0);  // the stop alert's "OK"
-    fAlerts.QueueAnswer(1);  // "Undo"
-    Click(window, "button"); // "Stop"
-    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() >= 3; }));
-    std::vector<RecordedAlert> alerts = fAlerts.Alerts();
+    std::vector<RecordedAlert> alerts = StopInTheSecondItem(1);
+    ASSERT_GE(alerts.size(), 3u);
     EXPECT_EQ(alerts[1].text, "Installation was stopped before it could complete.");
     EXPECT_EQ(alerts[2].text, "Undo the changes made so far?");
     EXPECT_EQ(alerts[2].buttons, (std::vector<std::string>{"Keep", "Undo"}));
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "old tool\n");
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Extra.txt"), "old extra\n");
     EXPECT_FALSE(fs::exists(fDestination / "Sample"));
-    SetReplacePrompt(nullptr);
     fs::remove(scratch::Home() + "/Tool");
     fs::remove(scratch::Home() + "/Extra.txt");
 }
 
 TEST_F(InstallerWindow, KeepAfterAStopLeavesWhatWasPlaced)
 {
-    scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
-    scratch::WriteFile(scratch::Home() + "/Extra.txt", "old extra\n");
-    Package package(fWork.Path());
-    package.Config().AddBool(config::kOptSaveReplaced, true);
-    BMessage replace = Meta("False", "User", "Replace");
-    package.AddItem(fSources / "Tool", 100, &replace);
-    BMessage prompt = Meta("False", "User", "Prompt");
-    package.AddItem(fSources / "Extra.txt", 100, &prompt);
-    BlockingPrompt blocking;
-    SetReplacePrompt(&blocking);
-    InstallerWin* window = Open(package.Build());
-    UseDestination(window, fDestination.Path());
-    Click(window, "button");
-    Settle();
-    Click(window, "button");
-    ASSERT_TRUE(Pump([&] { return blocking.Asked(); }));
-    Settle();
-    fAlerts.Clear();
-    fAlerts.QueueAnswer(1); // "Stop" when asked to confirm
-    fAlerts.QueueAnswer(0);
-    fAlerts.QueueAnswer(0); // "Keep"
-    Click(window, "button");
-    ASSERT_TRUE(Pump([&] { return fAlerts.CountAlerts() >= 3; }));
-    EXPECT_EQ(fAlerts.LastAlert().text, "Undo the changes made so far?");
+    std::vector<RecordedAlert> alerts = StopInTheSecondItem(0);
+    ASSERT_GE(alerts.size(), 3u);
+    EXPECT_EQ(alerts.back().text, "Undo the changes made so far?");
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "#!/bin/sh\necho new tool\n");
     EXPECT_EQ(scratch::ReadFile(fDestination / "Sample/Saved Files/Tool"), "old tool\n");
-    SetReplacePrompt(nullptr);
     fs::remove(scratch::Home() + "/Tool");
     fs::remove(scratch::Home() + "/Extra.txt");
 }
