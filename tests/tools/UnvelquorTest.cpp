@@ -277,9 +277,12 @@ TEST_F(Installation, WithoutRestoreTheSavedEntryAndFolderStay)
     EXPECT_FALSE(scratch::Exists(fInstallFolder + "/Log"));
 }
 
-TEST_F(Installation, CommandLineFaultsAreUsageErrors)
+TEST_F(Installation, CommandLineFaultsAreUsageErrorsAndNoDisplayIsSix)
 {
-    EXPECT_EQ(RunProgram(fDeinstaller, "", fWork).status, 64);
+    // The window is wanted, but there is no display (the runs have no DISPLAY).
+    Result window = RunProgram(fDeinstaller, "", fWork);
+    EXPECT_EQ(window.status, 6);
+    EXPECT_NE(window.err.find("no display; use --unattended"), std::string::npos) << window.err;
     EXPECT_EQ(RunProgram(fDeinstaller, "--bogus", fWork).status, 64);
     EXPECT_EQ(RunProgram(fDeinstaller, "--unattended --restore maybe", fWork).status, 64);
     EXPECT_TRUE(scratch::Exists(fDest / "app"));

@@ -18,6 +18,7 @@ namespace
 {
 
 constexpr int kUsageStatus = 64;
+constexpr int kNoDisplayStatus = 6;
 
 int Usage(const char* message)
 {
@@ -69,9 +70,12 @@ int main(int argc, char** argv)
     }
     Deinstaller deinstaller;
     if (!list && !unattended) {
-        if (!MainThread::Init())
-            return Usage("No display: run the deinstaller with --unattended to remove the "
-                         "installation, or with --list to see what it would remove.");
+        // As the installer: the window was wanted but no display opens.
+        if (!MainThread::Init()) {
+            fprintf(stderr, "Unvelquor: no display; use --unattended to remove the installation "
+                            "or --list to see what it would remove\n");
+            return kNoDisplayStatus;
+        }
         return RunWindow(deinstaller);
     }
 
