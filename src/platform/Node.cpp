@@ -475,6 +475,11 @@ status_t BNode::ReadAttrString(const char* name, std::string* result) const
     return B_OK;
 }
 
+std::string ExtendedAttributeName(const std::string& name)
+{
+    return EncodeName(name, false);
+}
+
 status_t BNode::GetCreationTime(time_t* ctime) const
 {
     if (ctime == nullptr)

@@ -104,3 +104,7 @@ private:
     size_t fAttrCursor = 0;
     bool fAttrsListed = false;
 };
+
+// The extended attribute that holds the platform attribute name ("user.haiku.<name>",
+// '/' written "%\", '%' written "%%"). Any thread.
+std::string ExtendedAttributeName(const std::string& name);

@@ -1,5 +1,7 @@
 #include "TreeOps.h"
 
+#include "Node.h"
+
 #include "AttributeStore.h"
 #include "StopContext.h"
 #include "TypeConstants.h"
@@ -427,21 +429,7 @@ status_t Copier::CopyAt(int sourceParent, const std::string& sourceLeaf, int tar
 
 using StringAttributes = std::vector<std::pair<std::string, std::string>>;
 
-// The extended attribute's name and value for a platform string attribute.
-std::string EncodedName(const std::string& name)
-{
-    std::string result = kUserPrefix;
-    for (char c : name) {
-        if (c == '/')
-            result += "%\\";
-        else if (c == '%')
-            result += "%%";
-        else
-            result += c;
-    }
-    return result;
-}
-
+// The extended attribute's value for a platform string attribute.
 std::vector<uint8> EncodedValue(const std::string& value)
 {
     const uint32 type = B_STRING_TYPE;
@@ -461,7 +449,7 @@ public:
         : fVisited(visited), fStoreExists(access(AttributeStore::Folder().c_str(), F_OK) == 0)
     {
         for (const auto& [name, value] : attributes)
-            fEncoded.push_back({EncodedName(name), name, EncodedValue(value)});
+            fEncoded.push_back({ExtendedAttributeName(name), name, EncodedValue(value)});
     }
 
     status_t TagAt(int parent, const std::string& leaf, const std::string& path)
@@ -831,7 +819,7 @@ status_t TreeOps::ReadString(const std::string& rawPath, const std::string& name
             openat(parent.Get(), leaf.c_str(), S_ISDIR(st.st_mode) ? flags | O_DIRECTORY : flags));
         if (!node.Valid())
             return Errno();
-        std::string key = EncodedName(name);
+        std::string key = ExtendedAttributeName(name);
         ssize_t length = fgetxattr(node.Get(), key.c_str(), nullptr, 0);
         if (length >= 4) {
             std::vector<char> bytes(static_cast<size_t>(length));
