@@ -17,10 +17,10 @@ function(velquor_library name)
     endif()
 endfunction()
 
-# velquor_tests(<folder> [DEPS <targets>...] [LABELS <labels>...])
+# velquor_tests(<folder> [DISPLAY] [DEPS <targets>...] [LABELS <labels>...])
 # One test program per mirrored test folder, test_<folder>, run as one CTest test.
 function(velquor_tests folder)
-    cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "DISPLAY" "" "DEPS;LABELS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
     if(NOT sources)
         return()
@@ -33,6 +33,11 @@ function(velquor_tests folder)
         ENVIRONMENT "VELQUOR_BUILD_DIR=${CMAKE_BINARY_DIR};VELQUOR_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
     if(ARG_LABELS)
         set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+    # Programs that open windows share one display and read pixels back from it: run two
+    # at once and one's window may lie over the other's.
+    if(ARG_DISPLAY)
+        set_tests_properties(${target} PROPERTIES RESOURCE_LOCK display)
     endif()
 endfunction()
 

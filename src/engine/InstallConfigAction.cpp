@@ -313,8 +313,14 @@ int32 InstallConfig::Action()
 void InstallConfig::SettleEarlierInstallation(const std::string& installFolder)
 {
     InstallJournal::State earlier = InstallJournal::Read(installFolder);
-    if (!earlier.exists)
+    if (!earlier.exists) {
+        // A run killed between making its folder and opening its journal leaves the folder
+        // empty: it holds nothing of the user's, so it goes instead of into the Trash.
+        std::vector<std::string> names;
+        if (TreeOps::List(installFolder, &names) == B_OK && names.empty())
+            TreeOps::RemoveEntry(installFolder);
         return;
+    }
     std::vector<std::string> failures;
     std::string product = earlier.product + " " + earlier.version;
     if (!earlier.finished) {

@@ -159,6 +159,15 @@ TEST_F(InstallJournalTest, KilledAtEveryRecordThenRunAgainThenDeinstalledLeavesT
 
     int tried = 0, equal = 0;
     bool completed = false;
+    // Killed after making its folder, before its journal's first record: the empty folder
+    // is the only trace, and it must not end in the Trash.
+    fs::create_directories(fDestination / "Sample");
+    ASSERT_EQ(RunProgram(Install(installer)).status, 0);
+    ASSERT_EQ(RunProgram({Deinstaller("1.0"), "--unattended"}).status, 0);
+    tried++;
+    std::string leftEmpty = Differences(before, RootSnapshot(scratch::Root()));
+    EXPECT_EQ(leftEmpty, "") << "killed before record 1";
+    equal += leftEmpty.empty() ? 1 : 0;
     // Step by step: killed right after the Nth journal record.
     for (int records = 1; records <= 60 && !completed; records++) {
         Outcome killed =
