@@ -1,6 +1,5 @@
 #include "Process.h"
 
-#include "Path.h"
 #include "StopContext.h"
 
 #include <cctype>
@@ -334,7 +333,10 @@ status_t OpenWithDesktop(const char* path)
     if (stat(path, &st) != 0)
         return B_ENTRY_NOT_FOUND;
     // An absolute path never reads as an option, whatever its leaf begins with.
-    std::string target = BPath::Normalize(path);
+    std::string target = path;
+    char folder[PATH_MAX];
+    if (target[0] != '/' && getcwd(folder, sizeof folder) != nullptr)
+        target = std::string(folder) + "/" + target;
     // The desktop's own opener, GLib's, then the file manager itself: the first that is
     // there takes the request.
     status_t status = RunToolDetached({"xdg-open", target}, nullptr);

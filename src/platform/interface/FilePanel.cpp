@@ -5,7 +5,6 @@
 #include "Entry.h"
 #include "Font.h"
 #include "GuiScale.h"
-#include "LibPath.h"
 #include "Node.h"
 #include "NodeInfo.h"
 #include "Path.h"
@@ -25,6 +24,17 @@ namespace
 {
 constexpr const char* kDirectoryType = "application/x-vnd.Be-directory";
 constexpr const char* kSymlinkType = "application/x-vnd.Be-symlink";
+
+// The entry_ref of an entry named by path, links not followed; false when it cannot be had.
+bool RefOf(const char* path, entry_ref& ref)
+{
+    BEntry entry(path, false);
+    entry_ref result;
+    if (entry.InitCheck() != B_OK || entry.GetRef(&result) != B_OK)
+        return false;
+    ref = std::move(result);
+    return true;
+}
 } // namespace
 
 struct BFilePanel::Widgets {
@@ -187,7 +197,7 @@ void BFilePanel::SetPanelDirectory(const char* path)
 void BFilePanel::GetPanelDirectory(entry_ref* ref) const
 {
     if (ref != nullptr && !fFolder.empty())
-        LibGetEntryRef(fFolder.c_str(), *ref);
+        RefOf(fFolder.c_str(), *ref);
 }
 
 void BFilePanel::Refresh()
@@ -225,7 +235,7 @@ void BFilePanel::Refresh()
         if ((fFlavors & flavor) == 0)
             continue;
         entry_ref ref;
-        LibGetEntryRef(entry.PathText().c_str(), ref);
+        RefOf(entry.PathText().c_str(), ref);
         if (fFilter != nullptr && !fFilter->Filter(&ref, nullptr, &st, type.c_str()))
             continue;
         fNames.push_back(name);
@@ -281,7 +291,7 @@ void BFilePanel::Open()
     if (line >= 1 && line <= int(fNames.size()))
         path = fFolder == "/" ? "/" + fNames[line - 1] : fFolder + "/" + fNames[line - 1];
     entry_ref ref;
-    if (path.empty() || !LibGetEntryRef(path.c_str(), ref))
+    if (path.empty() || !RefOf(path.c_str(), ref))
         return;
     fChosen.push_back(ref);
     BMessage message(*fMessage);
