@@ -3,6 +3,7 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "FindDirectory.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -3,6 +3,7 @@
 #include "File.h"
 #include "Path.h"
 #include "SymLink.h"
+#include "SystemCalls.h"
 #include "VolumeRoster.h"
 
 #include <cerrno>

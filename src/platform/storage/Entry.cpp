@@ -4,6 +4,7 @@
 #include "Directory.h"
 #include "Node.h"
 #include "Path.h"
+#include "SystemCalls.h"
 #include "Volume.h"
 
 #include <cerrno>

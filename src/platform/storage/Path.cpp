@@ -2,6 +2,7 @@
 
 #include "Directory.h"
 #include "Entry.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <climits>

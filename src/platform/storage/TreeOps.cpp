@@ -4,6 +4,7 @@
 
 #include "AttributeStore.h"
 #include "StopContext.h"
+#include "SystemCalls.h"
 #include "TypeConstants.h"
 
 #include <cerrno>

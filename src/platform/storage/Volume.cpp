@@ -3,6 +3,7 @@
 #include "Directory.h"
 #include "FindDirectory.h"
 #include "Path.h"
+#include "SystemCalls.h"
 #include "VolumeRoster.h"
 
 #include <cerrno>
