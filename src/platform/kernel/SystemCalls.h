@@ -1,8 +1,7 @@
 // The one seam between the kits and the operating system's file and process calls. Every
 // call is made here once and its errno becomes a status_t here (StatusFromErrno); callers
 // outside this room include no system header and read no errno. Flags, modes and the
-// stat records are the host's own (O_*, AT_*, S_*, struct stat), made visible by this
-// header: they are data, not calls.
+// stat records are the host's own (HostTypes.h): they are data, not calls.
 //
 // Every method returns B_OK or the mapped error and leaves its outputs untouched on
 // failure, unless its comment says otherwise. No method retries a call the caller may
@@ -11,17 +10,10 @@
 #pragma once
 
 #include "FileDescriptor.h"
+#include "HostTypes.h"
 #include "SupportDefs.h"
 
-#include <csignal>
-#include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <sys/types.h>
-#include <sys/xattr.h>
 #include <vector>
 
 // Maps a host errno value to a status code (B_ERROR when there is no match). The only
