@@ -2,6 +2,7 @@
 
 #include "CreateDirectory.h"
 #include "FolderRoots.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>

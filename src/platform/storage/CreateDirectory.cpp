@@ -1,6 +1,7 @@
 #include "CreateDirectory.h"
 
 #include "Path.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <sys/stat.h>

@@ -4,6 +4,7 @@
 #include "MountTable.h"
 #include "Path.h"
 #include "SymLink.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdlib>

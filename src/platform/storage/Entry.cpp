@@ -3,6 +3,7 @@
 #include "AttributeStore.h"
 #include "MountTable.h"
 #include "Path.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -2,6 +2,7 @@
 
 #include "Entry.h"
 #include "Path.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdlib>

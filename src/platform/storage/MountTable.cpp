@@ -2,6 +2,7 @@
 
 #include "FolderRoots.h"
 #include "Path.h"
+#include "SystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,6 +3,7 @@
 #include "AttributeStore.h"
 #include "Entry.h"
 #include "Path.h"
+#include "SystemCalls.h"
 #include "TypeConstants.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #include "Path.h"
 
+#include "SystemCalls.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
