@@ -12,6 +12,8 @@ class BHandler
 {
 public:
     explicit BHandler(const char* name = nullptr);
+    // Leaves the looper it was added to. Defined with BLooper (Looper.cpp), which sits
+    // above handlers.
     virtual ~BHandler();
     BHandler(const BHandler&) = delete;
     BHandler& operator=(const BHandler&) = delete;

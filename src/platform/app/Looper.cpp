@@ -155,3 +155,10 @@ void BLooper::SetWakeHook(std::function<void()> hook)
 {
     fPort->SetWakeHook(std::move(hook));
 }
+
+// A handler leaves its looper here, where both are known.
+BHandler::~BHandler()
+{
+    if (fLooper != nullptr && fLooper != this)
+        fLooper->RemoveHandler(this);
+}

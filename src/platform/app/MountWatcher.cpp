@@ -1,6 +1,7 @@
 #include "MountWatcher.h"
 
-#include "NodeMonitor.h"
+#include "AppDefs.h"
+#include "Message.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -3,6 +3,7 @@
 #include "MimeType.h"
 #include "Path.h"
 #include "Resources.h"
+#include "SystemCalls.h"
 #include "TypeConstants.h"
 
 #include <algorithm>

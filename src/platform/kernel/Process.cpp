@@ -1,6 +1,7 @@
 #include "Process.h"
 
 #include "StopContext.h"
+#include "SystemCalls.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,4 +1,5 @@
 #include "ProcessFacts.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <climits>

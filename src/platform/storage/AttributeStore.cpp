@@ -1,13 +1,14 @@
 #include "AttributeStore.h"
 
-#include "Directory.h"
-#include "Entry.h"
-#include "FindDirectory.h"
+#include "CreateDirectory.h"
+#include "FolderRoots.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -401,15 +402,16 @@ std::vector<AttributeStore::Record> AttributeStore::Under(const std::string& roo
 {
     std::vector<Record> records;
     std::string folder = Folder();
-    BDirectory directory(folder.c_str());
-    if (root.empty() || directory.InitCheck() != B_OK)
+    if (root.empty())
+        return records;
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr)
         return records;
     std::string prefix = root == "/" ? "/" : root + "/";
     std::lock_guard<std::mutex> guard(sStoreLock);
-    BEntry entry;
-    while (directory.GetNextEntry(&entry, false) == B_OK) {
-        char name[B_FILE_NAME_LENGTH];
-        if (entry.GetName(name) != B_OK || name[0] == '.')
+    while (struct dirent* item = readdir(directory)) {
+        const char* name = item->d_name;
+        if (name[0] == '.')
             continue;
         unsigned long long device = 0, inode = 0;
         char rest = 0;
@@ -425,6 +427,7 @@ std::vector<AttributeStore::Record> AttributeStore::Under(const std::string& roo
         StripIdentity(&record.attributes);
         records.push_back(std::move(record));
     }
+    closedir(directory);
     return records;
 }
 

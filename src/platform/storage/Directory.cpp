@@ -1,9 +1,10 @@
 #include "Directory.h"
 
 #include "File.h"
+#include "MountTable.h"
 #include "Path.h"
 #include "SymLink.h"
-#include "VolumeRoster.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,6 +17,17 @@ namespace
 std::string Join(const std::string& folder, const std::string& leaf)
 {
     return folder == "/" ? "/" + leaf : folder + "/" + leaf;
+}
+
+std::string ParentOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string LeafOf(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
 }
 
 } // namespace
@@ -142,7 +154,7 @@ bool BDirectory::IsRootDirectory() const
         return false;
     MountEntry mount;
     return PathText() == "/" ||
-           (BVolumeRoster::FindMountFor(PathText(), &mount) && mount.mountPoint == PathText());
+           (MountTable::FindMountFor(PathText(), &mount) && mount.mountPoint == PathText());
 }
 
 status_t BDirectory::FindEntry(const char* path, BEntry* entry, bool traverse) const
@@ -270,26 +282,70 @@ status_t BDirectory::CreateSymLink(const char* path, const char* linkToPath, BSy
     return link != nullptr ? link->SetTo(full.c_str()) : B_OK;
 }
 
-status_t create_directory(const char* path, mode_t mode)
+// Entries, files and paths made from a folder, and an entry's folder, are made here,
+// where the folder and they are known.
+
+BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize)
 {
-    if (path == nullptr || path[0] == '\0')
+    SetTo(dir, leaf, normalize);
+}
+
+status_t BPath::SetTo(const BDirectory* dir, const char* leaf, bool normalize)
+{
+    Unset();
+    if (dir == nullptr || dir->InitCheck() != B_OK)
+        return fStatus = B_BAD_VALUE;
+    return SetTo(dir->PathText().c_str(), leaf, normalize);
+}
+
+BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode)
+{
+    SetTo(dir, path, openMode);
+}
+
+status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
+{
+    Unset();
+    if (dir == nullptr || dir->InitCheck() != B_OK || path == nullptr)
+        return SetInitStatus(B_BAD_VALUE);
+    if (path[0] == '/')
+        return SetTo(path, openMode);
+    return SetTo(dir->ChildPath(path).c_str(), openMode);
+}
+
+BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
+{
+    SetTo(dir, path, traverse);
+}
+
+status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
+{
+    Unset();
+    if (dir == nullptr || dir->InitCheck() != B_OK || path == nullptr)
+        return fStatus = B_BAD_VALUE;
+    if (path[0] == '/')
+        return SetTo(path, traverse);
+    return SetTo(Join(dir->PathText(), path).c_str(), traverse);
+}
+
+status_t BEntry::GetParent(BDirectory* parent) const
+{
+    if (parent == nullptr)
         return B_BAD_VALUE;
-    std::string normal = BPath::Normalize(path);
-    size_t position = 0;
-    while (position != std::string::npos) {
-        position = normal.find('/', position + 1);
-        std::string part = normal.substr(0, position);
-        struct stat st;
-        if (stat(part.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode))
-                return B_NOT_A_DIRECTORY;
-            continue;
-        }
-        if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
-            return StatusFromErrno(errno);
-    }
-    struct stat st;
-    if (stat(normal.c_str(), &st) != 0)
-        return StatusFromErrno(errno);
-    return S_ISDIR(st.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    if (fPath == "/")
+        return B_ENTRY_NOT_FOUND;
+    return parent->SetTo(ParentOf(fPath).c_str());
+}
+
+status_t BEntry::MoveTo(const BDirectory* dir, const char* path, bool clobber)
+{
+    if (dir == nullptr || dir->InitCheck() != B_OK)
+        return B_BAD_VALUE;
+    if (fStatus != B_OK)
+        return B_NO_INIT;
+    std::string leaf = path != nullptr ? std::string(path) : LeafOf(fPath);
+    std::string target = leaf[0] == '/' ? leaf : Join(dir->PathText(), leaf);
+    return Rename(target.c_str(), clobber);
 }

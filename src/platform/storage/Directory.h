@@ -2,6 +2,7 @@
 // in the order the file system gives them, without "." and "..". Not thread-safe.
 #pragma once
 
+#include "CreateDirectory.h"
 #include "Entry.h"
 #include "Node.h"
 
@@ -52,7 +53,3 @@ private:
     status_t OpenStream();
     DIR* fStream = nullptr;
 };
-
-// Creates path and every missing parent with the given mode; B_OK when it exists as a
-// folder afterwards, B_NOT_A_DIRECTORY when something else is in the way.
-status_t create_directory(const char* path, mode_t mode);

@@ -1,10 +1,9 @@
 #include "Entry.h"
 
 #include "AttributeStore.h"
-#include "Directory.h"
-#include "Node.h"
+#include "MountTable.h"
 #include "Path.h"
-#include "Volume.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,11 +44,6 @@ BEntry::BEntry(const char* path, bool traverse)
     SetTo(path, traverse);
 }
 
-BEntry::BEntry(const BDirectory* dir, const char* path, bool traverse)
-{
-    SetTo(dir, path, traverse);
-}
-
 BEntry::BEntry(const entry_ref* ref, bool traverse)
 {
     SetTo(ref, traverse);
@@ -81,16 +75,6 @@ status_t BEntry::SetTo(const char* path, bool traverse)
         return fStatus = B_ENTRY_NOT_FOUND;
     fPath = std::move(normal);
     return fStatus = B_OK;
-}
-
-status_t BEntry::SetTo(const BDirectory* dir, const char* path, bool traverse)
-{
-    Unset();
-    if (dir == nullptr || dir->InitCheck() != B_OK || path == nullptr)
-        return fStatus = B_BAD_VALUE;
-    if (path[0] == '/')
-        return SetTo(path, traverse);
-    return SetTo(Join(dir->PathText(), path).c_str(), traverse);
 }
 
 status_t BEntry::SetTo(const entry_ref* ref, bool traverse)
@@ -178,17 +162,6 @@ status_t BEntry::GetParent(BEntry* parent) const
     return parent->SetTo(ParentOf(fPath).c_str());
 }
 
-status_t BEntry::GetParent(BDirectory* parent) const
-{
-    if (parent == nullptr)
-        return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return B_NO_INIT;
-    if (fPath == "/")
-        return B_ENTRY_NOT_FOUND;
-    return parent->SetTo(ParentOf(fPath).c_str());
-}
-
 status_t BEntry::Rename(const char* path, bool clobber)
 {
     if (path == nullptr || path[0] == '\0')
@@ -217,17 +190,6 @@ status_t BEntry::Rename(const char* path, bool clobber)
     AttributeStore::Rename(st, fPath, target);
     fPath = std::move(target);
     return B_OK;
-}
-
-status_t BEntry::MoveTo(const BDirectory* dir, const char* path, bool clobber)
-{
-    if (dir == nullptr || dir->InitCheck() != B_OK)
-        return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return B_NO_INIT;
-    std::string leaf = path != nullptr ? std::string(path) : LeafOf(fPath);
-    std::string target = leaf[0] == '/' ? leaf : Join(dir->PathText(), leaf);
-    return Rename(target.c_str(), clobber);
 }
 
 status_t BEntry::Remove()
@@ -282,23 +244,22 @@ status_t BEntry::GetSize(off_t* size) const
     return size == nullptr ? B_BAD_VALUE : status;
 }
 
-status_t BEntry::GetModificationTime(time_t* mtime) const
-{
-    BNode node(this);
-    if (node.InitCheck() != B_OK)
-        return node.InitCheck();
-    return node.GetModificationTime(mtime);
-}
-
-status_t BEntry::GetCreationTime(time_t* ctime) const
-{
-    BNode node(this);
-    if (node.InitCheck() != B_OK)
-        return node.InitCheck();
-    return node.GetCreationTime(ctime);
-}
-
 bool BEntry::operator==(const BEntry& other) const
 {
     return fStatus == other.fStatus && fPath == other.fPath;
+}
+
+// A path from an entry is made here, where both are known.
+
+BPath::BPath(const BEntry* entry)
+{
+    SetTo(entry);
+}
+
+status_t BPath::SetTo(const BEntry* entry)
+{
+    Unset();
+    if (entry == nullptr || entry->InitCheck() != B_OK)
+        return fStatus = B_BAD_VALUE;
+    return SetTo(entry->PathText().c_str());
 }

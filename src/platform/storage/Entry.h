@@ -13,6 +13,8 @@
 class BPath;
 class BDirectory;
 
+// Entries sit below nodes and folders: the members taking a BDirectory are defined with
+// BDirectory (Directory.cpp), the times (a node's) with BNode (Node.cpp).
 class BEntry
 {
 public:

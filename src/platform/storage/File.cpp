@@ -1,8 +1,8 @@
 #include "File.h"
 
-#include "Directory.h"
 #include "Entry.h"
 #include "Path.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -21,11 +21,6 @@ BFile::BFile(const entry_ref* ref, uint32 openMode)
 BFile::BFile(const BEntry* entry, uint32 openMode)
 {
     SetTo(entry, openMode);
-}
-
-BFile::BFile(const BDirectory* dir, const char* path, uint32 openMode)
-{
-    SetTo(dir, path, openMode);
 }
 
 status_t BFile::SetTo(const char* path, uint32 openMode)
@@ -74,16 +69,6 @@ status_t BFile::SetTo(const BEntry* entry, uint32 openMode)
     if (entry == nullptr || entry->InitCheck() != B_OK)
         return SetInitStatus(B_BAD_VALUE);
     return SetTo(entry->PathText().c_str(), openMode);
-}
-
-status_t BFile::SetTo(const BDirectory* dir, const char* path, uint32 openMode)
-{
-    Unset();
-    if (dir == nullptr || dir->InitCheck() != B_OK || path == nullptr)
-        return SetInitStatus(B_BAD_VALUE);
-    if (path[0] == '/')
-        return SetTo(path, openMode);
-    return SetTo(dir->ChildPath(path).c_str(), openMode);
 }
 
 bool BFile::IsReadable() const

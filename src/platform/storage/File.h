@@ -19,6 +19,8 @@ enum : uint32 {
     B_OPEN_AT_END = O_APPEND,
 };
 
+// The members taking a BDirectory are defined with BDirectory (Directory.cpp), which
+// sits above files.
 class BFile : public BNode
 {
 public:

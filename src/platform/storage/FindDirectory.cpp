@@ -3,12 +3,8 @@
 #include "Directory.h"
 #include "Path.h"
 #include "Volume.h"
-#include "VolumeRoster.h"
 
-#include <cstdlib>
 #include <fstream>
-#include <pwd.h>
-#include <unistd.h>
 
 namespace
 {
@@ -64,20 +60,6 @@ const Folder kFolders[] = {
     {B_PREFERENCES_DIRECTORY, Base::kHome, "Applications/Preferences"},
 };
 
-std::string Environment(const char* name)
-{
-    const char* value = getenv(name);
-    // Relative values are ignored, as the base directory rules ask.
-    return value != nullptr && value[0] == '/' ? BPath::Normalize(value) : std::string();
-}
-
-std::string Join(const std::string& folder, const std::string& relative)
-{
-    if (relative.empty())
-        return folder;
-    return folder == "/" ? "/" + relative : folder + "/" + relative;
-}
-
 // The desktop as the user's XDG configuration names it ("$HOME/..." or an absolute path).
 std::string Desktop(const std::string& home, const std::string& config)
 {
@@ -94,35 +76,10 @@ std::string Desktop(const std::string& home, const std::string& config)
         if (!value.empty() && value[0] == '/' && value.find("..") == std::string::npos)
             return BPath::Normalize(value);
     }
-    return Join(home, "Desktop");
+    return JoinFolder(home, "Desktop");
 }
 
 } // namespace
-
-std::string PlatformDataFolder()
-{
-    std::string data = Environment("XDG_DATA_HOME");
-    if (data.empty() || data[0] != '/')
-        data = Join(HomeFolder(), ".local/share");
-    return Join(data, "velquor");
-}
-
-std::string SystemRoot()
-{
-    std::string root = Environment("VELQUOR_SYSTEM_ROOT");
-    return root.empty() ? "/" : root;
-}
-
-std::string HomeFolder()
-{
-    std::string home = Environment("HOME");
-    if (!home.empty())
-        return home;
-    struct passwd* entry = getpwuid(getuid());
-    if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/')
-        return BPath::Normalize(entry->pw_dir);
-    return "/";
-}
 
 status_t find_directory(directory_which which, BPath* path, bool create, BVolume* volume)
 {
@@ -145,23 +102,23 @@ status_t find_directory(directory_which which, BPath* path, bool create, BVolume
     if (otherVolume) {
         std::string mount = volume->Entry().mountPoint;
         root = mount;
-        home = Join(mount, "home");
-        config = Join(home, ".config");
-        data = Join(home, ".local/share");
-        temp = Join(mount, "tmp");
-        desktop = Join(home, "Desktop");
+        home = JoinFolder(mount, "home");
+        config = JoinFolder(home, ".config");
+        data = JoinFolder(home, ".local/share");
+        temp = JoinFolder(mount, "tmp");
+        desktop = JoinFolder(home, "Desktop");
     } else {
         root = SystemRoot();
         home = HomeFolder();
-        config = Environment("XDG_CONFIG_HOME");
+        config = EnvironmentFolder("XDG_CONFIG_HOME");
         if (config.empty())
-            config = Join(home, ".config");
-        data = Environment("XDG_DATA_HOME");
+            config = JoinFolder(home, ".config");
+        data = EnvironmentFolder("XDG_DATA_HOME");
         if (data.empty())
-            data = Join(home, ".local/share");
-        temp = Environment("TMPDIR");
+            data = JoinFolder(home, ".local/share");
+        temp = EnvironmentFolder("TMPDIR");
         if (temp.empty())
-            temp = Join(root, "tmp");
+            temp = JoinFolder(root, "tmp");
         desktop = Desktop(home, config);
     }
 
@@ -186,7 +143,7 @@ status_t find_directory(directory_which which, BPath* path, bool create, BVolume
         base = desktop;
         break;
     }
-    std::string result = Join(base, folder->relative);
+    std::string result = JoinFolder(base, folder->relative);
     if (create) {
         status_t status = create_directory(result.c_str(), 0755);
         if (status != B_OK)

@@ -1,10 +1,11 @@
-// Standard folders. The system root "$R" is VELQUOR_SYSTEM_ROOT (default "/"); the
-// user's folders come from HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and TMPDIR, read on
-// every call. On a volume other than the boot volume the same layout is placed under
-// the volume's mount point ("$R" the mount point, the home folder "<mount>/home").
-// Thread-safe.
+// Standard folders, found from the roots (FolderRoots.h, included for its callers). The
+// system root "$R" is VELQUOR_SYSTEM_ROOT (default "/"); the user's folders come from
+// HOME, XDG_CONFIG_HOME, XDG_DATA_HOME and TMPDIR, read on every call. On a volume other than the
+// boot volume the same layout is placed under the volume's mount point ("$R" the mount point, the
+// home folder "<mount>/home"). Thread-safe.
 #pragma once
 
+#include "FolderRoots.h"
 #include "SupportDefs.h"
 
 #include <string>
@@ -63,12 +64,3 @@ enum directory_which {
 // missing. B_BAD_VALUE for an unknown code or a volume that is not initialised.
 status_t find_directory(directory_which which, BPath* path, bool create = false,
                         BVolume* volume = nullptr);
-
-// The system root: VELQUOR_SYSTEM_ROOT when set and not empty, else "/"; normalised.
-std::string SystemRoot();
-// The user's home folder: HOME, else the password database's, else "/".
-std::string HomeFolder();
-// The one folder of the user's home that the platform keeps its own data in (the MIME
-// database, the attribute store): "velquor" in XDG_DATA_HOME when that is an absolute
-// path, else in "<home>/.local/share". Not created here.
-std::string PlatformDataFolder();

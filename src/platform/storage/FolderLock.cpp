@@ -1,6 +1,7 @@
 #include "FolderLock.h"
 
 #include "StopContext.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>

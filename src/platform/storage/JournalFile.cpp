@@ -1,6 +1,7 @@
 #include "JournalFile.h"
 
 #include "StopContext.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <csignal>

@@ -4,6 +4,7 @@
 #include "Entry.h"
 #include "FindDirectory.h"
 #include "Path.h"
+#include "SystemCalls.h"
 #include "TypeConstants.h"
 
 #include <algorithm>

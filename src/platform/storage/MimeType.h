@@ -9,10 +9,11 @@
 class BNode;
 
 #include "EntryRef.h"
-#include "NodeInfo.h"
 #include "SupportDefs.h"
 
 #include <string>
+
+enum app_verb { B_OPEN = 0 };
 
 class BMimeType
 {

@@ -3,6 +3,7 @@
 #include "AttributeStore.h"
 #include "Entry.h"
 #include "Path.h"
+#include "SystemCalls.h"
 #include "TypeConstants.h"
 
 #include <algorithm>
@@ -568,4 +569,22 @@ status_t BNode::SetAccessTime(time_t atime)
         return B_NO_INIT;
     struct timespec times[2] = {{atime, 0}, {0, UTIME_OMIT}};
     return SetTimes(fFd, fPath, times);
+}
+
+// An entry's times are its node's; they are read here, where both are known.
+
+status_t BEntry::GetModificationTime(time_t* mtime) const
+{
+    BNode node(this);
+    if (node.InitCheck() != B_OK)
+        return node.InitCheck();
+    return node.GetModificationTime(mtime);
+}
+
+status_t BEntry::GetCreationTime(time_t* ctime) const
+{
+    BNode node(this);
+    if (node.InitCheck() != B_OK)
+        return node.InitCheck();
+    return node.GetCreationTime(ctime);
 }

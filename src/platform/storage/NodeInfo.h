@@ -3,9 +3,8 @@
 // not owned and must outlive the info. Not thread-safe.
 #pragma once
 
+#include "MimeType.h"
 #include "Node.h"
-
-enum app_verb { B_OPEN = 0 };
 
 class BNodeInfo
 {

@@ -1,7 +1,6 @@
 #include "Path.h"
 
-#include "Directory.h"
-#include "Entry.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <climits>
@@ -56,19 +55,9 @@ BPath::BPath(const char* path, const char* leaf, bool normalize)
     SetTo(path, leaf, normalize);
 }
 
-BPath::BPath(const BDirectory* dir, const char* leaf, bool normalize)
-{
-    SetTo(dir, leaf, normalize);
-}
-
 BPath::BPath(const entry_ref* ref)
 {
     SetTo(ref);
-}
-
-BPath::BPath(const BEntry* entry)
-{
-    SetTo(entry);
 }
 
 status_t BPath::SetTo(const char* path, const char* leaf, bool normalize)
@@ -100,14 +89,6 @@ status_t BPath::SetTo(const char* path, const char* leaf, bool normalize)
     return fStatus = B_OK;
 }
 
-status_t BPath::SetTo(const BDirectory* dir, const char* leaf, bool normalize)
-{
-    Unset();
-    if (dir == nullptr || dir->InitCheck() != B_OK)
-        return fStatus = B_BAD_VALUE;
-    return SetTo(dir->PathText().c_str(), leaf, normalize);
-}
-
 status_t BPath::SetTo(const entry_ref* ref)
 {
     Unset();
@@ -117,14 +98,6 @@ status_t BPath::SetTo(const entry_ref* ref)
     if (path.empty())
         return fStatus = B_ENTRY_NOT_FOUND;
     return SetTo(path.c_str());
-}
-
-status_t BPath::SetTo(const BEntry* entry)
-{
-    Unset();
-    if (entry == nullptr || entry->InitCheck() != B_OK)
-        return fStatus = B_BAD_VALUE;
-    return SetTo(entry->PathText().c_str());
 }
 
 status_t BPath::Append(const char* path, bool normalize)

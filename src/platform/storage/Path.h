@@ -11,6 +11,8 @@
 class BEntry;
 class BDirectory;
 
+// Paths sit below entries and folders: the members taking a BEntry are defined with
+// BEntry (Entry.cpp), those taking a BDirectory with BDirectory (Directory.cpp).
 class BPath
 {
 public:

@@ -1,4 +1,5 @@
 #include "Resources.h"
+#include "SystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>

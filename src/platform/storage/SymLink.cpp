@@ -1,6 +1,7 @@
 #include "SymLink.h"
 
 #include "Entry.h"
+#include "SystemCalls.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,6 +3,7 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "Path.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,17 +4,11 @@
 
 #include "AttributeStore.h"
 #include "StopContext.h"
+#include "SystemCalls.h"
 #include "TypeConstants.h"
 
-#include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -25,40 +19,7 @@ constexpr const char* kInternalPrefix = "user.velquor.";
 constexpr size_t kChunk = 8 * 1024 * 1024;
 constexpr size_t kBufferSize = 1024 * 1024;
 
-// An owned file descriptor.
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) : fFd(fd) {}
-    ~Fd()
-    {
-        if (fFd >= 0)
-            close(fFd);
-    }
-    Fd(Fd&& other) noexcept : fFd(other.fFd) { other.fFd = -1; }
-    Fd& operator=(Fd&& other) noexcept
-    {
-        if (this != &other) {
-            if (fFd >= 0)
-                close(fFd);
-            fFd = other.fFd;
-            other.fFd = -1;
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fFd; }
-    bool Valid() const { return fFd >= 0; }
-
-private:
-    int fFd;
-};
-
-status_t Errno()
-{
-    return StatusFromErrno(errno);
-}
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 std::string Join(const std::string& folder, const std::string& leaf)
 {
@@ -76,7 +37,7 @@ std::string Trimmed(std::string path)
 
 // Opens the folder holding path's last component and names that component; paths
 // longer than the system's limit are opened one component at a time.
-status_t OpenParent(const std::string& rawPath, Fd* parent, std::string* leaf)
+status_t OpenParent(const std::string& rawPath, FileDescriptor* parent, std::string* leaf)
 {
     std::string path = Trimmed(rawPath);
     if (path.empty() || path == "/")
@@ -87,13 +48,12 @@ status_t OpenParent(const std::string& rawPath, Fd* parent, std::string* leaf)
         return B_BAD_VALUE;
     std::string folder =
         slash == std::string::npos ? std::string(".") : (slash == 0 ? "/" : path.substr(0, slash));
-    if (folder.size() < PATH_MAX) {
-        *parent = Fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        return parent->Valid() ? B_OK : Errno();
-    }
-    Fd current(open(folder[0] == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.size() < PATH_MAX)
+        return SystemCalls::Open(folder.c_str(), kFolderFlags, parent);
+    FileDescriptor current;
+    status_t status = SystemCalls::Open(folder[0] == '/' ? "/" : ".", kFolderFlags, &current);
     size_t start = folder[0] == '/' ? 1 : 0;
-    while (current.Valid() && start < folder.size()) {
+    while (status == B_OK && start < folder.size()) {
         size_t end = folder.find('/', start);
         if (end == std::string::npos)
             end = folder.size();
@@ -101,40 +61,25 @@ status_t OpenParent(const std::string& rawPath, Fd* parent, std::string* leaf)
         start = end + 1;
         if (component.empty() || component == ".")
             continue;
-        current = Fd(openat(current.Get(), component.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FileDescriptor next;
+        status = SystemCalls::OpenAt(current.Get(), component.c_str(), kFolderFlags, &next);
+        current = std::move(next);
     }
-    if (!current.Valid())
-        return Errno();
+    if (status != B_OK)
+        return status;
     *parent = std::move(current);
     return B_OK;
 }
 
-bool StatAt(int folder, const std::string& leaf, struct stat* st)
+status_t StatAt(int folder, const std::string& leaf, struct stat* st)
 {
-    return fstatat(folder, leaf.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+    return SystemCalls::GetStatAt(folder, leaf.c_str(), AT_SYMLINK_NOFOLLOW, st);
 }
 
 // The names in an open folder, read before anything in it changes.
 status_t ListNames(int folder, std::vector<std::string>* names)
 {
-    int copy = dup(folder);
-    if (copy < 0)
-        return Errno();
-    DIR* dir = fdopendir(copy);
-    if (dir == nullptr) {
-        close(copy);
-        return Errno();
-    }
-    rewinddir(dir);
-    errno = 0;
-    while (struct dirent* entry = readdir(dir)) {
-        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-            names->push_back(entry->d_name);
-        errno = 0;
-    }
-    status_t status = errno != 0 ? Errno() : B_OK;
-    closedir(dir);
-    return status;
+    return SystemCalls::ListFolderAt(folder, names);
 }
 
 // Removes the contents of an open folder, deepest first.
@@ -145,17 +90,22 @@ status_t RemoveContents(int folder)
     status_t result = ListNames(folder, &names);
     for (const std::string& name : names) {
         struct stat st;
-        if (!StatAt(folder, name, &st))
+        if (StatAt(folder, name, &st) != B_OK)
             continue;
         if (S_ISDIR(st.st_mode)) {
-            Fd child(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            status_t status = child.Valid() ? RemoveContents(child.Get()) : Errno();
-            if (status == B_OK && unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0)
-                status = Errno();
+            FileDescriptor child;
+            status_t status =
+                SystemCalls::OpenAt(folder, name.c_str(), kFolderFlags | O_NOFOLLOW, &child);
+            if (status == B_OK)
+                status = RemoveContents(child.Get());
+            if (status == B_OK)
+                status = SystemCalls::UnlinkAt(folder, name.c_str(), AT_REMOVEDIR);
             if (result == B_OK)
                 result = status;
-        } else if (unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT && result == B_OK) {
-            result = Errno();
+        } else {
+            status_t status = SystemCalls::UnlinkAt(folder, name.c_str(), 0);
+            if (status != B_OK && status != B_ENTRY_NOT_FOUND && result == B_OK)
+                result = status;
         }
     }
     return result;
@@ -164,17 +114,21 @@ status_t RemoveContents(int folder)
 status_t RemoveAt(int parent, const std::string& leaf)
 {
     struct stat st;
-    if (!StatAt(parent, leaf, &st))
-        return errno == ENOENT ? B_OK : Errno();
-    if (!S_ISDIR(st.st_mode))
-        return unlinkat(parent, leaf.c_str(), 0) == 0 || errno == ENOENT ? B_OK : Errno();
-    Fd folder(openat(parent, leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.Valid())
-        return Errno();
-    status_t status = RemoveContents(folder.Get());
+    status_t status = StatAt(parent, leaf, &st);
+    if (status != B_OK)
+        return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+    if (!S_ISDIR(st.st_mode)) {
+        status = SystemCalls::UnlinkAt(parent, leaf.c_str(), 0);
+        return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+    }
+    FileDescriptor folder;
+    status = SystemCalls::OpenAt(parent, leaf.c_str(), kFolderFlags | O_NOFOLLOW, &folder);
     if (status != B_OK)
         return status;
-    return unlinkat(parent, leaf.c_str(), AT_REMOVEDIR) == 0 ? B_OK : Errno();
+    status = RemoveContents(folder.Get());
+    if (status != B_OK)
+        return status;
+    return SystemCalls::UnlinkAt(parent, leaf.c_str(), AT_REMOVEDIR);
 }
 
 // Records of the platform's store whose nodes a change at root may replace or remove:
@@ -183,8 +137,8 @@ void ForgetGone(const std::vector<AttributeStore::Record>& records)
 {
     for (const auto& record : records) {
         struct stat st;
-        if (lstat(record.path.c_str(), &st) == 0 && st.st_dev == record.device &&
-            st.st_ino == record.inode)
+        if (SystemCalls::GetLinkStat(record.path.c_str(), &st) == B_OK &&
+            st.st_dev == record.device && st.st_ino == record.inode)
             continue;
         AttributeStore::Forget(record);
     }
@@ -213,42 +167,30 @@ private:
 
 status_t Copier::CopyData(int from, int to)
 {
-    bool plain = false;
     for (;;) {
         StopContext::Checkpoint();
-        ssize_t copied = plain ? -1 : copy_file_range(from, nullptr, to, nullptr, kChunk, 0);
-        if (copied == 0)
+        size_t copied = 0;
+        status_t status = SystemCalls::CopyRange(from, to, kChunk, &copied);
+        if (status == B_OK && copied == 0)
             return B_OK;
-        if (copied > 0)
+        if (status == B_OK || status == B_INTERRUPTED)
             continue;
-        if (!plain && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                       errno == EOPNOTSUPP || errno == EBADF)) {
-            plain = true;
+        if (status == B_UNSUPPORTED)
             break;
-        }
-        if (errno == EINTR)
-            continue;
-        return Errno();
+        return status;
     }
     std::vector<char> buffer(kBufferSize);
     for (;;) {
         StopContext::Checkpoint();
-        ssize_t got = read(from, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return Errno();
+        size_t got = 0;
+        status_t status = SystemCalls::Read(from, buffer.data(), buffer.size(), &got);
+        if (status != B_OK)
+            return status;
         if (got == 0)
             return B_OK;
-        size_t done = 0;
-        while (done < size_t(got)) {
-            ssize_t wrote = write(to, buffer.data() + done, size_t(got) - done);
-            if (wrote < 0 && errno == EINTR)
-                continue;
-            if (wrote <= 0)
-                return wrote < 0 ? Errno() : B_IO_ERROR;
-            done += size_t(wrote);
-        }
+        status = SystemCalls::WriteFull(to, buffer.data(), got);
+        if (status != B_OK)
+            return status;
     }
 }
 
@@ -257,34 +199,25 @@ status_t Copier::CopyData(int from, int to)
 // system lets them be.
 status_t Copier::CopyAttributes(int from, int to, const struct stat& st, const std::string& path)
 {
-    ssize_t size = flistxattr(from, nullptr, 0);
-    if (size <= 0)
-        return size < 0 && errno != ENOTSUP && errno != EOPNOTSUPP ? Errno() : B_OK;
-    std::vector<char> names(size_t(size) + 1);
-    size = flistxattr(from, names.data(), names.size());
-    if (size < 0)
-        return Errno();
+    std::vector<std::string> names;
+    status_t listed = SystemCalls::ListAttributes(from, &names);
+    if (listed != B_OK)
+        return listed == B_UNSUPPORTED ? B_OK : listed;
     status_t result = B_OK;
-    for (ssize_t at = 0; at < size; at += ssize_t(strlen(names.data() + at)) + 1) {
-        const char* name = names.data() + at;
-        ssize_t length = fgetxattr(from, name, nullptr, 0);
-        if (length < 0)
+    for (const std::string& name : names) {
+        std::vector<uint8> value;
+        if (SystemCalls::GetAttribute(from, name.c_str(), &value) != B_OK)
             continue;
-        std::vector<uint8> value(static_cast<size_t>(length));
-        length = fgetxattr(from, name, value.data(), value.size());
-        if (length < 0)
+        status_t error = SystemCalls::SetAttribute(to, name.c_str(), value.data(), value.size());
+        if (error == B_OK)
             continue;
-        value.resize(size_t(length));
-        if (fsetxattr(to, name, value.data(), value.size(), 0) == 0)
-            continue;
-        int error = errno;
         std::string_view key(name);
         bool user = key.starts_with(kUserPrefix);
         bool internal = key.starts_with(kInternalPrefix);
         if (!user && !internal)
             continue;
-        if ((error == ENOTSUP || error == EOPNOTSUPP || error == E2BIG || error == ENOSPC) &&
-            value.size() >= 4) {
+        // The file system cannot keep this value: the fallback store takes it.
+        if ((error == B_UNSUPPORTED || error == B_DEVICE_FULL) && value.size() >= 4) {
             std::string encoded(key.substr(user ? strlen(kUserPrefix) : strlen(kInternalPrefix)));
             std::string decoded;
             for (size_t i = 0; i < encoded.size(); i++) {
@@ -305,7 +238,7 @@ status_t Copier::CopyAttributes(int from, int to, const struct stat& st, const s
             continue;
         }
         if (result == B_OK)
-            result = StatusFromErrno(error);
+            result = error;
     }
     return result;
 }
@@ -313,29 +246,32 @@ status_t Copier::CopyAttributes(int from, int to, const struct stat& st, const s
 void Copier::Own(int fd, const struct stat& st)
 {
     // Only a process allowed to give files away keeps their owners.
-    if (fchown(fd, st.st_uid, st.st_gid) != 0)
-        (void)!fchown(fd, uid_t(-1), st.st_gid);
+    if (SystemCalls::ChangeOwner(fd, st.st_uid, st.st_gid) != B_OK)
+        SystemCalls::ChangeOwner(fd, uid_t(-1), st.st_gid);
 }
 
 status_t Copier::CopyFolder(int sourceParent, const std::string& sourceLeaf, const struct stat& st,
                             int targetParent, const std::string& targetLeaf,
                             const std::string& targetPath)
 {
-    Fd from(
-        openat(sourceParent, sourceLeaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!from.Valid())
-        return Errno();
+    FileDescriptor from;
+    status_t status =
+        SystemCalls::OpenAt(sourceParent, sourceLeaf.c_str(), kFolderFlags | O_NOFOLLOW, &from);
+    if (status != B_OK)
+        return status;
     struct stat existing;
-    if (StatAt(targetParent, targetLeaf, &existing) && !S_ISDIR(existing.st_mode)) {
-        if (unlinkat(targetParent, targetLeaf.c_str(), 0) != 0)
-            return Errno();
+    if (StatAt(targetParent, targetLeaf, &existing) == B_OK && !S_ISDIR(existing.st_mode)) {
+        status = SystemCalls::UnlinkAt(targetParent, targetLeaf.c_str(), 0);
+        if (status != B_OK)
+            return status;
     }
-    if (mkdirat(targetParent, targetLeaf.c_str(), 0700) != 0 && errno != EEXIST)
-        return Errno();
-    Fd to(
-        openat(targetParent, targetLeaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!to.Valid())
-        return Errno();
+    status = SystemCalls::MakeFolderAt(targetParent, targetLeaf.c_str(), 0700);
+    if (status != B_OK && status != B_FILE_EXISTS)
+        return status;
+    FileDescriptor to;
+    status = SystemCalls::OpenAt(targetParent, targetLeaf.c_str(), kFolderFlags | O_NOFOLLOW, &to);
+    if (status != B_OK)
+        return status;
     std::vector<std::string> names;
     status_t result = ListNames(from.Get(), &names);
     for (const std::string& name : names) {
@@ -346,15 +282,18 @@ status_t Copier::CopyFolder(int sourceParent, const std::string& sourceLeaf, con
     if (result != B_OK)
         return result;
     struct stat made;
-    if (fstat(to.Get(), &made) != 0)
-        return Errno();
+    status = SystemCalls::GetFileStat(to.Get(), &made);
+    if (status != B_OK)
+        return status;
     result = CopyAttributes(from.Get(), to.Get(), made, targetPath);
     Own(to.Get(), st);
-    if (fchmod(to.Get(), st.st_mode & 07777) != 0 && result == B_OK)
-        result = Errno();
+    status = SystemCalls::ChangeMode(to.Get(), st.st_mode & 07777);
+    if (status != B_OK && result == B_OK)
+        result = status;
     struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (futimens(to.Get(), times) != 0 && result == B_OK)
-        result = Errno();
+    status = SystemCalls::SetTimes(to.Get(), times);
+    if (status != B_OK && result == B_OK)
+        result = status;
     return result;
 }
 
@@ -362,35 +301,36 @@ status_t Copier::CopyAt(int sourceParent, const std::string& sourceLeaf, int tar
                         const std::string& targetLeaf, const std::string& targetPath)
 {
     struct stat st;
-    if (!StatAt(sourceParent, sourceLeaf, &st))
-        return Errno();
+    status_t status = StatAt(sourceParent, sourceLeaf, &st);
+    if (status != B_OK)
+        return status;
     if (S_ISDIR(st.st_mode))
         return CopyFolder(sourceParent, sourceLeaf, st, targetParent, targetLeaf, targetPath);
 
     // Anything else replaces what stands at the target, unless that is a real folder.
     struct stat existing;
-    if (StatAt(targetParent, targetLeaf, &existing)) {
+    if (StatAt(targetParent, targetLeaf, &existing) == B_OK) {
         if (S_ISDIR(existing.st_mode))
             return B_IS_A_DIRECTORY;
-        if (unlinkat(targetParent, targetLeaf.c_str(), 0) != 0)
-            return Errno();
+        status = SystemCalls::UnlinkAt(targetParent, targetLeaf.c_str(), 0);
+        if (status != B_OK)
+            return status;
     }
     struct timespec times[2] = {st.st_atim, st.st_mtim};
+    const char* target = targetLeaf.c_str();
 
     if (S_ISLNK(st.st_mode)) {
-        std::vector<char> buffer(size_t(st.st_size > 0 ? st.st_size : 0) + PATH_MAX);
-        ssize_t length =
-            readlinkat(sourceParent, sourceLeaf.c_str(), buffer.data(), buffer.size() - 1);
-        if (length < 0)
-            return Errno();
-        buffer[size_t(length)] = '\0';
-        if (symlinkat(buffer.data(), targetParent, targetLeaf.c_str()) != 0)
-            return Errno();
-        if (fchownat(targetParent, targetLeaf.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW) !=
-            0)
-            (void)!fchownat(targetParent, targetLeaf.c_str(), uid_t(-1), st.st_gid,
-                            AT_SYMLINK_NOFOLLOW);
-        utimensat(targetParent, targetLeaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        std::string linked;
+        status = SystemCalls::ReadLinkAt(sourceParent, sourceLeaf.c_str(), &linked);
+        if (status == B_OK)
+            status = SystemCalls::SymlinkAt(linked.c_str(), targetParent, target);
+        if (status != B_OK)
+            return status;
+        if (SystemCalls::ChangeOwnerAt(targetParent, target, st.st_uid, st.st_gid,
+                                       AT_SYMLINK_NOFOLLOW) != B_OK)
+            SystemCalls::ChangeOwnerAt(targetParent, target, uid_t(-1), st.st_gid,
+                                       AT_SYMLINK_NOFOLLOW);
+        SystemCalls::SetTimesAt(targetParent, target, times, AT_SYMLINK_NOFOLLOW);
         return B_OK;
     }
 
@@ -398,32 +338,40 @@ status_t Copier::CopyAt(int sourceParent, const std::string& sourceLeaf, int tar
         // Fifos and device nodes are made anew; sockets cannot be copied.
         if (S_ISSOCK(st.st_mode))
             return B_UNSUPPORTED;
-        if (mknodat(targetParent, targetLeaf.c_str(), st.st_mode & (S_IFMT | 07777), st.st_rdev) !=
-            0)
-            return Errno();
-        fchownat(targetParent, targetLeaf.c_str(), st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
-        utimensat(targetParent, targetLeaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        status = SystemCalls::MakeNodeAt(targetParent, target, st.st_mode & (S_IFMT | 07777),
+                                         st.st_rdev);
+        if (status != B_OK)
+            return status;
+        SystemCalls::ChangeOwnerAt(targetParent, target, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+        SystemCalls::SetTimesAt(targetParent, target, times, AT_SYMLINK_NOFOLLOW);
         return B_OK;
     }
 
-    Fd from(openat(sourceParent, sourceLeaf.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (!from.Valid())
-        return Errno();
-    Fd to(openat(targetParent, targetLeaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!to.Valid())
-        return Errno();
+    FileDescriptor from;
+    status = SystemCalls::OpenAt(sourceParent, sourceLeaf.c_str(),
+                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC, &from);
+    if (status != B_OK)
+        return status;
+    FileDescriptor to;
+    status = SystemCalls::OpenAt(targetParent, target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, &to,
+                                 0600);
+    if (status != B_OK)
+        return status;
     status_t result = CopyData(from.Get(), to.Get());
     if (result != B_OK)
         return result;
     struct stat made;
-    if (fstat(to.Get(), &made) != 0)
-        return Errno();
+    status = SystemCalls::GetFileStat(to.Get(), &made);
+    if (status != B_OK)
+        return status;
     result = CopyAttributes(from.Get(), to.Get(), made, targetPath);
     Own(to.Get(), st);
-    if (fchmod(to.Get(), st.st_mode & 07777) != 0 && result == B_OK)
-        result = Errno();
-    if (futimens(to.Get(), times) != 0 && result == B_OK)
-        result = Errno();
+    status = SystemCalls::ChangeMode(to.Get(), st.st_mode & 07777);
+    if (status != B_OK && result == B_OK)
+        result = status;
+    status = SystemCalls::SetTimes(to.Get(), times);
+    if (status != B_OK && result == B_OK)
+        result = status;
     return result;
 }
 
@@ -446,7 +394,8 @@ class Tagger
 public:
     Tagger(const StringAttributes& attributes,
            const std::function<void(const std::string&)>& visited)
-        : fVisited(visited), fStoreExists(access(AttributeStore::Folder().c_str(), F_OK) == 0)
+        : fVisited(visited),
+          fStoreExists(SystemCalls::Access(AttributeStore::Folder().c_str(), F_OK) == B_OK)
     {
         for (const auto& [name, value] : attributes)
             fEncoded.push_back({ExtendedAttributeName(name), name, EncodedValue(value)});
@@ -456,8 +405,9 @@ public:
     {
         StopContext::Checkpoint();
         struct stat st;
-        if (!StatAt(parent, leaf, &st))
-            return Errno();
+        status_t status = StatAt(parent, leaf, &st);
+        if (status != B_OK)
+            return status;
         if (S_ISLNK(st.st_mode))
             return Done(StoreAll(st, path), path);
         int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
@@ -465,15 +415,16 @@ public:
             flags |= O_DIRECTORY;
         else if (!S_ISREG(st.st_mode))
             flags = O_PATH | O_NOFOLLOW | O_CLOEXEC; // fifos and devices are never opened
-        Fd node(openat(parent, leaf.c_str(), flags));
-        if (!node.Valid())
-            return Errno();
+        FileDescriptor node;
+        status = SystemCalls::OpenAt(parent, leaf.c_str(), flags, &node);
+        if (status != B_OK)
+            return status;
         status_t result =
             Done(WriteAll(node.Get(), st, path, S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)), path);
         if (!S_ISDIR(st.st_mode))
             return result;
         std::vector<std::string> names;
-        status_t status = ListNames(node.Get(), &names);
+        status = ListNames(node.Get(), &names);
         if (result == B_OK)
             result = status;
         for (const std::string& name : names) {
@@ -517,21 +468,19 @@ private:
             return StoreAll(st, path);
         status_t result = B_OK;
         for (const Encoded& attribute : fEncoded) {
-            if (fsetxattr(fd, attribute.key.c_str(), attribute.value.data(), attribute.value.size(),
-                          0) == 0) {
+            status_t status = SystemCalls::SetAttribute(
+                fd, attribute.key.c_str(), attribute.value.data(), attribute.value.size());
+            if (status == B_OK) {
                 // A value kept earlier in the fallback store must not linger.
                 if (fStoreExists)
                     AttributeStore::Put(st, path, attribute.name, false, 0, nullptr);
                 continue;
             }
-            int error = errno;
-            status_t status;
-            if (error == ENOTSUP || error == EOPNOTSUPP || error == E2BIG || error == ENOSPC) {
+            // The file system cannot keep this value: the fallback store takes it.
+            if (status == B_UNSUPPORTED || status == B_DEVICE_FULL) {
                 std::vector<uint8> data(attribute.value.begin() + 4, attribute.value.end());
                 status = AttributeStore::Put(st, path, attribute.name, false, B_STRING_TYPE, &data);
                 fStoreExists = fStoreExists || status == B_OK;
-            } else {
-                status = StatusFromErrno(error);
             }
             if (result == B_OK)
                 result = status;
@@ -550,7 +499,7 @@ status_t TreeOps::Tag(const std::string& rawPath, const StringAttributes& attrib
                       const std::function<void(const std::string&)>& visited)
 {
     std::string path = Trimmed(rawPath);
-    Fd parent;
+    FileDescriptor parent;
     std::string leaf;
     status_t status = OpenParent(path, &parent, &leaf);
     if (status != B_OK)
@@ -561,19 +510,19 @@ status_t TreeOps::Tag(const std::string& rawPath, const StringAttributes& attrib
 
 bool TreeOps::Exists(const std::string& path)
 {
-    Fd parent;
+    FileDescriptor parent;
     std::string leaf;
     struct stat st;
     if (Trimmed(path) == "/")
         return true;
-    return OpenParent(path, &parent, &leaf) == B_OK && StatAt(parent.Get(), leaf, &st);
+    return OpenParent(path, &parent, &leaf) == B_OK && StatAt(parent.Get(), leaf, &st) == B_OK;
 }
 
 status_t TreeOps::Copy(const std::string& rawSource, const std::string& rawTarget)
 {
     std::string source = Trimmed(rawSource);
     std::string target = Trimmed(rawTarget);
-    Fd sourceParent, targetParent;
+    FileDescriptor sourceParent, targetParent;
     std::string sourceLeaf, targetLeaf;
     status_t status = OpenParent(source, &sourceParent, &sourceLeaf);
     if (status == B_OK)
@@ -581,10 +530,11 @@ status_t TreeOps::Copy(const std::string& rawSource, const std::string& rawTarge
     if (status != B_OK)
         return status;
     struct stat sourceStat;
-    if (!StatAt(sourceParent.Get(), sourceLeaf, &sourceStat))
-        return Errno();
+    status = StatAt(sourceParent.Get(), sourceLeaf, &sourceStat);
+    if (status != B_OK)
+        return status;
     struct stat targetStat;
-    bool existed = StatAt(targetParent.Get(), targetLeaf, &targetStat);
+    bool existed = StatAt(targetParent.Get(), targetLeaf, &targetStat) == B_OK;
     if (existed && targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino)
         return B_BAD_VALUE; // a tree copied onto itself
     if (S_ISDIR(sourceStat.st_mode) && (target.compare(0, source.size() + 1, source + "/") == 0))
@@ -614,7 +564,7 @@ status_t TreeOps::Copy(const std::string& rawSource, const std::string& rawTarge
     for (const auto& record : stored) {
         std::string path = Rebased(record.path, source, target);
         struct stat st;
-        if (lstat(path.c_str(), &st) != 0)
+        if (SystemCalls::GetLinkStat(path.c_str(), &st) != B_OK)
             continue;
         status_t written = AttributeStore::Write(st, path, record.attributes);
         if (written != B_OK && status == B_OK)
@@ -629,7 +579,7 @@ status_t TreeOps::Rename(const std::string& rawSource, const std::string& rawTar
 {
     std::string source = Trimmed(rawSource);
     std::string target = Trimmed(rawTarget);
-    Fd sourceParent, targetParent;
+    FileDescriptor sourceParent, targetParent;
     std::string sourceLeaf, targetLeaf;
     status_t status = OpenParent(source, &sourceParent, &sourceLeaf);
     if (status == B_OK)
@@ -637,18 +587,18 @@ status_t TreeOps::Rename(const std::string& rawSource, const std::string& rawTar
     if (status != B_OK)
         return status;
     std::vector<AttributeStore::Record> stored = AttributeStore::Under(source);
-    int result = renameat2(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(),
-                           targetLeaf.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && errno == EINVAL) {
+    status = SystemCalls::RenameAt(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(),
+                                   targetLeaf.c_str(), RENAME_NOREPLACE);
+    if (status == B_BAD_VALUE) {
         // The file system cannot refuse atomically: check, then rename.
         struct stat st;
-        if (StatAt(targetParent.Get(), targetLeaf, &st))
+        if (StatAt(targetParent.Get(), targetLeaf, &st) == B_OK)
             return B_FILE_EXISTS;
-        result = renameat(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(),
-                          targetLeaf.c_str());
+        status = SystemCalls::RenameAt(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(),
+                                       targetLeaf.c_str());
     }
-    if (result != 0)
-        return Errno();
+    if (status != B_OK)
+        return status;
     for (const auto& record : stored) {
         struct stat st = {};
         st.st_dev = record.device;
@@ -664,7 +614,7 @@ status_t TreeOps::Move(const std::string& rawSource, const std::string& rawTarge
     std::string target = Trimmed(rawTarget);
     if (source == target)
         return Exists(source) ? B_OK : B_ENTRY_NOT_FOUND;
-    Fd sourceParent, targetParent;
+    FileDescriptor sourceParent, targetParent;
     std::string sourceLeaf, targetLeaf;
     status_t status = OpenParent(source, &sourceParent, &sourceLeaf);
     if (status == B_OK)
@@ -672,14 +622,16 @@ status_t TreeOps::Move(const std::string& rawSource, const std::string& rawTarge
     if (status != B_OK)
         return status;
     struct stat sourceStat;
-    if (!StatAt(sourceParent.Get(), sourceLeaf, &sourceStat))
-        return Errno();
+    status = StatAt(sourceParent.Get(), sourceLeaf, &sourceStat);
+    if (status != B_OK)
+        return status;
     std::vector<AttributeStore::Record> stored = AttributeStore::Under(source);
     std::vector<AttributeStore::Record> replaced;
     if (Exists(target))
         replaced = AttributeStore::Under(target);
-    if (renameat(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(), targetLeaf.c_str()) ==
-        0) {
+    status = SystemCalls::RenameAt(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(),
+                                   targetLeaf.c_str());
+    if (status == B_OK) {
         ForgetGone(replaced);
         for (const auto& record : stored) {
             struct stat st = {};
@@ -689,8 +641,8 @@ status_t TreeOps::Move(const std::string& rawSource, const std::string& rawTarge
         }
         return B_OK;
     }
-    if (errno != EXDEV)
-        return Errno();
+    if (status != B_CROSS_DEVICE_LINK)
+        return status;
 
     // Across file systems: the source goes only once its copy is complete.
     status = Copy(source, target);
@@ -699,8 +651,8 @@ status_t TreeOps::Move(const std::string& rawSource, const std::string& rawTarge
     status = RemoveAt(sourceParent.Get(), sourceLeaf);
     for (const auto& record : stored) {
         struct stat st;
-        if (lstat(record.path.c_str(), &st) != 0 || st.st_ino != record.inode ||
-            st.st_dev != record.device)
+        if (SystemCalls::GetLinkStat(record.path.c_str(), &st) != B_OK ||
+            st.st_ino != record.inode || st.st_dev != record.device)
             AttributeStore::Forget(record);
     }
     return status;
@@ -709,7 +661,7 @@ status_t TreeOps::Move(const std::string& rawSource, const std::string& rawTarge
 status_t TreeOps::Remove(const std::string& rawPath)
 {
     std::string path = Trimmed(rawPath);
-    Fd parent;
+    FileDescriptor parent;
     std::string leaf;
     status_t status = OpenParent(path, &parent, &leaf);
     if (status != B_OK)
@@ -728,13 +680,13 @@ status_t TreeOps::Remove(const std::string& rawPath)
 status_t TreeOps::Link(const std::string& target, const std::string& rawLinkPath)
 {
     std::string linkPath = Trimmed(rawLinkPath);
-    Fd parent;
+    FileDescriptor parent;
     std::string leaf;
     status_t status = OpenParent(linkPath, &parent, &leaf);
     if (status != B_OK)
         return status;
     struct stat existing;
-    bool existed = StatAt(parent.Get(), leaf, &existing);
+    bool existed = StatAt(parent.Get(), leaf, &existing) == B_OK;
     if (existed && S_ISDIR(existing.st_mode))
         return B_IS_A_DIRECTORY;
     std::vector<AttributeStore::Record> replaced;
@@ -743,15 +695,17 @@ status_t TreeOps::Link(const std::string& target, const std::string& rawLinkPath
     // Made under a private name and renamed over the old entry in one step.
     std::string temporary;
     for (int attempt = 0;; attempt++) {
-        temporary = ".vq-link-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-        if (symlinkat(target.c_str(), parent.Get(), temporary.c_str()) == 0)
+        temporary =
+            ".vq-link-" + std::to_string(SystemCalls::ProcessId()) + "-" + std::to_string(attempt);
+        status = SystemCalls::SymlinkAt(target.c_str(), parent.Get(), temporary.c_str());
+        if (status == B_OK)
             break;
-        if (errno != EEXIST || attempt > 1000)
-            return Errno();
+        if (status != B_FILE_EXISTS || attempt > 1000)
+            return status;
     }
-    if (renameat(parent.Get(), temporary.c_str(), parent.Get(), leaf.c_str()) != 0) {
-        status = Errno();
-        unlinkat(parent.Get(), temporary.c_str(), 0);
+    status = SystemCalls::RenameAt(parent.Get(), temporary.c_str(), parent.Get(), leaf.c_str());
+    if (status != B_OK) {
+        SystemCalls::UnlinkAt(parent.Get(), temporary.c_str(), 0);
         return status;
     }
     ForgetGone(replaced);
@@ -761,42 +715,45 @@ status_t TreeOps::Link(const std::string& target, const std::string& rawLinkPath
 status_t TreeOps::Stat(const std::string& path, struct stat* st)
 {
     if (Trimmed(path) == "/")
-        return lstat("/", st) == 0 ? B_OK : Errno();
-    Fd parent;
+        return SystemCalls::GetLinkStat("/", st);
+    FileDescriptor parent;
     std::string leaf;
     status_t status = OpenParent(path, &parent, &leaf);
     if (status != B_OK)
         return status;
-    return StatAt(parent.Get(), leaf, st) ? B_OK : Errno();
+    return StatAt(parent.Get(), leaf, st);
 }
 
 status_t TreeOps::List(const std::string& path, std::vector<std::string>* names)
 {
     names->clear();
-    Fd parent;
+    FileDescriptor parent;
     std::string leaf;
     status_t status = OpenParent(path, &parent, &leaf);
     if (status != B_OK)
         return status;
-    Fd folder(openat(parent.Get(), leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder.Valid())
-        return Errno();
+    FileDescriptor folder;
+    status = SystemCalls::OpenAt(parent.Get(), leaf.c_str(), kFolderFlags | O_NOFOLLOW, &folder);
+    if (status != B_OK)
+        return status;
     return ListNames(folder.Get(), names);
 }
 
 status_t TreeOps::RemoveEntry(const std::string& rawPath)
 {
     std::string path = Trimmed(rawPath);
-    Fd parent;
+    FileDescriptor parent;
     std::string leaf;
     status_t status = OpenParent(path, &parent, &leaf);
     if (status != B_OK)
         return status;
     struct stat st;
-    if (!StatAt(parent.Get(), leaf, &st))
-        return Errno();
-    if (unlinkat(parent.Get(), leaf.c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) != 0)
-        return Errno();
+    status = StatAt(parent.Get(), leaf, &st);
+    if (status == B_OK)
+        status = SystemCalls::UnlinkAt(parent.Get(), leaf.c_str(),
+                                       S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0);
+    if (status != B_OK)
+        return status;
     AttributeStore::Remove(st, path);
     return B_OK;
 }
@@ -805,32 +762,30 @@ status_t TreeOps::ReadString(const std::string& rawPath, const std::string& name
                              std::string* value)
 {
     std::string path = Trimmed(rawPath);
-    Fd parent;
+    FileDescriptor parent;
     std::string leaf;
     status_t status = OpenParent(path, &parent, &leaf);
     if (status != B_OK)
         return status;
     struct stat st;
-    if (!StatAt(parent.Get(), leaf, &st))
-        return Errno();
+    status = StatAt(parent.Get(), leaf, &st);
+    if (status != B_OK)
+        return status;
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
         int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-        Fd node(
-            openat(parent.Get(), leaf.c_str(), S_ISDIR(st.st_mode) ? flags | O_DIRECTORY : flags));
-        if (!node.Valid())
-            return Errno();
-        std::string key = ExtendedAttributeName(name);
-        ssize_t length = fgetxattr(node.Get(), key.c_str(), nullptr, 0);
-        if (length >= 4) {
-            std::vector<char> bytes(static_cast<size_t>(length));
-            length = fgetxattr(node.Get(), key.c_str(), bytes.data(), bytes.size());
-            if (length >= 4) {
-                value->assign(bytes.data() + 4, size_t(length) - 4);
-                return B_OK;
-            }
+        FileDescriptor node;
+        status = SystemCalls::OpenAt(parent.Get(), leaf.c_str(),
+                                     S_ISDIR(st.st_mode) ? flags | O_DIRECTORY : flags, &node);
+        if (status != B_OK)
+            return status;
+        std::vector<uint8> bytes;
+        status = SystemCalls::GetAttribute(node.Get(), ExtendedAttributeName(name).c_str(), &bytes);
+        if (status == B_OK && bytes.size() >= 4) {
+            value->assign(bytes.begin() + 4, bytes.end());
+            return B_OK;
         }
-        if (length < 0 && errno != ENODATA && errno != ENOTSUP && errno != EOPNOTSUPP)
-            return Errno();
+        if (status != B_OK && status != B_ENTRY_NOT_FOUND && status != B_UNSUPPORTED)
+            return status;
     }
     std::vector<AttributeStore::Attribute> stored;
     status = AttributeStore::Read(st, path, &stored);

@@ -12,11 +12,11 @@
 // every copied chunk and every removed folder is a stop checkpoint (WorkerStopped).
 #pragma once
 
+#include "HostTypes.h"
 #include "SupportDefs.h"
 
 #include <functional>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 

@@ -2,6 +2,7 @@
 
 #include "NodeInfo.h"
 #include "Path.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstring>

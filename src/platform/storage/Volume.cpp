@@ -1,19 +1,14 @@
 #include "Volume.h"
 
 #include "Directory.h"
-#include "FindDirectory.h"
+#include "FolderRoots.h"
 #include "Path.h"
-#include "VolumeRoster.h"
+#include "SystemCalls.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sys/statvfs.h>
-
-dev_t32 DeviceOf(dev_t device)
-{
-    return dev_t32(uint32(device));
-}
 
 BVolume::BVolume(dev_t32 device)
 {
@@ -24,7 +19,7 @@ status_t BVolume::SetTo(dev_t32 device)
 {
     Unset();
     MountEntry entry;
-    if (!BVolumeRoster::FindDevice(device, &entry))
+    if (!MountTable::FindDevice(device, &entry))
         return fStatus = B_BAD_VALUE;
     fEntry = std::move(entry);
     return fStatus = B_OK;
@@ -105,8 +100,8 @@ status_t BVolume::GetName(char* name) const
 bool BVolume::IsBootVolume() const
 {
     MountEntry boot;
-    return fStatus == B_OK && BVolumeRoster::BootVolumeEntry(&boot) &&
-           boot.device == fEntry.device && boot.mountPoint == fEntry.mountPoint;
+    return fStatus == B_OK && MountTable::BootEntry(&boot) && boot.device == fEntry.device &&
+           boot.mountPoint == fEntry.mountPoint;
 }
 
 status_t BVolume::GetInfo(fs_info* info) const

@@ -1,8 +1,9 @@
-// BVolume: a mounted file system, known by its device number, with the facts of the
-// mount table and statvfs. A value holding a snapshot of the mount; capacity and free
-// space are read afresh on each call. Not thread-safe.
+// BVolume: a mounted file system, found from its device number in the mount table, with
+// the facts of that table and statvfs. A value holding a snapshot of the mount; capacity
+// and free space are read afresh on each call. Not thread-safe.
 #pragma once
 
+#include "MountTable.h"
 #include "SupportDefs.h"
 
 #include <string>
@@ -42,27 +43,8 @@ struct fs_info {
     char fsh_name[B_OS_NAME_LENGTH] = {};
 };
 
-// One line of the mount table with the facts derived from it.
-struct MountEntry {
-    dev_t32 device = -1;
-    std::string mountPoint;
-    std::string root;       // the mounted folder of the file system ("/" normally)
-    std::string fileSystem; // Linux type name ("ext4", "nfs4", "fuse.sshfs")
-    std::string source;     // "/dev/sda1", "server:/export", "tmpfs"
-    bool readOnly = false;
-    bool listed = false; // a block-device or network mount (not a pseudo file system)
-    bool native = false; // keeps extended attributes ("bfs")
-    bool shared = false;
-    bool persistent = true;
-    bool removable = false;
-    std::string label; // file-system label, empty when none
-};
-
 // Reads the facts of device into info; B_BAD_VALUE when no such device is mounted.
 status_t fs_stat_dev(dev_t32 device, fs_info* info);
-
-// The 32-bit device number of a stat result (as entry_refs carry it).
-dev_t32 DeviceOf(dev_t device);
 
 class BVolume
 {

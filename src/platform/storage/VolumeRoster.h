@@ -1,8 +1,7 @@
-// BVolumeRoster: the mounted volumes from the mount table ("/proc/self/mountinfo"), in
-// table order with the boot volume (the one holding the home folder) first. Listed are
-// block-device and network mounts, one per device; pseudo file systems never are.
-// The table, the sysfs root (removable devices) and the label folder are process-wide
-// settings that tests may point at files of their own. Thread-safe.
+// BVolumeRoster: walks the volumes the mount table lists, in table order with the boot
+// volume (the one holding the home folder) first. The static members are the mount
+// table's own (MountTable), kept here under their familiar names. A roster is a value
+// walked by one thread; the static members are thread-safe.
 #pragma once
 
 #include "Volume.h"

@@ -1,4 +1,5 @@
 #include "ZipReader.h"
+#include "SystemCalls.h"
 
 #include <algorithm>
 #include <archive.h>

@@ -1,6 +1,7 @@
 #include "ZipUnpacker.h"
 
 #include "StopContext.h"
+#include "SystemCalls.h"
 #include "ZipReader.h"
 
 #include <algorithm>

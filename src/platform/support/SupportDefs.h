@@ -90,8 +90,6 @@ enum : status_t {
     B_PARTITION_TOO_SMALL = B_STORAGE_ERROR_BASE + 15,
 };
 
-// Maps a host errno value to the status code above (B_ERROR when there is no match).
-status_t StatusFromErrno(int error);
 // The status in words, for messages ("no space left on the volume"); never a number.
 std::string StatusText(status_t status);
 

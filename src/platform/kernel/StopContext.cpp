@@ -1,6 +1,6 @@
 #include "StopContext.h"
 
-#include <signal.h>
+#include "SystemCalls.h"
 
 namespace
 {
@@ -20,7 +20,7 @@ void StopContext::RequestStop()
     }
     fResumed.notify_all();
     if (group > 0)
-        kill(-group, SIGKILL);
+        SystemCalls::SignalGroup(group, SIGKILL);
     if (waker)
         waker();
 }
@@ -30,7 +30,7 @@ void StopContext::Suspend()
     std::lock_guard<std::mutex> lock(fLock);
     fSuspended.store(true);
     if (fChildGroup > 0)
-        kill(-fChildGroup, SIGSTOP);
+        SystemCalls::SignalGroup(fChildGroup, SIGSTOP);
 }
 
 void StopContext::Resume()
@@ -39,7 +39,7 @@ void StopContext::Resume()
         std::lock_guard<std::mutex> lock(fLock);
         fSuspended.store(false);
         if (fChildGroup > 0)
-            kill(-fChildGroup, SIGCONT);
+            SystemCalls::SignalGroup(fChildGroup, SIGCONT);
     }
     fResumed.notify_all();
 }
@@ -70,7 +70,7 @@ void StopContext::SetChild(pid_t group)
     std::lock_guard<std::mutex> lock(fLock);
     fChildGroup = group;
     if (fStopped.load() && group > 0)
-        kill(-group, SIGKILL);
+        SystemCalls::SignalGroup(group, SIGKILL);
 }
 
 void StopContext::ClearChild()

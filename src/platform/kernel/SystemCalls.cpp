@@ -1,0 +1,621 @@
+#include "SystemCalls.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <unistd.h>
+
+namespace
+{
+
+status_t Result(int result)
+{
+    return result == 0 ? B_OK : StatusFromErrno(errno);
+}
+
+status_t Opened(int fd, FileDescriptor* out)
+{
+    if (fd < 0)
+        return StatusFromErrno(errno);
+    *out = FileDescriptor(fd);
+    return B_OK;
+}
+
+// Reads a value whose length is asked first, asking again while it grows between the two
+// calls (ERANGE).
+template <typename Call> status_t ReadGrowing(Call call, std::vector<char>* out)
+{
+    for (;;) {
+        ssize_t size = call(nullptr, 0);
+        if (size < 0)
+            return StatusFromErrno(errno);
+        std::vector<char> buffer(size_t(size) + 1);
+        ssize_t got = call(buffer.data(), buffer.size());
+        if (got >= 0) {
+            buffer.resize(size_t(got));
+            *out = std::move(buffer);
+            return B_OK;
+        }
+        if (errno != ERANGE)
+            return StatusFromErrno(errno);
+    }
+}
+
+// Changing an attribute: a value too large for the file system is one it cannot keep.
+status_t AttributeError(int error)
+{
+    switch (error) {
+    case ENOTSUP:
+    case E2BIG:
+        return B_UNSUPPORTED;
+    default:
+        return StatusFromErrno(error);
+    }
+}
+
+template <typename Call> status_t ReadAttribute(Call call, std::vector<uint8>* value)
+{
+    std::vector<char> bytes;
+    status_t status = ReadGrowing(call, &bytes);
+    if (status != B_OK)
+        return status;
+    value->assign(bytes.begin(), bytes.end());
+    return B_OK;
+}
+
+template <typename Call> status_t ListAttributeNames(Call call, std::vector<std::string>* names)
+{
+    std::vector<char> list;
+    status_t status = ReadGrowing(call, &list);
+    if (status != B_OK)
+        return status;
+    std::vector<std::string> result;
+    for (size_t at = 0; at < list.size();) {
+        size_t end = at;
+        while (end < list.size() && list[end] != '\0')
+            end++;
+        if (end > at)
+            result.emplace_back(list.data() + at, end - at);
+        at = end + 1;
+    }
+    *names = std::move(result);
+    return B_OK;
+}
+
+template <typename Call> status_t ReadWholeLink(Call call, std::string* target)
+{
+    for (size_t size = PATH_MAX;; size *= 2) {
+        std::vector<char> buffer(size);
+        ssize_t length = call(buffer.data(), buffer.size());
+        if (length < 0)
+            return StatusFromErrno(errno);
+        if (size_t(length) < buffer.size()) {
+            target->assign(buffer.data(), size_t(length));
+            return B_OK;
+        }
+    }
+}
+
+status_t ReadNames(DIR* dir, std::vector<std::string>* names)
+{
+    std::vector<std::string> result;
+    errno = 0;
+    while (struct dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            result.push_back(entry->d_name);
+        errno = 0;
+    }
+    status_t status = errno != 0 ? StatusFromErrno(errno) : B_OK;
+    closedir(dir);
+    if (status == B_OK)
+        *names = std::move(result);
+    return status;
+}
+
+} // namespace
+
+status_t StatusFromErrno(int error)
+{
+    switch (error) {
+    case 0:
+        return B_OK;
+    case ENOMEM:
+        return B_NO_MEMORY;
+    case EIO:
+        return B_IO_ERROR;
+    case EACCES:
+    case EPERM:
+        return B_PERMISSION_DENIED;
+    case EINVAL:
+        return B_BAD_VALUE;
+    case ETIMEDOUT:
+        return B_TIMED_OUT;
+    case EINTR:
+        return B_INTERRUPTED;
+    case EAGAIN:
+        return B_WOULD_BLOCK;
+    case EBUSY:
+        return B_BUSY;
+    case ETXTBSY:
+        return B_BUSY;
+    case EEXIST:
+        return B_FILE_EXISTS;
+    case ENOENT:
+        return B_ENTRY_NOT_FOUND;
+    case ENAMETOOLONG:
+        return B_NAME_TOO_LONG;
+    case ENOTDIR:
+        return B_NOT_A_DIRECTORY;
+    case ENOTEMPTY:
+        return B_DIRECTORY_NOT_EMPTY;
+    case ENOSPC:
+    case EDQUOT:
+        return B_DEVICE_FULL;
+    case EROFS:
+        return B_READ_ONLY_DEVICE;
+    case EISDIR:
+        return B_IS_A_DIRECTORY;
+    case EMFILE:
+    case ENFILE:
+        return B_NO_MORE_FDS;
+    case EXDEV:
+        return B_CROSS_DEVICE_LINK;
+    case ELOOP:
+        return B_LINK_LIMIT;
+    case EPIPE:
+        return B_BUSTED_PIPE;
+    case ENOTSUP:
+        return B_UNSUPPORTED;
+    case ENODATA:
+        return B_ENTRY_NOT_FOUND;
+    default:
+        return B_ERROR;
+    }
+}
+
+status_t SystemCalls::LastError()
+{
+    return StatusFromErrno(errno);
+}
+
+status_t SystemCalls::Open(const char* path, int flags, FileDescriptor* fd, mode_t mode)
+{
+    return Opened(open(path, flags, mode), fd);
+}
+
+status_t SystemCalls::OpenAt(int folder, const char* name, int flags, FileDescriptor* fd,
+                             mode_t mode)
+{
+    return Opened(openat(folder, name, flags, mode), fd);
+}
+
+status_t SystemCalls::Duplicate(int fd, FileDescriptor* copy)
+{
+    return Opened(dup(fd), copy);
+}
+
+status_t SystemCalls::Close(int fd)
+{
+    return Result(close(fd));
+}
+
+status_t SystemCalls::GetStat(const char* path, struct stat* st)
+{
+    return Result(stat(path, st));
+}
+
+status_t SystemCalls::GetLinkStat(const char* path, struct stat* st)
+{
+    return Result(lstat(path, st));
+}
+
+status_t SystemCalls::GetStatAt(int folder, const char* name, int flags, struct stat* st)
+{
+    return Result(fstatat(folder, name, st, flags));
+}
+
+status_t SystemCalls::GetFileStat(int fd, struct stat* st)
+{
+    return Result(fstat(fd, st));
+}
+
+status_t SystemCalls::Access(const char* path, int mode)
+{
+    return Result(access(path, mode));
+}
+
+status_t SystemCalls::MakeFolder(const char* path, mode_t mode)
+{
+    return Result(mkdir(path, mode));
+}
+
+status_t SystemCalls::MakeFolderAt(int folder, const char* name, mode_t mode)
+{
+    return Result(mkdirat(folder, name, mode));
+}
+
+status_t SystemCalls::MakeNodeAt(int folder, const char* name, mode_t mode, dev_t device)
+{
+    return Result(mknodat(folder, name, mode, device));
+}
+
+status_t SystemCalls::Unlink(const char* path)
+{
+    return Result(unlink(path));
+}
+
+status_t SystemCalls::UnlinkAt(int folder, const char* name, int flags)
+{
+    return Result(unlinkat(folder, name, flags));
+}
+
+status_t SystemCalls::RemoveFolder(const char* path)
+{
+    return Result(rmdir(path));
+}
+
+status_t SystemCalls::Rename(const char* from, const char* to)
+{
+    return Result(rename(from, to));
+}
+
+status_t SystemCalls::RenameAt(int fromFolder, const char* fromName, int toFolder,
+                               const char* toName, unsigned int flags)
+{
+    if (flags == 0)
+        return Result(renameat(fromFolder, fromName, toFolder, toName));
+    return Result(renameat2(fromFolder, fromName, toFolder, toName, flags));
+}
+
+status_t SystemCalls::Link(const char* existing, const char* path)
+{
+    return Result(link(existing, path));
+}
+
+status_t SystemCalls::Symlink(const char* target, const char* path)
+{
+    return Result(symlink(target, path));
+}
+
+status_t SystemCalls::SymlinkAt(const char* target, int folder, const char* name)
+{
+    return Result(symlinkat(target, folder, name));
+}
+
+status_t SystemCalls::ReadLink(const char* path, std::string* target)
+{
+    return ReadWholeLink([path](char* buffer, size_t size) { return readlink(path, buffer, size); },
+                         target);
+}
+
+status_t SystemCalls::ReadLinkAt(int folder, const char* name, std::string* target)
+{
+    return ReadWholeLink(
+        [folder, name](char* buffer, size_t size) {
+            return readlinkat(folder, name, buffer, size);
+        },
+        target);
+}
+
+status_t SystemCalls::ChangeMode(int fd, mode_t mode)
+{
+    return Result(fchmod(fd, mode));
+}
+
+status_t SystemCalls::ChangeModeAt(int folder, const char* name, mode_t mode, int flags)
+{
+    return Result(fchmodat(folder, name, mode, flags));
+}
+
+status_t SystemCalls::ChangeOwner(int fd, uid_t owner, gid_t group)
+{
+    return Result(fchown(fd, owner, group));
+}
+
+status_t SystemCalls::ChangeOwnerAt(int folder, const char* name, uid_t owner, gid_t group,
+                                    int flags)
+{
+    return Result(fchownat(folder, name, owner, group, flags));
+}
+
+status_t SystemCalls::SetTimes(int fd, const struct timespec times[2])
+{
+    return Result(futimens(fd, times));
+}
+
+status_t SystemCalls::SetTimesAt(int folder, const char* name, const struct timespec times[2],
+                                 int flags)
+{
+    return Result(utimensat(folder, name, times, flags));
+}
+
+status_t SystemCalls::Read(int fd, void* buffer, size_t size, size_t* done)
+{
+    for (;;) {
+        ssize_t got = read(fd, buffer, size);
+        if (got >= 0) {
+            *done = size_t(got);
+            return B_OK;
+        }
+        if (errno != EINTR)
+            return StatusFromErrno(errno);
+    }
+}
+
+status_t SystemCalls::ReadFull(int fd, void* buffer, size_t size, size_t* done)
+{
+    char* bytes = static_cast<char*>(buffer);
+    *done = 0;
+    while (*done < size) {
+        size_t got = 0;
+        status_t status = Read(fd, bytes + *done, size - *done, &got);
+        if (status != B_OK)
+            return status;
+        if (got == 0)
+            break;
+        *done += got;
+    }
+    return B_OK;
+}
+
+status_t SystemCalls::Write(int fd, const void* buffer, size_t size, size_t* done)
+{
+    for (;;) {
+        ssize_t wrote = write(fd, buffer, size);
+        if (wrote >= 0) {
+            *done = size_t(wrote);
+            return B_OK;
+        }
+        if (errno != EINTR)
+            return StatusFromErrno(errno);
+    }
+}
+
+status_t SystemCalls::WriteFull(int fd, const void* buffer, size_t size, size_t* done)
+{
+    const char* bytes = static_cast<const char*>(buffer);
+    size_t total = 0;
+    status_t status = B_OK;
+    while (total < size) {
+        size_t wrote = 0;
+        status = Write(fd, bytes + total, size - total, &wrote);
+        if (status == B_OK && wrote == 0)
+            status = B_IO_ERROR;
+        if (status != B_OK)
+            break;
+        total += wrote;
+    }
+    if (done != nullptr)
+        *done = total;
+    return status;
+}
+
+status_t SystemCalls::ReadAt(int fd, void* buffer, size_t size, off_t offset, size_t* done)
+{
+    for (;;) {
+        ssize_t got = pread(fd, buffer, size, offset);
+        if (got >= 0) {
+            *done = size_t(got);
+            return B_OK;
+        }
+        if (errno != EINTR)
+            return StatusFromErrno(errno);
+    }
+}
+
+status_t SystemCalls::ReadFullAt(int fd, void* buffer, size_t size, off_t offset, size_t* done)
+{
+    char* bytes = static_cast<char*>(buffer);
+    *done = 0;
+    while (*done < size) {
+        size_t got = 0;
+        status_t status = ReadAt(fd, bytes + *done, size - *done, offset + off_t(*done), &got);
+        if (status != B_OK)
+            return status;
+        if (got == 0)
+            break;
+        *done += got;
+    }
+    return B_OK;
+}
+
+status_t SystemCalls::WriteAt(int fd, const void* buffer, size_t size, off_t offset, size_t* done)
+{
+    for (;;) {
+        ssize_t wrote = pwrite(fd, buffer, size, offset);
+        if (wrote >= 0) {
+            *done = size_t(wrote);
+            return B_OK;
+        }
+        if (errno != EINTR)
+            return StatusFromErrno(errno);
+    }
+}
+
+status_t SystemCalls::WriteFullAt(int fd, const void* buffer, size_t size, off_t offset,
+                                  size_t* done)
+{
+    const char* bytes = static_cast<const char*>(buffer);
+    size_t total = 0;
+    status_t status = B_OK;
+    while (total < size) {
+        size_t wrote = 0;
+        status = WriteAt(fd, bytes + total, size - total, offset + off_t(total), &wrote);
+        if (status == B_OK && wrote == 0)
+            status = B_IO_ERROR;
+        if (status != B_OK)
+            break;
+        total += wrote;
+    }
+    if (done != nullptr)
+        *done = total;
+    return status;
+}
+
+status_t SystemCalls::Seek(int fd, off_t offset, int whence, off_t* position)
+{
+    off_t result = lseek(fd, offset, whence);
+    if (result < 0)
+        return StatusFromErrno(errno);
+    if (position != nullptr)
+        *position = result;
+    return B_OK;
+}
+
+status_t SystemCalls::Truncate(int fd, off_t size)
+{
+    return Result(ftruncate(fd, size));
+}
+
+status_t SystemCalls::Sync(int fd)
+{
+    return Result(fsync(fd));
+}
+
+status_t SystemCalls::SyncData(int fd)
+{
+    return Result(fdatasync(fd));
+}
+
+status_t SystemCalls::CopyRange(int from, int to, size_t size, size_t* done)
+{
+    ssize_t copied = copy_file_range(from, nullptr, to, nullptr, size, 0);
+    if (copied >= 0) {
+        *done = size_t(copied);
+        return B_OK;
+    }
+    switch (errno) {
+    case EXDEV:
+    case EINVAL:
+    case ENOSYS:
+    case EOPNOTSUPP:
+    case EBADF:
+        return B_UNSUPPORTED;
+    default:
+        return StatusFromErrno(errno);
+    }
+}
+
+status_t SystemCalls::Lock(int fd, int operation)
+{
+    return Result(flock(fd, operation));
+}
+
+status_t SystemCalls::GetAttribute(int fd, const char* name, std::vector<uint8>* value)
+{
+    return ReadAttribute(
+        [fd, name](char* buffer, size_t size) { return fgetxattr(fd, name, buffer, size); }, value);
+}
+
+status_t SystemCalls::GetLinkAttribute(const char* path, const char* name,
+                                       std::vector<uint8>* value)
+{
+    return ReadAttribute(
+        [path, name](char* buffer, size_t size) { return lgetxattr(path, name, buffer, size); },
+        value);
+}
+
+status_t SystemCalls::SetAttribute(int fd, const char* name, const void* value, size_t size,
+                                   int flags)
+{
+    return fsetxattr(fd, name, value, size, flags) == 0 ? B_OK : AttributeError(errno);
+}
+
+status_t SystemCalls::SetLinkAttribute(const char* path, const char* name, const void* value,
+                                       size_t size, int flags)
+{
+    return lsetxattr(path, name, value, size, flags) == 0 ? B_OK : AttributeError(errno);
+}
+
+status_t SystemCalls::RemoveAttribute(int fd, const char* name)
+{
+    return fremovexattr(fd, name) == 0 ? B_OK : AttributeError(errno);
+}
+
+status_t SystemCalls::RemoveLinkAttribute(const char* path, const char* name)
+{
+    return lremovexattr(path, name) == 0 ? B_OK : AttributeError(errno);
+}
+
+status_t SystemCalls::ListAttributes(int fd, std::vector<std::string>* names)
+{
+    return ListAttributeNames(
+        [fd](char* buffer, size_t size) { return flistxattr(fd, buffer, size); }, names);
+}
+
+status_t SystemCalls::ListLinkAttributes(const char* path, std::vector<std::string>* names)
+{
+    return ListAttributeNames(
+        [path](char* buffer, size_t size) { return llistxattr(path, buffer, size); }, names);
+}
+
+status_t SystemCalls::ListFolder(const char* path, std::vector<std::string>* names)
+{
+    DIR* dir = opendir(path);
+    if (dir == nullptr)
+        return StatusFromErrno(errno);
+    return ReadNames(dir, names);
+}
+
+status_t SystemCalls::ListFolderAt(int folder, std::vector<std::string>* names)
+{
+    int copy = dup(folder);
+    if (copy < 0)
+        return StatusFromErrno(errno);
+    DIR* dir = fdopendir(copy);
+    if (dir == nullptr) {
+        status_t status = StatusFromErrno(errno);
+        close(copy);
+        return status;
+    }
+    // The copy shares the folder's position: start from the first entry.
+    rewinddir(dir);
+    return ReadNames(dir, names);
+}
+
+status_t SystemCalls::GetVolumeStat(const char* path, struct statvfs* st)
+{
+    return Result(statvfs(path, st));
+}
+
+status_t SystemCalls::GetFileVolumeStat(int fd, struct statvfs* st)
+{
+    return Result(fstatvfs(fd, st));
+}
+
+status_t SystemCalls::GetWorkingFolder(std::string* path)
+{
+    for (size_t size = PATH_MAX;; size *= 2) {
+        std::vector<char> buffer(size);
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+            path->assign(buffer.data());
+            return B_OK;
+        }
+        if (errno != ERANGE)
+            return StatusFromErrno(errno);
+    }
+}
+
+status_t SystemCalls::RealPath(const char* path, std::string* resolved)
+{
+    char* result = realpath(path, nullptr);
+    if (result == nullptr)
+        return StatusFromErrno(errno);
+    resolved->assign(result);
+    free(result);
+    return B_OK;
+}
+
+pid_t SystemCalls::ProcessId()
+{
+    return getpid();
+}
+
+status_t SystemCalls::SignalGroup(pid_t group, int signal)
+{
+    if (group <= 0)
+        return B_BAD_VALUE;
+    return Result(kill(-group, signal));
+}

@@ -1,0 +1,145 @@
+// The one seam between the kits and the operating system's file and process calls. Every
+// call is made here once and its errno becomes a status_t here (StatusFromErrno); callers
+// outside this room include no system header and read no errno. Flags, modes and the
+// stat records are the host's own (HostTypes.h): they are data, not calls.
+//
+// Every method returns B_OK or the mapped error and leaves its outputs untouched on
+// failure, unless its comment says otherwise. No method retries a call the caller may
+// want to see interrupted, except where the comment says EINTR is retried. All methods
+// may be called from any thread.
+#pragma once
+
+#include "FileDescriptor.h"
+#include "HostTypes.h"
+#include "SupportDefs.h"
+
+#include <string>
+#include <vector>
+
+// Maps a host errno value to a status code (B_ERROR when there is no match). The only
+// place errno numbers are read as errors.
+status_t StatusFromErrno(int error);
+
+class SystemCalls
+{
+public:
+    // The calling thread's errno as a status: for callers of host functions outside the
+    // seam's list that report through errno.
+    static status_t LastError();
+
+    // Opening and closing. Open and OpenAt return a new owned descriptor in *fd.
+    static status_t Open(const char* path, int flags, FileDescriptor* fd, mode_t mode = 0);
+    static status_t OpenAt(int folder, const char* name, int flags, FileDescriptor* fd,
+                           mode_t mode = 0);
+    // A second descriptor for the same open file (dup).
+    static status_t Duplicate(int fd, FileDescriptor* copy);
+    static status_t Close(int fd);
+
+    // Facts about entries: following links (GetStat), not following the last one
+    // (GetLinkStat), relative to an open folder with AT_* flags (GetStatAt), of an open
+    // file (GetFileStat).
+    static status_t GetStat(const char* path, struct stat* st);
+    static status_t GetLinkStat(const char* path, struct stat* st);
+    static status_t GetStatAt(int folder, const char* name, int flags, struct stat* st);
+    static status_t GetFileStat(int fd, struct stat* st);
+    // Whether the process may reach path in the given way (access: F_OK, R_OK...).
+    static status_t Access(const char* path, int mode);
+
+    // Making and removing entries.
+    static status_t MakeFolder(const char* path, mode_t mode);
+    static status_t MakeFolderAt(int folder, const char* name, mode_t mode);
+    static status_t MakeNodeAt(int folder, const char* name, mode_t mode, dev_t device);
+    static status_t Unlink(const char* path);
+    // flags 0 or AT_REMOVEDIR.
+    static status_t UnlinkAt(int folder, const char* name, int flags);
+    static status_t RemoveFolder(const char* path);
+    static status_t Rename(const char* from, const char* to);
+    // flags 0 (replaces an existing target), RENAME_NOREPLACE (B_FILE_EXISTS when the
+    // target exists; B_BAD_VALUE when the file system cannot refuse atomically) or
+    // RENAME_EXCHANGE.
+    static status_t RenameAt(int fromFolder, const char* fromName, int toFolder, const char* toName,
+                             unsigned int flags = 0);
+    static status_t Link(const char* existing, const char* path);
+    static status_t Symlink(const char* target, const char* path);
+    static status_t SymlinkAt(const char* target, int folder, const char* name);
+    // The whole target of a symbolic link, however long.
+    static status_t ReadLink(const char* path, std::string* target);
+    static status_t ReadLinkAt(int folder, const char* name, std::string* target);
+
+    // Owners, modes and times.
+    static status_t ChangeMode(int fd, mode_t mode);
+    static status_t ChangeModeAt(int folder, const char* name, mode_t mode, int flags);
+    static status_t ChangeOwner(int fd, uid_t owner, gid_t group);
+    static status_t ChangeOwnerAt(int folder, const char* name, uid_t owner, gid_t group,
+                                  int flags);
+    // times[0] is the access time, times[1] the modification time (UTIME_NOW/UTIME_OMIT
+    // as the host defines them).
+    static status_t SetTimes(int fd, const struct timespec times[2]);
+    static status_t SetTimesAt(int folder, const char* name, const struct timespec times[2],
+                               int flags);
+
+    // Reading and writing at the file position; EINTR is retried. Read and Write make one
+    // transfer (*done may be short; 0 read bytes is the end of the file). ReadFull reads
+    // until size bytes or the end of the file; WriteFull writes all size bytes, B_IO_ERROR
+    // when the file takes none. *done (may be null for WriteFull) counts the bytes moved,
+    // also on failure.
+    static status_t Read(int fd, void* buffer, size_t size, size_t* done);
+    static status_t ReadFull(int fd, void* buffer, size_t size, size_t* done);
+    static status_t Write(int fd, const void* buffer, size_t size, size_t* done);
+    static status_t WriteFull(int fd, const void* buffer, size_t size, size_t* done = nullptr);
+    // The same at an offset, without moving the file position.
+    static status_t ReadAt(int fd, void* buffer, size_t size, off_t offset, size_t* done);
+    static status_t ReadFullAt(int fd, void* buffer, size_t size, off_t offset, size_t* done);
+    static status_t WriteAt(int fd, const void* buffer, size_t size, off_t offset, size_t* done);
+    static status_t WriteFullAt(int fd, const void* buffer, size_t size, off_t offset,
+                                size_t* done = nullptr);
+    // Moves the file position (SEEK_SET/CUR/END); *position (may be null) gets the new one.
+    static status_t Seek(int fd, off_t offset, int whence, off_t* position = nullptr);
+    static status_t Truncate(int fd, off_t size);
+    static status_t Sync(int fd);
+    static status_t SyncData(int fd);
+    // One in-kernel copy of up to size bytes between the file positions; *done 0 is the
+    // end of the source. B_UNSUPPORTED when these two files cannot be copied this way
+    // (another file system, no support), so the caller copies through a buffer instead;
+    // B_INTERRUPTED is returned, not retried.
+    static status_t CopyRange(int from, int to, size_t size, size_t* done);
+
+    // Advisory whole-file locks (flock: LOCK_SH/LOCK_EX/LOCK_UN, | LOCK_NB). B_WOULD_BLOCK
+    // when LOCK_NB finds the lock taken; B_INTERRUPTED is returned, not retried.
+    static status_t Lock(int fd, int operation);
+
+    // Extended attributes of an open file (fd) or of an entry, not following a last
+    // symbolic link (Link*). B_UNSUPPORTED when the file system keeps none on this entry,
+    // B_ENTRY_NOT_FOUND when the attribute is missing. GetAttribute reads the whole value
+    // however it grows meanwhile. SetAttribute flags are 0, XATTR_CREATE or XATTR_REPLACE;
+    // B_UNSUPPORTED also when the value is too large for the file system.
+    static status_t GetAttribute(int fd, const char* name, std::vector<uint8>* value);
+    static status_t GetLinkAttribute(const char* path, const char* name, std::vector<uint8>* value);
+    static status_t SetAttribute(int fd, const char* name, const void* value, size_t size,
+                                 int flags = 0);
+    static status_t SetLinkAttribute(const char* path, const char* name, const void* value,
+                                     size_t size, int flags = 0);
+    static status_t RemoveAttribute(int fd, const char* name);
+    static status_t RemoveLinkAttribute(const char* path, const char* name);
+    // The attribute names, in the order the file system gives them.
+    static status_t ListAttributes(int fd, std::vector<std::string>* names);
+    static status_t ListLinkAttributes(const char* path, std::vector<std::string>* names);
+
+    // The entry names of a folder, without "." and "..", in the order the file system
+    // gives them; ListFolderAt reads an open folder from its start and leaves fd as it was.
+    static status_t ListFolder(const char* path, std::vector<std::string>* names);
+    static status_t ListFolderAt(int folder, std::vector<std::string>* names);
+
+    // Volume facts of the file system holding path or fd.
+    static status_t GetVolumeStat(const char* path, struct statvfs* st);
+    static status_t GetFileVolumeStat(int fd, struct statvfs* st);
+
+    // The process's working folder, and the absolute path of an existing entry with every
+    // link, "." and ".." resolved.
+    static status_t GetWorkingFolder(std::string* path);
+    static status_t RealPath(const char* path, std::string* resolved);
+
+    // Processes: the caller's own id, and a signal to every process of a group.
+    static pid_t ProcessId();
+    static status_t SignalGroup(pid_t group, int signal);
+};

@@ -1,0 +1,45 @@
+#include "FolderRoots.h"
+
+#include "Path.h"
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+std::string EnvironmentFolder(const char* name)
+{
+    const char* value = getenv(name);
+    return value != nullptr && value[0] == '/' ? BPath::Normalize(value) : std::string();
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& relative)
+{
+    if (relative.empty())
+        return folder;
+    return folder == "/" ? "/" + relative : folder + "/" + relative;
+}
+
+std::string PlatformDataFolder()
+{
+    std::string data = EnvironmentFolder("XDG_DATA_HOME");
+    if (data.empty() || data[0] != '/')
+        data = JoinFolder(HomeFolder(), ".local/share");
+    return JoinFolder(data, "velquor");
+}
+
+std::string SystemRoot()
+{
+    std::string root = EnvironmentFolder("VELQUOR_SYSTEM_ROOT");
+    return root.empty() ? "/" : root;
+}
+
+std::string HomeFolder()
+{
+    std::string home = EnvironmentFolder("HOME");
+    if (!home.empty())
+        return home;
+    struct passwd* entry = getpwuid(getuid());
+    if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/')
+        return BPath::Normalize(entry->pw_dir);
+    return "/";
+}
