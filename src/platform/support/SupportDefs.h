@@ -92,7 +92,8 @@ enum : status_t {
 
 // Maps a host errno value to the status code above (B_ERROR when there is no match).
 status_t StatusFromErrno(int error);
-// The status in words, for messages ("no space left on the volume"); never a number.
+// The status in words, for messages shown to the user or written to a log ("no space left
+// on the volume"); never a number, also for a code that is not one of the above.
 std::string StatusText(status_t status);
 
 #ifndef B_FILE_NAME_LENGTH
