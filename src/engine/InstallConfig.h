@@ -20,6 +20,7 @@
 class BPath;
 class BVolume;
 class LibString;
+struct InstallRun;
 
 constexpr uint32 kStatusMessage = FourCC("isud");
 // Fields of 'isud' beyond "message" while an item is unpacked: how many of the item
@@ -156,6 +157,52 @@ public:
     static bool IsApplicationsFolder(const std::string& folder);
 
 private:
+    // The steps of Action, in their order. A step that answers false has ended the run
+    // (its alert shown); the others always let the run go on.
+    void ResetRun();
+    // Sends the first status and runs the requirements check; false with the run's
+    // result when the check ends it.
+    bool MeetsRequirements(int32* result);
+    // Finds the destination's volume and opens the destination folder, making the
+    // package's default folder when that is the missing destination.
+    bool OpenDestination(InstallRun* run);
+    // Holds the destination against other installations for the whole run.
+    bool LockDestination(const InstallRun& run);
+    // Settles an earlier installation of the same name and makes the installation folder.
+    bool MakeInstallationFolder(InstallRun* run);
+    // Opens the run's journal in the installation folder and builds the deinstall tag.
+    void BeginJournal(InstallRun* run);
+    void MakeSavedFilesFolder(InstallRun* run);
+    // Opens the log and writes its header and the notes of the run's start.
+    void StartLog(const InstallRun& run);
+    void CreateDeinstaller(const InstallRun& run);
+    void TakeCustomFolders(InstallRun* run);
+    void MakeStartupFolder(InstallRun* run);
+    // Installs every selected item, then stores each one's final place in the
+    // configuration.
+    void InstallItems(InstallRun* run);
+    // The package's own sections of the boot scripts.
+    void EditBootScripts();
+    // Closes the journal as finished and releases the destination.
+    void FinishJournal();
+    // Writes the log's last line and closes it; whether a log was written.
+    bool EndLog(const InstallRun& run);
+    void ShowCompletion(bool logged);
+    void ShowInstallationFolder(const InstallRun& run);
+
+    // The item loop's steps for the selected item at index of instructions.
+    void InstallItem(InstallRun* run, BMessage* instructions, int32 index, BMessage* item);
+    // Unpacks the item's archive to placed; false when nothing arrived.
+    bool ExtractItem(int32 index, const char* leaf, const std::string& placed);
+    // Gives the entry at placed the item's recorded dates.
+    void StampDates(const BMessage& item, const std::string& placed);
+    // Moves the item from the installation folder to its destination, updating placed;
+    // false when it could not be placed there (a failure noted). An item the user keeps
+    // out of its destination stays where it is, which is no failure.
+    bool PlaceItem(InstallRun* run, const BMessage& meta, const char* leaf, std::string* placed);
+    // Tags the placed item for the deinstaller when it is removable; whether it is.
+    bool TagItem(const InstallRun& run, const BMessage& meta, const std::string& placed);
+
     // What the item loop hands over to place an item's link.
     struct LinkRequest {
         const BMessage& item;

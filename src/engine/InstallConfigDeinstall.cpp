@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
+#include "InstallRun.h"
 #include "LibAppResource.h"
 #include "LibFile.h"
 #include "LibNode.h"
@@ -97,6 +98,12 @@ void InstallConfig::AddDeinstallTag(const char* path, const char* tag)
         attributes.emplace_back(InstallJournal::kInstallationAttribute, fInstallationId);
     TreeOps::Tag(path, attributes,
                  [this](const std::string& tagged) { fTagged.push_back(tagged); });
+}
+
+void InstallConfig::CreateDeinstaller(const InstallRun& run)
+{
+    UpdateStatus("Creating deinstaller...");
+    MakeDeinstaller(run.installFolder.c_str());
 }
 
 void InstallConfig::MakeDeinstaller(const char* installFolder, const char* installerPath)

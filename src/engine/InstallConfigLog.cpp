@@ -1,9 +1,12 @@
-// The installation log's header: banner, product, system, requirements and the start of
-// the installation.
+// The installation log: its header (banner, product, system, requirements and the start
+// of the installation), and the run's steps that open it in the installation folder and
+// close it at the end.
 #include "InstallConfig.h"
 
 #include "Configuration.h"
+#include "InstallRun.h"
 #include "LibDate.h"
+#include "LibFile.h"
 #include "LibFileInfo.h"
 #include "LibLocaleDate.h"
 #include "LibLocaleTime.h"
@@ -22,6 +25,8 @@ namespace
 
 constexpr const char* kMakerWebAddress = "https://velquor.org";
 constexpr const char* kMakerSupportAddress = "support@velquor.org";
+// The log's name in the installation folder.
+constexpr const char* kLogName = "Log";
 
 const char* YesNo(bool value)
 {
@@ -124,4 +129,22 @@ void InstallConfig::LogHeader(const BVolume& volume, const char* installFolder,
         Log("\tReplaced files moved to %s\n", savedFiles != nullptr ? savedFiles : "");
     Log("\n");
     Log("\tInstallation Started: %s\n", LogDateTime().c_str());
+}
+
+void InstallConfig::StartLog(const InstallRun& run)
+{
+    OpenLog(InstallRun::Join(run.installFolder, kLogName).c_str());
+    LogHeader(run.volume, run.installFolder.c_str(), run.savedFiles.c_str());
+    for (const std::string& note : fRunNotes)
+        Log("\t%s\n", note.c_str());
+}
+
+bool InstallConfig::EndLog(const InstallRun& run)
+{
+    bool logged = IsLogOpen();
+    Log("\tInstallation Complete: %s\n", LogDateTime().c_str());
+    CloseLog();
+    if (logged)
+        LibSetMimeType(InstallRun::Join(run.installFolder, kLogName).c_str(), "text/plain");
+    return logged;
 }

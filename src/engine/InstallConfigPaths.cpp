@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "Entry.h"
 #include "FindDirectory.h"
+#include "InstallRun.h"
 #include "LibDirNames.h"
 #include "LibFile.h"
 #include "LibString.h"
@@ -68,6 +69,11 @@ bool EntryExists(const char* path)
 }
 
 } // namespace
+
+void InstallConfig::TakeCustomFolders(InstallRun* run)
+{
+    FindMessage(config::kCustomFolder, &run->customFolders);
+}
 
 bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, const BVolume& volume,
                                const char* savedFilesPath, LibString* result)

@@ -4,6 +4,7 @@
 
 #include "Configuration.h"
 #include "Entry.h"
+#include "InstallRun.h"
 #include "LibFile.h"
 #include "LibString.h"
 #include "Path.h"
@@ -38,6 +39,15 @@ bool SameNode(const char* first, const char* second)
 }
 
 } // namespace
+
+void InstallConfig::MakeSavedFilesFolder(InstallRun* run)
+{
+    run->saveReplaced = GetBool(config::kOptSaveReplaced);
+    if (run->saveReplaced) {
+        run->savedFiles = InstallRun::Join(run->installFolder, "Saved Files");
+        Libmkdir(run->savedFiles.c_str());
+    }
+}
 
 bool InstallConfig::SaveExisting(const char* path, const char* savedFolder)
 {

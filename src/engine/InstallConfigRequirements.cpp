@@ -89,6 +89,22 @@ bool ContinueWithout(const std::string& text, bool required)
 
 } // namespace
 
+bool InstallConfig::MeetsRequirements(int32* result)
+{
+    UpdateStatus("Checking System Resources...");
+    int32 requirements = CheckSystemResources();
+    if (requirements == kRequirementsNoSpace) {
+        *result = kInstallNoDiskSpace;
+        return false;
+    }
+    if (requirements == kRequirementsAbort) {
+        fStoppedByRequirements = true;
+        *result = kInstallDone;
+        return false;
+    }
+    return true;
+}
+
 int32 InstallConfig::CheckSystemResources()
 {
     LibSysInfo systemInfo;

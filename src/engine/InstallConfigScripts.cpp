@@ -1,12 +1,16 @@
-// Boot-script sections: editing the user's boot scripts and the start-up folder's text.
+// Boot-script sections: editing the user's boot scripts, the start-up folder's text, and
+// the run's steps that make the start-up folder and add the package's own sections.
 #include "InstallConfig.h"
 
 #include "BootHooks.h"
 #include "ScriptSection.h"
 
+#include "Configuration.h"
 #include "Entry.h"
 #include "FindDirectory.h"
+#include "InstallRun.h"
 #include "LibFile.h"
+#include "LibString.h"
 #include "Path.h"
 
 #include <cstdio>
@@ -159,6 +163,36 @@ void EditScriptFile(const char* fileName, const char* tag, const char* contents,
     LibSetFileType(script.c_str(), kScriptType, kTextEditorSignature);
     if (contents != nullptr && !BootHooks::Place(script, createdFolders))
         fprintf(stderr, "EditScriptFile: cannot make the desktop run %s\n", script.c_str());
+}
+
+void InstallConfig::MakeStartupFolder(InstallRun* run)
+{
+    if (!GetBool(config::kOptCreateStartup))
+        return;
+    LibString startup;
+    GetNewPath(config::kStartUpFolder, &run->customFolders, run->volume, run->savedFiles.c_str(),
+               &startup);
+    Log("\tCreating StartUp folder in %s.\n", startup.String());
+    std::string text = BuildStartupString(startup.String());
+    EditScript("UserBootscript", "StartUpFolder", text.c_str());
+}
+
+void InstallConfig::EditBootScripts()
+{
+    if (GetBool(config::kEditBootscript)) {
+        std::string scriptTag = GetString(config::kEditBootscriptTag);
+        Log("\tAdded script tab %s to %s\n", scriptTag.c_str(),
+            BootScriptPath("UserBootscript").c_str());
+        EditScript("UserBootscript", scriptTag.c_str(),
+                   GetString(config::kEditBootscriptContents).c_str());
+    }
+    if (GetBool(config::kEditSetupEnv)) {
+        std::string scriptTag = GetString(config::kEditSetupEnvTag);
+        Log("\tAdded script tab %s to %s\n", scriptTag.c_str(),
+            BootScriptPath("UserSetupEnvironment").c_str());
+        EditScript("UserSetupEnvironment", scriptTag.c_str(),
+                   GetString(config::kEditSetupEnvContents).c_str());
+    }
 }
 
 std::string InstallConfig::BuildStartupString(const char* folder) const

@@ -53,7 +53,7 @@ InstallerWin::InstallerWin(const char* executablePath)
                 B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
       fExecutablePath(executablePath != nullptr ? executablePath : "")
 {
-    fStage = 1;
+    fStage = InstallStage::kLicense;
     SetWindowClass("Velquor");
     SetTitle(InstallerTitle(executablePath).c_str());
     // The title names the installer's file; the window keeps its own name for help requests.

@@ -73,13 +73,16 @@ public:
     bool CheckDestinationFolder(bool ask);
     void OpenFolderPanel();
 
-    int32 Stage() const { return fStage; }
+    // Where the user is: reading the licence, choosing the destination (also after a run
+    // that did not end the application), or watching an installation run.
+    enum class InstallStage { kLicense, kDestination, kInstalling };
+    InstallStage Stage() const { return fStage; }
     InstallerEngine& Engine() { return fEngine; }
     LibFilePanel* FilePanel() const { return fFilePanel.get(); }
     InstallImage* ProductPanel() const { return fImage; }
 
 private:
-    int32 fStage = 1;
+    InstallStage fStage = InstallStage::kLicense;
     InstallImage* fImage = nullptr;
     std::unique_ptr<LibFilePanel> fFilePanel;
     InstallerEngine fEngine;

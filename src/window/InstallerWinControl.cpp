@@ -27,15 +27,15 @@ void InstallerWin::ButtonPressed()
 {
     Lock();
     switch (fStage) {
-    case 1:
+    case InstallStage::kLicense:
         fLicenseBox->Hide();
         fInstallBox->Show();
         fButton->SetLabel("Install");
         fInstruction->SetText(kInstallInstruction);
-        fStage = 2;
+        fStage = InstallStage::kDestination;
         CheckDestinationFolder(false);
         break;
-    case 2:
+    case InstallStage::kDestination:
         if (!DestinationFound())
             break;
         fFolderButton->SetEnabled(false);
@@ -43,13 +43,11 @@ void InstallerWin::ButtonPressed()
         fInstallType->SetReadOnly(true);
         fCustomList->SetReadOnly(true);
         fButton->SetLabel("Stop");
-        fStage = 3;
+        fStage = InstallStage::kInstalling;
         Install();
         break;
-    case 3:
+    case InstallStage::kInstalling:
         ConfirmStop();
-        break;
-    default:
         break;
     }
     Unlock();
@@ -88,7 +86,7 @@ void InstallerWin::ThreadChange(BMessage* message)
     fCustomList->SetReadOnly(false);
     fButton->SetLabel("Install");
     fInstruction->SetText(kInstallInstruction);
-    fStage = 2;
+    fStage = InstallStage::kDestination;
     Unlock();
 }
 

@@ -51,7 +51,7 @@ void InstallerWin::GetVolumes()
     // After an unmount the page must not go on showing a folder and free space of a
     // volume that is gone: a destination that went with it moves to the volume now
     // marked.
-    if (fStage == 3)
+    if (fStage == InstallStage::kInstalling)
         return;
     LibString path;
     if (markedGone || !LibGetFullPath(fEngine.Destination(), path) ||
@@ -75,7 +75,7 @@ void InstallerWin::GetHomeDirectory()
 void InstallerWin::SelectVolume()
 {
     // The engine's destination is written only before a run starts.
-    if (fStage == 3)
+    if (fStage == InstallStage::kInstalling)
         return;
     GetHomeDirectory();
     CheckDestinationFolder(false);
@@ -116,7 +116,7 @@ void InstallerWin::OpenFolderPanel()
 void InstallerWin::SelectDestination()
 {
     // A folder chosen while an installation runs must not change the running one's input.
-    if (fStage == 3)
+    if (fStage == InstallStage::kInstalling)
         return;
     entry_ref kept = fEngine.Destination();
     entry_ref chosen;

@@ -275,7 +275,7 @@ TEST_F(InstallerWindow, BuildsTheNamedViewsAtTheirPlaces)
 TEST_F(InstallerWindow, OpensOnTheLicenceAndAgreeShowsTheInstallationPage)
 {
     InstallerWin* window = Open(Standard().Build());
-    EXPECT_EQ(window->Stage(), 1);
+    EXPECT_EQ(window->Stage(), InstallerWin::InstallStage::kLicense);
     EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Agree");
     EXPECT_EQ(Text(window, "instruction"), "Read license and select Agree button");
     EXPECT_FALSE(window->FindView("license_box")->IsHidden());
@@ -285,7 +285,7 @@ TEST_F(InstallerWindow, OpensOnTheLicenceAndAgreeShowsTheInstallationPage)
 
     Click(window, "button");
     Settle();
-    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_EQ(window->Stage(), InstallerWin::InstallStage::kDestination);
     EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Install");
     EXPECT_EQ(Text(window, "instruction"), "Select destination folder and press Install");
     EXPECT_TRUE(window->FindView("license_box")->IsHidden());
@@ -296,7 +296,7 @@ TEST_F(InstallerWindow, OpensOnTheLicenceAndAgreeShowsTheInstallationPage)
 TEST_F(InstallerWindow, AnEmptyLicenceOpensOnTheInstallationPage)
 {
     InstallerWin* window = Open(Standard("").Build());
-    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_EQ(window->Stage(), InstallerWin::InstallStage::kDestination);
     EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Install");
     EXPECT_FALSE(window->FindView("install_box")->IsHidden());
 }
@@ -419,7 +419,7 @@ TEST_F(InstallerWindow, AgreeAndVolumeChoiceInformAboutAnExistingInstallationFol
     EXPECT_EQ(fAlerts.LastAlert().text,
               "The folder 'Sample' already exists in the destination folder.");
     EXPECT_EQ(fAlerts.LastAlert().buttons, (std::vector<std::string>{"OK"}));
-    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_EQ(window->Stage(), InstallerWin::InstallStage::kDestination);
 
     auto* volumes = ViewOf<LibVolumeMenu>(window, "volume");
     BVolume volume;
@@ -440,7 +440,7 @@ TEST_F(InstallerWindow, InstallRunsToItsEndAndAsksTheApplicationToQuit)
     Click(window, "button");
     Settle();
     Click(window, "button");
-    ASSERT_TRUE(Pump([&] { return window->Stage() == 3; }));
+    ASSERT_TRUE(Pump([&] { return window->Stage() == InstallerWin::InstallStage::kInstalling; }));
     EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Stop");
     EXPECT_FALSE(ViewOf<LibPictureButton>(window, "folder")->IsEnabled());
     ASSERT_TRUE(Pump([&] { return fApp->fQuitRequests > 0; }));
@@ -463,7 +463,7 @@ TEST_F(InstallerWindow, AFailedRunReturnsToInstall)
     Click(window, "button");
     Settle();
     Click(window, "button");
-    ASSERT_TRUE(Pump([&] { return window->Stage() == 2; }));
+    ASSERT_TRUE(Pump([&] { return window->Stage() == InstallerWin::InstallStage::kDestination; }));
     EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Install");
     EXPECT_EQ(Text(window, "instruction"), "Select destination folder and press Install");
     EXPECT_TRUE(ViewOf<LibPictureButton>(window, "folder")->IsEnabled());
@@ -536,7 +536,10 @@ TEST_F(ReplaceDialog, AnsweredOneWayThenTheOther)
     EXPECT_STREQ(ViewOf<BTextView>(dialog, "text_view")->Text(),
                  "The file 'Extra.txt' already exists. Do you wish to replace existing");
     Click(dialog, "dont_replace");
-    ASSERT_TRUE(Pump([&] { return fApp->fQuitRequests > 0 || window->Stage() == 2; }));
+    ASSERT_TRUE(Pump([&] {
+        return fApp->fQuitRequests > 0 ||
+               window->Stage() == InstallerWin::InstallStage::kDestination;
+    }));
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "#!/bin/sh\necho new tool\n");
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Extra.txt"), "old extra\n");
 }
@@ -552,7 +555,10 @@ TEST_F(ReplaceDialog, ApplyToAllAnswersTheNextCollisionToo)
     box->Widget()->do_callback();
     Settle();
     Click(dialog, "replace");
-    ASSERT_TRUE(Pump([&] { return fApp->fQuitRequests > 0 || window->Stage() == 2; }));
+    ASSERT_TRUE(Pump([&] {
+        return fApp->fQuitRequests > 0 ||
+               window->Stage() == InstallerWin::InstallStage::kDestination;
+    }));
     EXPECT_EQ(FindWindowTitled("ReplaceAlert"), nullptr);
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "#!/bin/sh\necho new tool\n");
     EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Extra.txt"), "new extra\n");
@@ -590,7 +596,7 @@ TEST_F(InstallerWindow, StopWhileTheWorkerWaitsInAPromptKillsIt)
     Click(window, "button");
     ASSERT_TRUE(Pump([&] { return prompt.Asked(); }));
     Settle();
-    EXPECT_EQ(window->Stage(), 3);
+    EXPECT_EQ(window->Stage(), InstallerWin::InstallStage::kInstalling);
     Shot(window, "running");
     fAlerts.Clear();
     fAlerts.QueueAnswer(1); // "Stop" when asked to confirm
@@ -798,7 +804,7 @@ TEST_F(InstallerWindow, ADoubleClickOnTheMainButtonCountsOnce)
     ClickView(button);
     ClickView(button, -1, -1, 0, 1);
     Settle();
-    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_EQ(window->Stage(), InstallerWin::InstallStage::kDestination);
     EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Install");
     EXPECT_FALSE(fs::exists(fDestination / "Sample"));
 
@@ -840,7 +846,7 @@ TEST_F(InstallerWindow, StopAsksFirstAndContinueKeepsInstalling)
     EXPECT_EQ(fAlerts.LastAlert().text, kConfirmStopText);
     EXPECT_EQ(fAlerts.LastAlert().buttons, (std::vector<std::string>{"Continue", "Stop"}));
     EXPECT_TRUE(window->Engine().IsRunning());
-    EXPECT_EQ(window->Stage(), 3);
+    EXPECT_EQ(window->Stage(), InstallerWin::InstallStage::kInstalling);
     EXPECT_EQ(fApp->fQuitRequests, 0);
 
     // Return presses the default button too; this time the answer is Stop.
@@ -1016,9 +1022,11 @@ void TrialTick(void* data)
         if (replace != nullptr && trial->replaceOnSight)
             ClickView(replace->FindView("replace"));
         auto* button = ViewOf<BButton>(window, "button");
-        if (window->Stage() < 3 && !button->IsHeld() && button->IsEnabled())
+        if (window->Stage() != InstallerWin::InstallStage::kInstalling && !button->IsHeld() &&
+            button->IsEnabled())
             ClickView(button);
-        else if (window->Stage() == 3 && trial->step >= trial->closeAt) {
+        else if (window->Stage() == InstallerWin::InstallStage::kInstalling &&
+                 trial->step >= trial->closeAt) {
             trial->runningAtClose = window->Engine().IsRunning();
             trial->closed = true;
             CloseBox(window);
@@ -1258,7 +1266,7 @@ TEST_F(OtherDisk, AMissingFolderIsNamedAndNothingStarts)
     ASSERT_EQ(fAlerts.CountAlerts(), 1);
     EXPECT_EQ(fAlerts.LastAlert().text,
               "The installation folder '" + gone + "' cannot be found. Choose another folder.");
-    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_EQ(window->Stage(), InstallerWin::InstallStage::kDestination);
     EXPECT_FALSE(window->Engine().IsRunning());
 }
 
@@ -1297,7 +1305,7 @@ TEST_F(InstallerWindow, ReturnOnADisabledMainButtonDoesNothing)
     EXPECT_EQ(window->CurrentFocus(), before)
         << (window->CurrentFocus() ? window->CurrentFocus()->Name() : "none") << " was "
         << (before ? before->Name() : "none");
-    EXPECT_EQ(window->Stage(), 2);
+    EXPECT_EQ(window->Stage(), InstallerWin::InstallStage::kDestination);
     EXPECT_TRUE(Selected(window).empty());
 }
 

@@ -153,11 +153,8 @@ std::string InstallerWriter::StatusWords(status_t status)
         return "out of memory";
     case B_IO_ERROR:
         return "input/output error (EIO)";
-    default: {
-        char text[32];
-        snprintf(text, sizeof(text), "error 0x%x", unsigned(status));
-        return text;
-    }
+    default:
+        return StatusText(status);
     }
 }
 

@@ -326,8 +326,8 @@ void BResources::Unset()
     if (fInitStatus == B_OK && fDirty) {
         status_t status = Sync();
         if (status != B_OK)
-            fprintf(stderr, "BResources: could not write the resources of %s (error 0x%x)\n",
-                    fPath.c_str(), unsigned(status));
+            fprintf(stderr, "BResources: could not write the resources of %s: %s\n",
+                    fPath.c_str(), StatusText(status).c_str());
     }
     _Close();
     fInitStatus = B_NO_INIT;

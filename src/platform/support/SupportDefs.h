@@ -90,7 +90,8 @@ enum : status_t {
     B_PARTITION_TOO_SMALL = B_STORAGE_ERROR_BASE + 15,
 };
 
-// The status in words, for messages ("no space left on the volume"); never a number.
+// The status in words, for messages shown to the user or written to a log ("no space left
+// on the volume"); never a number, also for a code that is not one of the above.
 std::string StatusText(status_t status);
 
 #ifndef B_FILE_NAME_LENGTH

@@ -1,0 +1,112 @@
+// The run's journal: what an earlier run left in the installation folder is settled
+// first, every change outside that folder is noted before it is made, and a stopped run
+// is carried back or kept from it.
+#include "InstallConfig.h"
+
+#include "BootHooks.h"
+#include "Configuration.h"
+#include "InstallRun.h"
+#include "TreeOps.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+void InstallConfig::BeginJournal(InstallRun* run)
+{
+    // From here on every change outside the installation folder is journalled first.
+    fJournalFolder = run->installFolder;
+    fInstallationId = NewInstallationId();
+    run->tag = DeinstallTag();
+    if (fJournal.Begin(run->installFolder, GetString(config::kAppName), GetString(config::kVersion),
+                       run->tag, fInstallationId) != B_OK)
+        fprintf(stderr, "InstallConfig::Action: no journal in %s\n", run->installFolder.c_str());
+}
+
+void InstallConfig::FinishJournal()
+{
+    fJournal.Finish();
+    fLock.Unlock();
+}
+
+void InstallConfig::SettleEarlierInstallation(const std::string& installFolder)
+{
+    InstallJournal::State earlier = InstallJournal::Read(installFolder);
+    if (!earlier.exists) {
+        // A run killed between making its folder and opening its journal leaves the folder
+        // empty: it holds nothing of the user's, so it goes instead of into the Trash.
+        std::vector<std::string> names;
+        if (TreeOps::List(installFolder, &names) == B_OK && names.empty())
+            TreeOps::RemoveEntry(installFolder);
+        return;
+    }
+    std::vector<std::string> failures;
+    std::string product = earlier.product + " " + earlier.version;
+    if (!earlier.finished) {
+        // A killed run: its changes go first, so that the user's originals are back in
+        // place before anything is replaced again.
+        UpdateStatus("Undoing the interrupted installation of %s...", product.c_str());
+        fRunNotes.push_back("Undid the interrupted installation of " + product + ".");
+        failures = InstallJournal::Undo(installFolder, InstallJournal::kUndoRun);
+    } else if (earlier.product == GetString(config::kAppName)) {
+        // An upgrade or a reinstall: the earlier installation is removed as its
+        // deinstaller would, restoring what it saved.
+        UpdateStatus("Removing the earlier installation of %s...", product.c_str());
+        fRunNotes.push_back("Removed the earlier installation of " + product + ".");
+        failures = InstallJournal::Undo(installFolder, InstallJournal::kRemoveInstallation);
+    }
+    for (const std::string& failure : failures) {
+        fprintf(stderr, "%s\n", failure.c_str());
+        fRunNotes.push_back(failure);
+    }
+}
+
+std::vector<std::string> InstallConfig::UndoLastRun()
+{
+    std::vector<std::string> failures;
+    if (fJournalFolder.empty())
+        return failures;
+    CloseLog();
+    fJournal.Close();
+    failures = InstallJournal::Undo(fJournalFolder, InstallJournal::kUndoRun);
+    fJournalFolder.clear();
+    fLock.Unlock();
+    return failures;
+}
+
+void InstallConfig::KeepLastRun()
+{
+    fJournal.Close();
+    fLock.Unlock();
+}
+
+void InstallConfig::EditScript(const char* fileName, const char* tag, const char* contents)
+{
+    std::string script = fileName != nullptr ? BootScriptPath(fileName) : std::string();
+    if (!script.empty() && fJournal.IsOpen()) {
+        // The folders the edit may make, for the script and for its login hook, are
+        // journalled before they are made, outermost first.
+        for (std::string folder : {script, BootHooks::HookPath(script)}) {
+            std::vector<std::string> missing;
+            for (folder = folder.substr(0, folder.find_last_of('/'));
+                 !folder.empty() && !TreeOps::Exists(folder);
+                 folder = folder.substr(0, folder.find_last_of('/')))
+                missing.push_back(folder);
+            for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+                fJournal.Note({"folder", *it});
+        }
+        bool existed = TreeOps::Exists(script);
+        std::string copy = existed ? fJournal.KeepScriptCopy(script) : std::string();
+        int32 record =
+            fJournal.Note({"script", script, tag != nullptr ? tag : "", existed ? "1" : "0", copy});
+        EditScriptFile(fileName, tag, contents, &fCreated);
+        fJournal.Confirm(record);
+        return;
+    }
+    EditScriptFile(fileName, tag, contents, &fCreated);
+}
+
+std::string InstallConfig::NewInstallationId()
+{
+    return JournalFile::UniqueId();
+}
