@@ -272,6 +272,24 @@ void BFilePanel::EnterSelected()
     std::string path = fFolder == "/" ? "/" + fNames[line - 1] : fFolder + "/" + fNames[line - 1];
     if (BEntry(path.c_str(), true).IsDirectory())
         SetPanelDirectory(path.c_str());
+    else
+        ShowWhatIsThere();
+}
+
+void BFilePanel::ShowWhatIsThere()
+{
+    std::string folder = fFolder;
+    while (!folder.empty() && !BEntry(folder.c_str(), true).IsDirectory()) {
+        BPath path(folder.c_str());
+        BPath parent;
+        if (path.GetParent(&parent) != B_OK)
+            break;
+        folder = parent.Path();
+    }
+    if (folder != fFolder && BEntry(folder.c_str(), true).IsDirectory())
+        SetPanelDirectory(folder.c_str());
+    else
+        Refresh();
 }
 
 void BFilePanel::GoToParent()
@@ -290,6 +308,14 @@ void BFilePanel::Open()
     std::string path = fFolder;
     if (line >= 1 && line <= int(fNames.size()))
         path = fFolder == "/" ? "/" + fNames[line - 1] : fFolder + "/" + fNames[line - 1];
+    // What was listed may have gone since (another program removed it): nothing is sent
+    // and the listing shows what is there now.
+    bool gone = path == fFolder ? !BEntry(path.c_str(), true).IsDirectory()
+                                : !BEntry(path.c_str(), false).Exists();
+    if (gone) {
+        ShowWhatIsThere();
+        return;
+    }
     entry_ref ref;
     if (path.empty() || !RefOf(path.c_str(), ref))
         return;

@@ -4,7 +4,9 @@
 // folder shown) to its target. "Cancel" and the close box hide it. The panel does not
 // hide itself after sending unless asked to, so a refused choice can be made again.
 // Hidden dot-entries are not listed. The folder's path may be typed; "New Folder" makes
-// a folder in the one shown; the window may be resized. Main thread.
+// a folder in the one shown; the window may be resized. An entry or folder that has gone
+// since it was listed is never sent: the panel shows what is there now instead (the
+// nearest folder left when the one shown has gone). Main thread.
 #pragma once
 
 #include "EntryRef.h"
@@ -84,6 +86,9 @@ protected:
 
 private:
     struct Widgets;
+
+    // Lists the folder shown again, or its nearest ancestor left when it has gone.
+    void ShowWhatIsThere();
 
     std::unique_ptr<Widgets> fWidgets;
     BMessenger fTarget;
