@@ -46,7 +46,10 @@ BMessage LibPictureButton::TipMessage(bool show) const
 
 void LibPictureButton::PostTip(bool show)
 {
-    if (fTipText.Length() == 0 || Window() == nullptr || !Window()->IsActive() || be_app == nullptr)
+    // A tip is offered only in the active window, but taking one away is always allowed:
+    // the tip may have been shown while the window was active.
+    if (fTipText.Length() == 0 || Window() == nullptr || be_app == nullptr ||
+        (show && !Window()->IsActive()))
         return;
     be_app->PostMessage(TipMessage(show));
 }

@@ -1,8 +1,8 @@
 // LibPictureButton: a picture button made from raw 8-bit colour-mapped pixel arrays that
 // can carry a tool tip: entering it posts a tip message (the tip code, "show" true, the
 // text and the screen point just right of its top edge) to the application, leaving or
-// clicking it posts one with "show" false. Tips are posted only while the text is set and
-// the window is active. Main thread.
+// clicking it posts one with "show" false. Tips are posted only while the text is set, and
+// shown only while the window is active. Main thread.
 #pragma once
 
 #include "LibString.h"
