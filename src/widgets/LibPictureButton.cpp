@@ -28,7 +28,6 @@ void LibPictureButton::AddTip(const ulong& code, const char* text)
 
 void LibPictureButton::MakeFocus(bool focus)
 {
-    fHasFocus = focus;
     BPictureButton::MakeFocus(focus);
 }
 

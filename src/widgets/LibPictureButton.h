@@ -21,7 +21,9 @@ public:
     const char* TipText() const { return fTipText.String(); }
     uint32 TipCode() const { return fTipCode; }
     void MakeFocus(bool focus = true);
-    bool HasFocus() const { return fHasFocus; }
+    // Whether the button holds the keyboard focus now (the focus may have moved on by
+    // Tab or a click since MakeFocus).
+    bool HasFocus() const { return IsFocus(); }
 
     void MouseDown(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragged) override;
@@ -32,7 +34,6 @@ public:
 private:
     void PostTip(bool show);
 
-    bool fHasFocus = false;
     uint32 fTipCode = 0;
     LibString fTipText;
 };
