@@ -192,7 +192,45 @@ TEST_F(FolderChooser, ATypedFolderIsShownAndAnythingElseRefused)
     type(fRoot / "notes.txt");
     type(fRoot / "no such folder");
     EXPECT_EQ(fPanel->PanelPath(), fRoot / "Applications/Tools");
+    // The field shows the folder shown again after a refusal.
+    EXPECT_STREQ(field->value(), (fRoot / "Applications/Tools").c_str());
+    // A relative path starts from the folder shown, whatever the working folder.
+    type("..");
+    EXPECT_EQ(fPanel->PanelPath(), fRoot / "Applications");
+    type("Tools");
+    EXPECT_EQ(fPanel->PanelPath(), fRoot / "Applications/Tools");
+    type("../../Documents");
+    EXPECT_EQ(fPanel->PanelPath(), fRoot / "Documents");
     EXPECT_TRUE(Chosen().empty());
+}
+
+TEST_F(FolderChooser, KeysMoveTheHighlightAndReturnOpens)
+{
+    fPanel->Show();
+    Settle();
+    ClickLine(1);
+    guitest::PressKey(fPanel->Window(), FL_Down);
+    Settle();
+    guitest::PressKey(fPanel->Window(), FL_Enter, "\r");
+    Settle();
+    EXPECT_EQ(Chosen(), Strings({fRoot / "Documents"}));
+}
+
+TEST_F(FolderChooser, OpensCentredOverTheWindowItServesAndOnTheScreen)
+{
+    fWindow->MoveTo(100, 80);
+    Settle();
+    fPanel->ShowOver(fWindow->FlWindow());
+    fPanel->Show();
+    Settle();
+    Fl_Window* over = fWindow->FlWindow();
+    Fl_Double_Window* panel = fPanel->Window();
+    int sx = 0, sy = 0, sw = 0, sh = 0;
+    Fl::screen_xywh(sx, sy, sw, sh, over->x(), over->y(), over->w(), over->h());
+    int x = std::clamp(over->x() + (over->w() - panel->w()) / 2, sx, sx + sw - panel->w());
+    int y = std::clamp(over->y() + (over->h() - panel->h()) / 2, sy, sy + sh - panel->h());
+    EXPECT_EQ(panel->x(), x);
+    EXPECT_EQ(panel->y(), y);
 }
 
 TEST_F(FolderChooser, NewFolderIsMadeHighlightedAndNumberedWhenTaken)

@@ -64,8 +64,7 @@ BFilePanel::BFilePanel(file_panel_mode, BMessenger* target, const entry_ref* dir
     fWidgets->path->when(FL_WHEN_ENTER_KEY_ALWAYS);
     fWidgets->path->callback(
         [](Fl_Widget* widget, void* data) {
-            static_cast<BFilePanel*>(data)->SetPanelDirectory(
-                static_cast<Fl_Input*>(widget)->value());
+            static_cast<BFilePanel*>(data)->GoToTyped(static_cast<Fl_Input*>(widget)->value());
         },
         this);
     fWidgets->list = new Fl_Hold_Browser(m, m + Scaled(26), w - 2 * m, h - 3 * m - bh - Scaled(26));
@@ -192,6 +191,20 @@ void BFilePanel::SetPanelDirectory(const char* path)
     BPath normal(path, nullptr, true);
     fFolder = normal.InitCheck() == B_OK ? normal.Path() : path;
     Refresh();
+}
+
+void BFilePanel::GoToTyped(const char* text)
+{
+    if (text == nullptr || *text == '\0')
+        return;
+    std::string path = text;
+    // A name typed without a leading slash is one inside the folder shown, never in the
+    // program's working folder.
+    if (path[0] != '/' && !fFolder.empty())
+        path = (fFolder == "/" ? "/" : fFolder + "/") + path;
+    SetPanelDirectory(path.c_str());
+    // Refused (not a folder): the field shows the folder shown again.
+    fWidgets->path->value(fFolder.c_str());
 }
 
 void BFilePanel::GetPanelDirectory(entry_ref* ref) const
