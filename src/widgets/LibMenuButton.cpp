@@ -20,7 +20,8 @@ void LibMenuButton::SetEnabled(bool enabled)
 
 void LibMenuButton::MakeFocus(bool focus)
 {
-    BView::MakeFocus(focus);
+    // The menu is what takes keys; the label beside it never holds the focus.
+    fMenu->MakeFocus(focus);
 }
 
 void LibMenuButton::AddItem(const char* label, BMessage* message, const long& index)

@@ -15,6 +15,7 @@ public:
                   uint32 resizingMode = B_FOLLOW_LEFT | B_FOLLOW_TOP);
 
     void SetEnabled(bool enabled) override;
+    // Gives the focus to the menu, or takes it away from it.
     void MakeFocus(bool focus = true);
     LibMenuField* MenuField() const { return fMenu; }
 

@@ -83,7 +83,7 @@ void LibMenuField::KeyDown(const char* bytes, int32 numBytes)
 {
     int32 current = IndexOf(FindMarked());
     int32 count = CountItems();
-    if (numBytes < 1 || current < 0 || count == 0)
+    if (numBytes < 1 || current < 0 || count == 0 || !IsEnabled())
         return;
     int32 next = current;
     switch (bytes[0]) {

@@ -1,6 +1,6 @@
 // LibMenuField: a menu field managed by label: items are added, found, marked and
 // enabled by their labels. Up, down, Home and End move the mark (wrapping at the ends)
-// and post the newly marked item's message. Main thread.
+// and post the newly marked item's message; a disabled field ignores them. Main thread.
 #pragma once
 
 #include "MenuField.h"

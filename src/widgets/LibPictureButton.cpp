@@ -28,7 +28,6 @@ void LibPictureButton::AddTip(const ulong& code, const char* text)
 
 void LibPictureButton::MakeFocus(bool focus)
 {
-    fHasFocus = focus;
     BPictureButton::MakeFocus(focus);
 }
 
@@ -46,7 +45,10 @@ BMessage LibPictureButton::TipMessage(bool show) const
 
 void LibPictureButton::PostTip(bool show)
 {
-    if (fTipText.Length() == 0 || Window() == nullptr || !Window()->IsActive() || be_app == nullptr)
+    // A tip is offered only in the active window, but taking one away is always allowed:
+    // the tip may have been shown while the window was active.
+    if (fTipText.Length() == 0 || Window() == nullptr || be_app == nullptr ||
+        (show && !Window()->IsActive()))
         return;
     be_app->PostMessage(TipMessage(show));
 }

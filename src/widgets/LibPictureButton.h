@@ -1,8 +1,8 @@
 // LibPictureButton: a picture button made from raw 8-bit colour-mapped pixel arrays that
 // can carry a tool tip: entering it posts a tip message (the tip code, "show" true, the
 // text and the screen point just right of its top edge) to the application, leaving or
-// clicking it posts one with "show" false. Tips are posted only while the text is set and
-// the window is active. Main thread.
+// clicking it posts one with "show" false. Tips are posted only while the text is set, and
+// shown only while the window is active. Main thread.
 #pragma once
 
 #include "LibString.h"
@@ -21,7 +21,9 @@ public:
     const char* TipText() const { return fTipText.String(); }
     uint32 TipCode() const { return fTipCode; }
     void MakeFocus(bool focus = true);
-    bool HasFocus() const { return fHasFocus; }
+    // Whether the button holds the keyboard focus now (the focus may have moved on by
+    // Tab or a click since MakeFocus).
+    bool HasFocus() const { return IsFocus(); }
 
     void MouseDown(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragged) override;
@@ -32,7 +34,6 @@ public:
 private:
     void PostTip(bool show);
 
-    bool fHasFocus = false;
     uint32 fTipCode = 0;
     LibString fTipText;
 };

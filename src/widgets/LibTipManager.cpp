@@ -1,6 +1,7 @@
 #include "LibTipManager.h"
 
 #include "LibTipWin.h"
+#include "MainThread.h"
 
 #include <chrono>
 
@@ -13,20 +14,28 @@ LibTipManager::~LibTipManager()
 
 void LibTipManager::MessageReceived(BMessage* message)
 {
-    if (!fEnabled || message == nullptr)
+    if (message == nullptr)
+        return;
+    bool show = message->GetBool("show");
+    // With tips off none is shown, but one shown before is still taken away.
+    if (!fEnabled && (show || fTipWin == nullptr))
         return;
     if (fTipWin == nullptr) {
         fTipWin = new LibTipWin;
         fTipWin->Run();
     }
-    if (!message->GetBool("show")) {
+    // Every message cancels a showing the tip's thread may have handed over already.
+    uint64 number = ++*fTipNumber;
+    if (!show) {
+        Kill();
         fTipWin->Lock();
         if (!fTipWin->IsHidden())
             fTipWin->Hide();
         fTipWin->Unlock();
-        Kill();
         return;
     }
+    Kill();
+    fWaitingTip = number;
     std::string text = message->GetString("tip");
     fTipWin->SetText(text.c_str());
     BPoint where;
@@ -57,7 +66,15 @@ int32 LibTipManager::Action()
     }
     Stop().ClearWaker();
     StopContext::Checkpoint();
-    fTipWin->Pop();
-    fTipWin->SetPulseRate(4000000);
+    std::weak_ptr<uint64> current = fTipNumber;
+    uint64 number = fWaitingTip;
+    LibTipWin* tip = fTipWin;
+    MainThread::Post([current, number, tip] {
+        std::shared_ptr<uint64> latest = current.lock();
+        if (latest == nullptr || *latest != number)
+            return;
+        tip->Pop();
+        tip->SetPulseRate(4000000);
+    });
     return 0;
 }

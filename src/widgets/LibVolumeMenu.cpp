@@ -37,19 +37,35 @@ std::string LibVolumeMenu::DisplayName(const std::string& volumeName) const
 std::string LibVolumeMenu::CurrentVolumeName() const
 {
     long index = CurrentSelection();
-    return index >= 0 && size_t(index) < fNames.size() ? fNames[index] : std::string();
+    return index >= 0 && size_t(index) < fItems.size() ? fItems[index].name : std::string();
+}
+
+long LibVolumeMenu::Find(const Item& wanted) const
+{
+    long sameName = -1;
+    for (size_t i = 0; i < fItems.size(); i++) {
+        if (fItems[i].name != wanted.name)
+            continue;
+        if (fItems[i].device == wanted.device)
+            return long(i);
+        if (sameName < 0)
+            sameName = long(i);
+    }
+    return sameName;
 }
 
 void LibVolumeMenu::Update()
 {
-    std::string marked = CurrentVolumeName();
+    long index = CurrentSelection();
+    bool hadMark = index >= 0 && size_t(index) < fItems.size();
+    Item marked = hadMark ? fItems[index] : Item{std::string(), -1};
     Clear();
-    fNames.clear();
+    fItems.clear();
     BVolumeRoster roster;
     BVolume boot;
     if (roster.GetBootVolume(&boot) == B_OK) {
         AddItem(DisplayName(boot.Name()).c_str(), new BMessage(fItemCode));
-        fNames.push_back(boot.Name());
+        fItems.push_back({boot.Name(), boot.Device()});
     }
     roster.Rewind();
     BVolume volume;
@@ -60,31 +76,40 @@ void LibVolumeMenu::Update()
         if (name.empty())
             continue;
         AddItem(DisplayName(name).c_str(), new BMessage(fItemCode));
-        fNames.push_back(name);
+        fItems.push_back({name, volume.Device()});
         // Two volumes may share a name; the item just added is the last one.
         SetEnableItemAt(CountItems() - 1, !Excludes(volume));
     }
-    for (size_t i = 0; !marked.empty() && i < fNames.size(); i++) {
-        if (fNames[i] == marked) {
-            SetItem(long(i));
-            break;
-        }
+    if (hadMark && !marked.name.empty()) {
+        long again = Find(marked);
+        if (again >= 0)
+            SetItem(again);
     }
 }
 
 bool LibVolumeMenu::GetCurrentVolume(BVolume& volume) const
 {
     long index = CurrentSelection();
-    if (index < 0 || size_t(index) >= fNames.size() || fNames[index].empty())
+    if (index < 0 || size_t(index) >= fItems.size() || fItems[index].name.empty())
         return false;
-    const std::string& name = fNames[index];
+    const Item& wanted = fItems[index];
     BVolumeRoster roster;
     BVolume each;
+    bool haveSameName = false;
+    BVolume sameName;
     while (roster.GetNextVolume(&each) == B_OK) {
-        if (each.Name() == name) {
+        if (each.Name() != wanted.name)
+            continue;
+        if (each.Device() == wanted.device) {
             volume = each;
             return true;
         }
+        if (!haveSameName) {
+            sameName = each;
+            haveSameName = true;
+        }
     }
-    return false;
+    if (haveSameName)
+        volume = sameName;
+    return haveSameName;
 }

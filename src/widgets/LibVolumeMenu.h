@@ -7,20 +7,22 @@
 
 #include "LibMenuButton.h"
 
+#include "Volume.h"
+
 #include <string>
 #include <vector>
-
-class BVolume;
 
 class LibVolumeMenu : public LibMenuButton
 {
 public:
     LibVolumeMenu(BPoint where, const char* name, uint32 itemMessageCode, float divider);
 
-    // Rebuilds the items and marks the previously marked label again when it is there.
+    // Rebuilds the items and marks the previously marked volume again when it is there
+    // (the same device under the same name, else the first volume of that name).
     void Update();
-    // The first mounted volume whose name is the marked item's volume's name; false when
-    // none.
+    // The mounted volume of the marked item: the same device under the same name, else
+    // (the device was mounted again under another number) the first volume of that name;
+    // false when none.
     bool GetCurrentVolume(BVolume& volume) const;
     // The name of the marked item's volume; empty when none is marked.
     std::string CurrentVolumeName() const;
@@ -43,5 +45,14 @@ private:
     bool fReadOnly = false;
     bool fOnlyNative = true;
     uint32 fItemCode;
-    std::vector<std::string> fNames; // the volume name behind each item
+    // The volume behind each item: volumes may share a name, never a device.
+    struct Item {
+        std::string name;
+        dev_t32 device;
+    };
+    // The index of the item for that volume: the same device and name, else the first of
+    // the name; -1 when none.
+    long Find(const Item& wanted) const;
+
+    std::vector<Item> fItems;
 };

@@ -64,8 +64,7 @@ BFilePanel::BFilePanel(file_panel_mode, BMessenger* target, const entry_ref* dir
     fWidgets->path->when(FL_WHEN_ENTER_KEY_ALWAYS);
     fWidgets->path->callback(
         [](Fl_Widget* widget, void* data) {
-            static_cast<BFilePanel*>(data)->SetPanelDirectory(
-                static_cast<Fl_Input*>(widget)->value());
+            static_cast<BFilePanel*>(data)->GoToTyped(static_cast<Fl_Input*>(widget)->value());
         },
         this);
     fWidgets->list = new Fl_Hold_Browser(m, m + Scaled(26), w - 2 * m, h - 3 * m - bh - Scaled(26));
@@ -194,6 +193,20 @@ void BFilePanel::SetPanelDirectory(const char* path)
     Refresh();
 }
 
+void BFilePanel::GoToTyped(const char* text)
+{
+    if (text == nullptr || *text == '\0')
+        return;
+    std::string path = text;
+    // A name typed without a leading slash is one inside the folder shown, never in the
+    // program's working folder.
+    if (path[0] != '/' && !fFolder.empty())
+        path = (fFolder == "/" ? "/" : fFolder + "/") + path;
+    SetPanelDirectory(path.c_str());
+    // Refused (not a folder): the field shows the folder shown again.
+    fWidgets->path->value(fFolder.c_str());
+}
+
 void BFilePanel::GetPanelDirectory(entry_ref* ref) const
 {
     if (ref != nullptr && !fFolder.empty())
@@ -272,6 +285,24 @@ void BFilePanel::EnterSelected()
     std::string path = fFolder == "/" ? "/" + fNames[line - 1] : fFolder + "/" + fNames[line - 1];
     if (BEntry(path.c_str(), true).IsDirectory())
         SetPanelDirectory(path.c_str());
+    else
+        ShowWhatIsThere();
+}
+
+void BFilePanel::ShowWhatIsThere()
+{
+    std::string folder = fFolder;
+    while (!folder.empty() && !BEntry(folder.c_str(), true).IsDirectory()) {
+        BPath path(folder.c_str());
+        BPath parent;
+        if (path.GetParent(&parent) != B_OK)
+            break;
+        folder = parent.Path();
+    }
+    if (folder != fFolder && BEntry(folder.c_str(), true).IsDirectory())
+        SetPanelDirectory(folder.c_str());
+    else
+        Refresh();
 }
 
 void BFilePanel::GoToParent()
@@ -290,6 +321,14 @@ void BFilePanel::Open()
     std::string path = fFolder;
     if (line >= 1 && line <= int(fNames.size()))
         path = fFolder == "/" ? "/" + fNames[line - 1] : fFolder + "/" + fNames[line - 1];
+    // What was listed may have gone since (another program removed it): nothing is sent
+    // and the listing shows what is there now.
+    bool gone = path == fFolder ? !BEntry(path.c_str(), true).IsDirectory()
+                                : !BEntry(path.c_str(), false).Exists();
+    if (gone) {
+        ShowWhatIsThere();
+        return;
+    }
     entry_ref ref;
     if (path.empty() || !RefOf(path.c_str(), ref))
         return;

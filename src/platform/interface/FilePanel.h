@@ -3,8 +3,11 @@
 // "Open" sends its message with the chosen refs ("refs": the highlighted entry, else the
 // folder shown) to its target. "Cancel" and the close box hide it. The panel does not
 // hide itself after sending unless asked to, so a refused choice can be made again.
-// Hidden dot-entries are not listed. The folder's path may be typed; "New Folder" makes
-// a folder in the one shown; the window may be resized. Main thread.
+// Hidden dot-entries are not listed. The folder's path may be typed (a relative one from
+// the folder shown); "New Folder" makes
+// a folder in the one shown; the window may be resized. An entry or folder that has gone
+// since it was listed is never sent: the panel shows what is there now instead (the
+// nearest folder left when the one shown has gone). Main thread.
 #pragma once
 
 #include "EntryRef.h"
@@ -84,6 +87,11 @@ protected:
 
 private:
     struct Widgets;
+
+    // Lists the folder shown again, or its nearest ancestor left when it has gone.
+    void ShowWhatIsThere();
+    // Goes to the folder typed into the path field (relative to the folder shown).
+    void GoToTyped(const char* text);
 
     std::unique_ptr<Widgets> fWidgets;
     BMessenger fTarget;

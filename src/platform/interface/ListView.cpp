@@ -30,6 +30,9 @@ bool BListView::AddItem(BListItem* item, int32 index)
         return false;
     item->Update(this, &Font());
     fItems.insert(fItems.begin() + index, item);
+    // The keys go on from the same row, wherever it now is.
+    if (fAnchor >= index)
+        fAnchor++;
     ContentsChanged();
     return true;
 }
@@ -42,6 +45,10 @@ BListItem* BListView::RemoveItem(int32 index)
     bool wasSelected = item->IsSelected();
     fItems.erase(fItems.begin() + index);
     item->Deselect();
+    if (fAnchor > index)
+        fAnchor--;
+    else if (fAnchor == index)
+        fAnchor = -1;
     ContentsChanged();
     if (wasSelected)
         Notify();
@@ -231,10 +238,14 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
     if (fReadOnly || numBytes < 1 || CountItems() == 0)
         return;
     int32 current = fAnchor >= 0 ? fAnchor : CurrentSelection();
+    // Where the key goes, and which way to look on from there for an enabled row: the
+    // keys, like clicks, never choose a disabled row.
     int32 next = current;
+    int32 step = 1;
     switch (bytes[0]) {
     case B_UP_ARROW:
         next = current <= 0 ? 0 : current - 1;
+        step = -1;
         break;
     case B_DOWN_ARROW:
         next = current < 0 ? 0 : std::min(current + 1, CountItems() - 1);
@@ -244,6 +255,7 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
         break;
     case B_END:
         next = CountItems() - 1;
+        step = -1;
         break;
     case B_SPACE:
         if (fType == B_MULTIPLE_SELECTION_LIST && current >= 0) {
@@ -256,6 +268,10 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
     default:
         return;
     }
+    while (next >= 0 && next < CountItems() && !fItems[next]->IsEnabled())
+        next += step;
+    if (next < 0 || next >= CountItems())
+        return; // nothing enabled that way: the selection stays
     Select(next, false);
     BRect frame = ItemFrame(next);
     ScrollToShow(frame.top, frame.bottom + 1);

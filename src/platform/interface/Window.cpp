@@ -457,7 +457,19 @@ void BWindow::Activate(bool active)
 
 bool BWindow::IsActive() const
 {
-    return fWindow->shown() && Fl::first_window() == fWindow;
+    // Windows that avoid the focus (tool tips) never become active, so showing one leaves
+    // the window in front of it active.
+    if (!fWindow->shown() || (fFlags & B_AVOID_FOCUS) != 0)
+        return false;
+    for (Fl_Window* window = Fl::first_window(); window != nullptr;
+         window = Fl::next_window(window)) {
+        if (window == fWindow)
+            return true;
+        BWindow* owner = FromFlWindow(window);
+        if (owner == nullptr || (owner->fFlags & B_AVOID_FOCUS) == 0)
+            return false;
+    }
+    return false;
 }
 
 void BWindow::Quit()

@@ -44,6 +44,8 @@ public:
     void Hide();
     bool IsHidden() const;
     void Activate(bool active = true);
+    // Whether the window is in front of the program's other shown windows, those that
+    // avoid the focus (B_AVOID_FOCUS, as tool tips) aside; such a window is never active.
     bool IsActive() const;
     // Hides the window, stops its messages and frees it after the current message.
     virtual void Quit();
