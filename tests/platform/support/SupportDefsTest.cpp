@@ -1,4 +1,5 @@
 #include "SupportDefs.h"
+#include "SystemCalls.h"
 
 #include <gtest/gtest.h>
 
