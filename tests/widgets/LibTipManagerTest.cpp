@@ -248,3 +248,16 @@ TEST_F(Tips, TheTipMessageCarriesTextAndPlace)
     EXPECT_FALSE(hide.GetBool("show"));
     EXPECT_FALSE(hide.HasString("tip"));
 }
+
+TEST_F(Tips, ATipDueAfterItsWindowWasFreedIsLeftAlone)
+{
+    BMessage show = fButton->TipMessage(true);
+    show.AddInt16("sdelay", 0);
+    fApp->fTips.MessageReceived(&show);
+    WaitForTipThread();
+    // As when the application's run ends: its windows are freed, the tip's among them,
+    // while the showing is still to be handled.
+    delete Tip();
+    Settle();
+    EXPECT_EQ(BWindow::Windows().size(), 1u);
+}
