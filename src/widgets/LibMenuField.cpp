@@ -41,7 +41,9 @@ void LibMenuField::SetEnableItem(const char* label, const bool& enabled)
 
 void LibMenuField::SetItem(const long& index)
 {
-    if (BMenuItem* item = ItemAt(int32(index)))
+    // A separator is no choice: it is never marked.
+    BMenuItem* item = ItemAt(int32(index));
+    if (item != nullptr && !item->IsSeparator())
         Mark(item);
 }
 

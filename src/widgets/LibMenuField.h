@@ -20,6 +20,7 @@ public:
     LibString Text() const;
     void SetText(const char* label);
     void SetEnableItem(const char* label, const bool& enabled);
+    // Marks the item at the index; nothing for an index out of range or a separator.
     void SetItem(const long& index);
     long CurrentSelection() const;
     bool RemoveItem(const char* label);

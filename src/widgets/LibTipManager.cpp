@@ -3,7 +3,9 @@
 #include "LibTipWin.h"
 #include "MainThread.h"
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 LibTipManager::LibTipManager() = default;
 
@@ -72,6 +74,10 @@ int32 LibTipManager::Action()
     MainThread::Post([current, number, tip] {
         std::shared_ptr<uint64> latest = current.lock();
         if (latest == nullptr || *latest != number)
+            return;
+        // The application frees its windows when its run ends, the tip's among them.
+        std::vector<BWindow*> windows = BWindow::Windows();
+        if (std::find(windows.begin(), windows.end(), tip) == windows.end() || tip->IsQuitting())
             return;
         tip->Pop();
         tip->SetPulseRate(4000000);

@@ -251,8 +251,12 @@ TEST(LibMenuField, RemovingItemsKeepsTheMarkOnItsItem)
     EXPECT_EQ(shown.Choice()->value(), 1);
     shown.field->SetItem(0);
     EXPECT_EQ(std::string(shown.field->Text().String()), "b");
-    // An index past the end changes nothing.
+    // An index past the end, or of a separator, changes nothing.
     shown.field->SetItem(5);
     EXPECT_EQ(std::string(shown.field->Text().String()), "b");
+    shown.field->AddSeparatorItem();
+    shown.field->SetItem(2);
+    EXPECT_EQ(std::string(shown.field->Text().String()), "b");
+    EXPECT_EQ(shown.field->CurrentSelection(), 0);
     EXPECT_TRUE(shown.Chosen().empty());
 }

@@ -179,12 +179,24 @@ TEST_F(Tips, AHideBeforeTheDelayEndsMeansNoTip)
 TEST_F(Tips, AHideAfterTheTipWasDueStillWins)
 {
     // The tip's thread has ended and asked for the tip to be shown, but that request has
-    // not been handled yet when the pointer leaves.
-    PointAtButton();
+    // not been handled yet when the hide comes.
+    BMessage show = fButton->TipMessage(true);
+    show.AddInt16("sdelay", 0);
+    fApp->fTips.MessageReceived(&show);
     WaitForTipThread();
-    MovePointer(1, 1);
+    BMessage hide = fButton->TipMessage(false);
+    fApp->fTips.MessageReceived(&hide);
     Settle();
     EXPECT_FALSE(TipShown());
+    // So does a newer tip: only the last one asked for is shown.
+    fApp->fTips.MessageReceived(&show);
+    WaitForTipThread();
+    BMessage other = fButton->TipMessage(true);
+    other.ReplaceString("tip", "Another tip");
+    other.AddInt16("sdelay", 0);
+    fApp->fTips.MessageReceived(&other);
+    ASSERT_TRUE(WaitForTip());
+    EXPECT_STREQ(Tip()->Text(), "Another tip");
 }
 
 TEST_F(Tips, NoTipsWhileTipsAreOff)
@@ -235,4 +247,17 @@ TEST_F(Tips, TheTipMessageCarriesTextAndPlace)
     BMessage hide = fButton->TipMessage(false);
     EXPECT_FALSE(hide.GetBool("show"));
     EXPECT_FALSE(hide.HasString("tip"));
+}
+
+TEST_F(Tips, ATipDueAfterItsWindowWasFreedIsLeftAlone)
+{
+    BMessage show = fButton->TipMessage(true);
+    show.AddInt16("sdelay", 0);
+    fApp->fTips.MessageReceived(&show);
+    WaitForTipThread();
+    // As when the application's run ends: its windows are freed, the tip's among them,
+    // while the showing is still to be handled.
+    delete Tip();
+    Settle();
+    EXPECT_EQ(BWindow::Windows().size(), 1u);
 }

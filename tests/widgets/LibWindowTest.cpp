@@ -208,3 +208,26 @@ TEST_F(HelpKey, PopShowsAHiddenWindowAndAScreenChangeCentresIt)
     EXPECT_EQ(fWindow->Frame().left, centre.x);
     EXPECT_EQ(fWindow->Frame().top, centre.y);
 }
+
+TEST(LibWindow, SetPositionPlacesBesideAnotherWindowWithinTheScreen)
+{
+    REQUIRE_DISPLAY();
+    auto* main = new LibWindow(BRect(200, 150, 499, 349), "main", B_TITLED_WINDOW_LOOK,
+                               B_NORMAL_WINDOW_FEEL, 0);
+    auto* side =
+        new LibWindow(BRect(0, 0, 99, 49), "side", B_TITLED_WINDOW_LOOK, B_NORMAL_WINDOW_FEEL, 0);
+    BScreen screen;
+    BRect mainFrame = main->Frame();
+    side->SetPosition(LibWindow::kMiddleRight, main);
+    BPoint expected = LibWindow::PositionFor(LibWindow::kMiddleRight, side->Bounds(),
+                                             B_TITLED_WINDOW, screen.Frame(), &mainFrame);
+    EXPECT_EQ(side->Frame().left, expected.x);
+    EXPECT_EQ(side->Frame().top, expected.y);
+    EXPECT_EQ(side->Frame().left, mainFrame.right + 20);
+    side->SetPosition(LibWindow::kBottomRight, nullptr);
+    BRect frame = side->Frame();
+    EXPECT_EQ(frame.right, screen.Frame().right - 10);
+    EXPECT_EQ(frame.bottom, screen.Frame().bottom - 10);
+    delete side;
+    delete main;
+}

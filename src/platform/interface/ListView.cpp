@@ -257,6 +257,20 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
         next = CountItems() - 1;
         step = -1;
         break;
+    case B_PAGE_UP:
+    case B_PAGE_DOWN: {
+        // A page is as many whole rows as the view shows, at least one.
+        step = bytes[0] == B_PAGE_DOWN ? 1 : -1;
+        float room = Bounds().Height() + 1, used = 0;
+        next = current < 0 ? 0 : current;
+        for (int32 row = next + step; row >= 0 && row < CountItems(); row += step) {
+            used += fItems[row]->Height();
+            if (used > room && row != current + step)
+                break;
+            next = row;
+        }
+        break;
+    }
     case B_SPACE:
         if (fType == B_MULTIPLE_SELECTION_LIST && current >= 0) {
             if (IsItemSelected(current))

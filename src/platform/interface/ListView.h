@@ -1,8 +1,8 @@
 // BListView: a scrollable column of items with single or multiple selection. A click
 // selects the item under it (Shift or Ctrl toggles it in a multiple-selection list); a
-// click below the last item clears the selection; arrows, Home and End move it from the
-// row last clicked or chosen by key, passing over disabled rows. Whenever the selection
-// changes, the list calls SelectionChanged and posts a copy of its selection message to
+// click below the last item clears the selection; arrows, Page Up, Page Down, Home and
+// End move it from the row last clicked or chosen by key, passing over disabled rows. Whenever the
+// selection changes, the list calls SelectionChanged and posts a copy of its selection message to
 // its window. The list owns its items and deletes them with itself. Main thread.
 #pragma once
 

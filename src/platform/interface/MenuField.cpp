@@ -202,7 +202,9 @@ void BMenuField::SetEnabled(bool enabled)
 void BMenuField::Choose(int32 index)
 {
     BMenuItem* item = ItemAt(index);
-    if (item == nullptr || item->IsSeparator())
+    // Only what the user could pick: no separator, no disabled item, nothing while the
+    // field is disabled.
+    if (item == nullptr || item->IsSeparator() || !item->IsEnabled() || !fEnabled)
         return;
     Mark(item);
     if (item->Message() != nullptr && Window() != nullptr) {

@@ -30,7 +30,8 @@ public:
 
     void SetEnabled(bool enabled);
     bool IsEnabled() const { return fEnabled; }
-    // Marks the item and posts its message, as a choice by the user does.
+    // Marks the item and posts its message, as a choice by the user does; nothing for a
+    // separator, a disabled item or while the field is disabled.
     void Choose(int32 index);
     // Call after changing items' labels or states.
     void Refresh();

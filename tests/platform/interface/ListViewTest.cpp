@@ -233,6 +233,33 @@ TEST(BListView, HomeAndEndGoToTheEndsAndScrollThemIntoSight)
     EXPECT_EQ(shown.Notices(), Indexes({19, 18, 0}));
 }
 
+TEST(BListView, PageKeysMoveByWhatTheViewShows)
+{
+    REQUIRE_DISPLAY();
+    ShownList shown(B_SINGLE_SELECTION_LIST, 30, 60);
+    shown.Press(FL_Home);
+    // As many whole rows as fit in the view.
+    int32 perPage = int32((shown.list->Bounds().Height() + 1) / shown.list->ItemAt(0)->Height());
+    ASSERT_GT(perPage, 1);
+    shown.Press(FL_Page_Down);
+    EXPECT_EQ(shown.Selection(), Indexes({perPage}));
+    BRect row = shown.list->ItemFrame(perPage);
+    EXPECT_LE(row.bottom, shown.list->ScrollOffset() + shown.list->Bounds().Height() + 1);
+    shown.Press(FL_Page_Down);
+    EXPECT_EQ(shown.Selection(), Indexes({2 * perPage}));
+    shown.Press(FL_Page_Up);
+    EXPECT_EQ(shown.Selection(), Indexes({perPage}));
+    // At the ends a page goes as far as there are rows.
+    shown.Press(FL_Page_Up);
+    shown.Press(FL_Page_Up);
+    EXPECT_EQ(shown.Selection(), Indexes({0}));
+    shown.Press(FL_End);
+    shown.Press(FL_Page_Down);
+    EXPECT_EQ(shown.Selection(), Indexes({29}));
+    shown.Press(FL_Page_Up);
+    EXPECT_EQ(shown.Selection(), Indexes({29 - perPage}));
+}
+
 TEST(BListView, ArrowsMoveOnFromTheLastClickedRowOfAMultipleSelection)
 {
     REQUIRE_DISPLAY();
