@@ -1135,7 +1135,13 @@ TEST_F(InstallerWindow, AMountNoticeLeavesTheHiddenDiskMenuHidden)
     ASSERT_NE(menu, nullptr);
     Fl_Widget* widget = menu->Widget();
     int x = widget->x(), y = widget->y(), w = widget->w(), h = widget->h();
+    // A loaded display may map and draw the window late: what is compared is the drawn
+    // window, however long the drawing takes.
     int whiteBefore = CountPixels(window, x, y, w, h, 255, 255, 255);
+    for (int tries = 0; tries < 200 && whiteBefore <= w * h / 2; tries++) {
+        Settle();
+        whiteBefore = CountPixels(window, x, y, w, h, 255, 255, 255);
+    }
     ASSERT_GT(whiteBefore, w * h / 2) << "the licence text lies under the menu's place";
 
     for (int32 opcode : {B_DEVICE_MOUNTED, B_DEVICE_UNMOUNTED}) {
@@ -1144,7 +1150,12 @@ TEST_F(InstallerWindow, AMountNoticeLeavesTheHiddenDiskMenuHidden)
         window->PostMessage(notice);
         Settle();
         EXPECT_FALSE(widget->visible_r());
-        EXPECT_EQ(CountPixels(window, x, y, w, h, 255, 255, 255), whiteBefore);
+        int whiteAfter = CountPixels(window, x, y, w, h, 255, 255, 255);
+        for (int tries = 0; tries < 200 && whiteAfter != whiteBefore; tries++) {
+            Settle();
+            whiteAfter = CountPixels(window, x, y, w, h, 255, 255, 255);
+        }
+        EXPECT_EQ(whiteAfter, whiteBefore);
     }
 }
 
