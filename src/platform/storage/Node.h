@@ -8,12 +8,12 @@
 #pragma once
 
 #include "EntryRef.h"
+#include "HostTypes.h"
 #include "SupportDefs.h"
 
 #include <ctime>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 class BEntry;

@@ -2,16 +2,11 @@
 #include "SystemCalls.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
 namespace
 {
@@ -94,38 +89,16 @@ uint32 InfoChecksum(const uint8* data, size_t size)
 
 status_t ReadAt(int fd, void* buffer, size_t size, uint64 offset)
 {
-    uint8* out = static_cast<uint8*>(buffer);
-    while (size > 0) {
-        ssize_t done = pread(fd, out, size, off_t(offset));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return StatusFromErrno(errno);
-        }
-        if (done == 0)
-            return B_IO_ERROR; // the file shrank under us
-        out += done;
-        size -= size_t(done);
-        offset += uint64(done);
-    }
-    return B_OK;
+    size_t done = 0;
+    status_t status = SystemCalls::ReadFullAt(fd, buffer, size, off_t(offset), &done);
+    if (status == B_OK && done < size)
+        return B_IO_ERROR; // the file shrank under us
+    return status;
 }
 
 status_t WriteAt(int fd, const void* buffer, size_t size, uint64 offset)
 {
-    const uint8* in = static_cast<const uint8*>(buffer);
-    while (size > 0) {
-        ssize_t done = pwrite(fd, in, size, off_t(offset));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return StatusFromErrno(errno);
-        }
-        in += done;
-        size -= size_t(done);
-        offset += uint64(done);
-    }
-    return B_OK;
+    return SystemCalls::WriteFullAt(fd, buffer, size, off_t(offset));
 }
 
 // Sequential writer with a large buffer, so that small pieces cost no system call each.
@@ -265,31 +238,17 @@ private:
 // namespace are copied when permitted, user attributes must arrive.
 status_t CopyAttributes(int fromFd, int toFd)
 {
-    ssize_t listSize = flistxattr(fromFd, nullptr, 0);
-    if (listSize <= 0)
-        return B_OK; // none, or no attribute support on this file system
-    std::vector<char> names(size_t(listSize) + 1);
-    listSize = flistxattr(fromFd, names.data(), names.size() - 1);
-    if (listSize < 0)
-        return StatusFromErrno(errno);
-    names[size_t(listSize)] = '\0';
-    std::vector<char> value;
-    for (size_t pos = 0; pos < size_t(listSize);) {
-        const char* name = names.data() + pos;
-        pos += strlen(name) + 1;
-        bool required = strncmp(name, "user.", 5) == 0;
-        ssize_t size = fgetxattr(fromFd, name, nullptr, 0);
-        if (size < 0) {
-            if (required)
-                return StatusFromErrno(errno);
-            continue;
-        }
-        value.resize(size_t(size) + 1);
-        size = fgetxattr(fromFd, name, value.data(), size_t(size));
-        if (size < 0 || fsetxattr(toFd, name, value.data(), size_t(size), 0) != 0) {
-            if (required)
-                return StatusFromErrno(errno);
-        }
+    std::vector<std::string> names;
+    if (SystemCalls::ListAttributes(fromFd, &names) != B_OK)
+        return B_OK; // no attribute support on this file system
+    std::vector<uint8> value;
+    for (const std::string& name : names) {
+        bool required = name.compare(0, 5, "user.") == 0;
+        status_t status = SystemCalls::GetAttribute(fromFd, name.c_str(), &value);
+        if (status == B_OK)
+            status = SystemCalls::SetAttribute(toFd, name.c_str(), value.data(), value.size());
+        if (status != B_OK && required)
+            return SystemCalls::PlainStatus(status);
     }
     return B_OK;
 }
@@ -342,9 +301,9 @@ void BResources::DiscardChanges()
 void BResources::_Close()
 {
     if (fFd >= 0)
-        close(fFd);
+        SystemCalls::Close(fFd);
     if (fSpoolFd >= 0)
-        close(fSpoolFd);
+        SystemCalls::Close(fSpoolFd);
     fFd = -1;
     fSpoolFd = -1;
     fSpoolEnd = 0;
@@ -363,21 +322,22 @@ status_t BResources::_Open(const char* path, bool clobber)
         return B_BAD_VALUE;
     // Reading a file's resources (its version, for one) leaves its access time alone where
     // that is permitted.
-    fFd = open(path, O_RDONLY | O_CLOEXEC | O_NOATIME);
-    if (fFd < 0 && errno == EPERM)
-        fFd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fFd < 0)
-        return StatusFromErrno(errno);
+    FileDescriptor file;
+    status_t status = SystemCalls::Open(path, O_RDONLY | O_CLOEXEC | O_NOATIME, &file);
+    if (status == B_PERMISSION_DENIED)
+        status = SystemCalls::Open(path, O_RDONLY | O_CLOEXEC, &file);
+    if (status != B_OK)
+        return status;
+    fFd = file.Release();
     // Sync replaces the file at its resolved path; a file that is gone (such as the image
     // of a running program that was replaced) stays readable but cannot be written.
-    char* resolved = realpath(path, nullptr);
-    if (resolved != nullptr) {
+    std::string resolved;
+    if (SystemCalls::RealPath(path, &resolved) == B_OK)
         fPath = resolved;
-        free(resolved);
-    }
     struct stat st;
-    if (fstat(fFd, &st) != 0)
-        return StatusFromErrno(errno);
+    status = SystemCalls::GetFileStat(fFd, &st);
+    if (status != B_OK)
+        return status;
     if (!S_ISREG(st.st_mode))
         return B_BAD_VALUE;
     uint64 fileSize = uint64(st.st_size);
@@ -860,14 +820,15 @@ status_t BResources::_EnsureSpool()
     const char* folder = getenv("TMPDIR");
     if (folder == nullptr || folder[0] == '\0')
         folder = "/tmp";
-    fSpoolFd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fSpoolFd < 0) {
+    FileDescriptor spool;
+    if (SystemCalls::Open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, &spool, 0600) != B_OK) {
         std::string pattern = std::string(folder) + "/resources-spool-XXXXXX";
-        fSpoolFd = mkostemp(pattern.data(), O_CLOEXEC);
-        if (fSpoolFd < 0)
-            return StatusFromErrno(errno);
-        unlink(pattern.c_str());
+        status_t status = SystemCalls::MakeTemporaryFile(&pattern, O_CLOEXEC, &spool);
+        if (status != B_OK)
+            return status;
+        SystemCalls::Unlink(pattern.c_str());
     }
+    fSpoolFd = spool.Release();
     fSpoolEnd = 0;
     return B_OK;
 }
@@ -1145,54 +1106,57 @@ status_t BResources::Sync()
     if (fPath.empty())
         return B_ENTRY_NOT_FOUND;
     struct stat original;
-    if (fstat(fFd, &original) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::GetFileStat(fFd, &original);
+    if (status != B_OK)
+        return status;
     size_t slash = fPath.rfind('/');
     std::string folder = fPath.substr(0, slash);
     std::string temporary =
         (folder.empty() ? std::string() : folder) + "/." + fPath.substr(slash + 1) + ".XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return StatusFromErrno(errno);
+    FileDescriptor file;
+    status = SystemCalls::MakeTemporaryFile(&temporary, O_CLOEXEC, &file);
+    if (status != B_OK)
+        return status;
+    const int fd = file.Get();
 
     std::vector<uint64> offsets;
     std::vector<uint64> sizes;
-    status_t status = _WriteNewFile(fd, &offsets, &sizes);
+    status = _WriteNewFile(fd, &offsets, &sizes);
     if (status == B_OK)
         status = CopyAttributes(fFd, fd);
     if (status == B_OK) {
-        if (fchown(fd, original.st_uid, original.st_gid) != 0) {
-            // Only a privileged process can give the file away; keep our ownership.
-        }
-        if (fchmod(fd, original.st_mode & 07777) != 0 || fsync(fd) != 0)
-            status = StatusFromErrno(errno);
+        // Only a privileged process can give the file away; else it keeps our ownership.
+        SystemCalls::ChangeOwner(fd, original.st_uid, original.st_gid);
+        status = SystemCalls::ChangeMode(fd, original.st_mode & 07777);
+        if (status == B_OK)
+            status = SystemCalls::Sync(fd);
     }
-    if (close(fd) != 0 && status == B_OK)
-        status = StatusFromErrno(errno);
-    if (status == B_OK && rename(temporary.c_str(), fPath.c_str()) != 0)
-        status = StatusFromErrno(errno);
+    status_t closed = file.Close();
+    if (status == B_OK)
+        status = closed;
+    if (status == B_OK)
+        status = SystemCalls::Rename(temporary.c_str(), fPath.c_str());
     if (status != B_OK) {
-        unlink(temporary.c_str());
+        SystemCalls::Unlink(temporary.c_str());
         return status;
     }
-    int folderFd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        close(folderFd);
-    }
+    FileDescriptor folderFile;
+    if (SystemCalls::Open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
+                          &folderFile) == B_OK)
+        SystemCalls::Sync(folderFile.Get());
 
     // The new file is in place: read from it from now on.
-    int newFd = open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (newFd < 0) {
-        status = StatusFromErrno(errno);
+    FileDescriptor newFile;
+    status = SystemCalls::Open(fPath.c_str(), O_RDONLY | O_CLOEXEC, &newFile);
+    if (status != B_OK) {
         _Close();
         fInitStatus = status;
         return status;
     }
-    close(fFd);
-    fFd = newFd;
+    SystemCalls::Close(fFd);
+    fFd = newFile.Release();
     if (fSpoolFd >= 0)
-        close(fSpoolFd);
+        SystemCalls::Close(fSpoolFd);
     fSpoolFd = -1;
     fSpoolEnd = 0;
     if (fContainer != Container::kElf) {
