@@ -50,7 +50,7 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
     if (SystemCalls::RealPath(normal.c_str(), &resolved) == B_OK)
         normal = resolved;
     fMode = openMode;
-    return AdoptDescriptor(file.Release(), normal);
+    return AdoptDescriptor(std::move(file), normal);
 }
 
 status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)

@@ -96,26 +96,22 @@ BNode::~BNode()
 }
 
 BNode::BNode(BNode&& other) noexcept
-    : fPath(std::move(other.fPath)), fFd(other.fFd), fStatus(other.fStatus),
+    : fPath(std::move(other.fPath)), fFile(std::move(other.fFile)), fStatus(other.fStatus),
       fAttrNames(std::move(other.fAttrNames)), fAttrCursor(other.fAttrCursor),
       fAttrsListed(other.fAttrsListed)
 {
-    other.fFd = -1;
     other.fStatus = B_NO_INIT;
 }
 
 BNode& BNode::operator=(BNode&& other) noexcept
 {
     if (this != &other) {
-        if (fFd >= 0)
-            SystemCalls::Close(fFd);
         fPath = std::move(other.fPath);
-        fFd = other.fFd;
+        fFile = std::move(other.fFile);
         fStatus = other.fStatus;
         fAttrNames = std::move(other.fAttrNames);
         fAttrCursor = other.fAttrCursor;
         fAttrsListed = other.fAttrsListed;
-        other.fFd = -1;
         other.fStatus = B_NO_INIT;
     }
     return *this;
@@ -156,9 +152,7 @@ status_t BNode::SetTo(const BEntry* entry)
 
 void BNode::Unset()
 {
-    if (fFd >= 0)
-        SystemCalls::Close(fFd);
-    fFd = -1;
+    fFile.Close();
     fPath.clear();
     fStatus = B_NO_INIT;
     fAttrNames.clear();
@@ -166,10 +160,10 @@ void BNode::Unset()
     fAttrsListed = false;
 }
 
-status_t BNode::AdoptDescriptor(int fd, const std::string& path)
+status_t BNode::AdoptDescriptor(FileDescriptor file, const std::string& path)
 {
     Unset();
-    fFd = fd;
+    fFile = std::move(file);
     fPath = path;
     return fStatus = B_OK;
 }
@@ -180,8 +174,8 @@ status_t BNode::GetStat(struct stat* st) const
         return B_BAD_VALUE;
     if (fStatus != B_OK)
         return B_NO_INIT;
-    return fFd >= 0 ? SystemCalls::GetFileStat(fFd, st)
-                    : SystemCalls::GetLinkStat(fPath.c_str(), st);
+    return fFile.IsValid() ? SystemCalls::GetFileStat(fFile.Get(), st)
+                           : SystemCalls::GetLinkStat(fPath.c_str(), st);
 }
 
 status_t BNode::GetSize(off_t* size) const
@@ -202,8 +196,9 @@ status_t BNode::ReadRawAttr(const std::string& name, bool internal, type_code* t
         return B_NO_INIT;
     std::string key = EncodeName(name, internal);
     std::vector<uint8> value;
-    status_t error = fFd >= 0 ? SystemCalls::GetAttribute(fFd, key.c_str(), &value)
-                              : SystemCalls::GetLinkAttribute(fPath.c_str(), key.c_str(), &value);
+    status_t error = fFile.IsValid()
+                         ? SystemCalls::GetAttribute(fFile.Get(), key.c_str(), &value)
+                         : SystemCalls::GetLinkAttribute(fPath.c_str(), key.c_str(), &value);
     if (error == B_OK) {
         if (value.size() < 4)
             return B_BAD_DATA;
@@ -246,9 +241,10 @@ status_t BNode::WriteRawAttr(const std::string& name, bool internal, type_code t
         std::vector<uint8> value(4 + data.size());
         PutLE32(value.data(), type);
         std::copy(data.begin(), data.end(), value.begin() + 4);
-        error = fFd >= 0 ? SystemCalls::SetAttribute(fFd, key.c_str(), value.data(), value.size())
-                         : SystemCalls::SetLinkAttribute(fPath.c_str(), key.c_str(), value.data(),
-                                                         value.size());
+        error = fFile.IsValid() ? SystemCalls::SetAttribute(fFile.Get(), key.c_str(), value.data(),
+                                                            value.size())
+                                : SystemCalls::SetLinkAttribute(fPath.c_str(), key.c_str(),
+                                                                value.data(), value.size());
         if (error == B_OK) {
             // A value kept earlier in the fallback store must not linger.
             AttributeStore::Put(st, fPath, name, internal, 0, nullptr);
@@ -261,8 +257,8 @@ status_t BNode::WriteRawAttr(const std::string& name, bool internal, type_code t
     if (status != B_OK)
         return status;
     // An older value kept as an extended attribute would shadow the stored one.
-    if (fFd >= 0)
-        SystemCalls::RemoveAttribute(fFd, key.c_str());
+    if (fFile.IsValid())
+        SystemCalls::RemoveAttribute(fFile.Get(), key.c_str());
     else
         SystemCalls::RemoveLinkAttribute(fPath.c_str(), key.c_str());
     return B_OK;
@@ -273,8 +269,9 @@ status_t BNode::RemoveRawAttr(const std::string& name, bool internal)
     if (fStatus != B_OK)
         return B_NO_INIT;
     std::string key = EncodeName(name, internal);
-    status_t removed = fFd >= 0 ? SystemCalls::RemoveAttribute(fFd, key.c_str())
-                                : SystemCalls::RemoveLinkAttribute(fPath.c_str(), key.c_str());
+    status_t removed = fFile.IsValid()
+                           ? SystemCalls::RemoveAttribute(fFile.Get(), key.c_str())
+                           : SystemCalls::RemoveLinkAttribute(fPath.c_str(), key.c_str());
     struct stat st;
     status_t status = GetStat(&st);
     if (status != B_OK)
@@ -367,8 +364,8 @@ status_t BNode::RewindAttrs()
     fAttrCursor = 0;
     fAttrsListed = true;
     std::vector<std::string> keys;
-    status_t listed = fFd >= 0 ? SystemCalls::ListAttributes(fFd, &keys)
-                               : SystemCalls::ListLinkAttributes(fPath.c_str(), &keys);
+    status_t listed = fFile.IsValid() ? SystemCalls::ListAttributes(fFile.Get(), &keys)
+                                      : SystemCalls::ListLinkAttributes(fPath.c_str(), &keys);
     if (listed != B_OK && listed != B_UNSUPPORTED && listed != B_NOT_ALLOWED)
         return listed;
     const size_t prefixLength = strlen(kUserPrefix);
@@ -454,9 +451,10 @@ status_t BNode::GetCreationTime(time_t* ctime) const
         return B_OK;
     }
     time_t created = 0;
-    status_t known = fFd >= 0 ? SystemCalls::GetCreationTime(fFd, "", AT_EMPTY_PATH, &created)
-                              : SystemCalls::GetCreationTime(AT_FDCWD, fPath.c_str(),
-                                                             AT_SYMLINK_NOFOLLOW, &created);
+    status_t known =
+        fFile.IsValid()
+            ? SystemCalls::GetCreationTime(fFile.Get(), "", AT_EMPTY_PATH, &created)
+            : SystemCalls::GetCreationTime(AT_FDCWD, fPath.c_str(), AT_SYMLINK_NOFOLLOW, &created);
     if (known == B_OK) {
         *ctime = created;
         return B_OK;
@@ -516,7 +514,7 @@ status_t BNode::SetModificationTime(time_t mtime)
     if (fStatus != B_OK)
         return B_NO_INIT;
     struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
-    return SetTimes(fFd, fPath, times);
+    return SetTimes(fFile.Get(), fPath, times);
 }
 
 status_t BNode::SetAccessTime(time_t atime)
@@ -524,5 +522,5 @@ status_t BNode::SetAccessTime(time_t atime)
     if (fStatus != B_OK)
         return B_NO_INIT;
     struct timespec times[2] = {{atime, 0}, {0, UTIME_OMIT}};
-    return SetTimes(fFd, fPath, times);
+    return SetTimes(fFile.Get(), fPath, times);
 }
