@@ -256,8 +256,8 @@ status_t CopyAttributes(int fromFd, int toFd)
 } // namespace
 
 BResources::BResources()
-    : fInitStatus(B_NO_INIT), fFd(-1), fSpoolFd(-1), fSpoolEnd(0), fContainer(Container::kNone),
-      fElfEnd(0), fStart(0), fDirty(false), fLastFound(-1)
+    : fInitStatus(B_NO_INIT), fSpoolEnd(0), fContainer(Container::kNone), fElfEnd(0), fStart(0),
+      fDirty(false), fLastFound(-1)
 {
 }
 
@@ -300,12 +300,8 @@ void BResources::DiscardChanges()
 
 void BResources::_Close()
 {
-    if (fFd >= 0)
-        SystemCalls::Close(fFd);
-    if (fSpoolFd >= 0)
-        SystemCalls::Close(fSpoolFd);
-    fFd = -1;
-    fSpoolFd = -1;
+    fFile.Close();
+    fSpool.Close();
     fSpoolEnd = 0;
     fPath.clear();
     fContainer = Container::kNone;
@@ -328,14 +324,14 @@ status_t BResources::_Open(const char* path, bool clobber)
         status = SystemCalls::Open(path, O_RDONLY | O_CLOEXEC, &file);
     if (status != B_OK)
         return status;
-    fFd = file.Release();
+    fFile = std::move(file);
     // Sync replaces the file at its resolved path; a file that is gone (such as the image
     // of a running program that was replaced) stays readable but cannot be written.
     std::string resolved;
     if (SystemCalls::RealPath(path, &resolved) == B_OK)
         fPath = resolved;
     struct stat st;
-    status = SystemCalls::GetFileStat(fFd, &st);
+    status = SystemCalls::GetFileStat(fFile.Get(), &st);
     if (status != B_OK)
         return status;
     if (!S_ISREG(st.st_mode))
@@ -344,7 +340,7 @@ status_t BResources::_Open(const char* path, bool clobber)
 
     uint8 magic[4] = {};
     if (fileSize >= 4) {
-        status_t status = ReadAt(fFd, magic, 4, 0);
+        status_t status = ReadAt(fFile.Get(), magic, 4, 0);
         if (status != B_OK)
             return status;
     }
@@ -386,7 +382,7 @@ status_t BResources::_ReadElf(uint64 fileSize, uint64* elfEnd, uint64* start) co
     uint8 header[64] = {};
     if (fileSize < 52)
         return B_BAD_DATA;
-    status_t status = ReadAt(fFd, header, size_t(std::min<uint64>(fileSize, 64)), 0);
+    status_t status = ReadAt(fFile.Get(), header, size_t(std::min<uint64>(fileSize, 64)), 0);
     if (status != B_OK)
         return status;
     if (header[5] == 2)
@@ -436,7 +432,7 @@ status_t BResources::_ReadElf(uint64 fileSize, uint64* elfEnd, uint64* start) co
             uint64 inBlock = std::min(perBlock, count - first);
             block.resize(size_t(inBlock * entrySize));
             status_t readStatus =
-                ReadAt(fFd, block.data(), block.size(), offset + first * entrySize);
+                ReadAt(fFile.Get(), block.data(), block.size(), offset + first * entrySize);
             if (readStatus != B_OK)
                 return readStatus;
             for (uint64 i = 0; i < inBlock; i++) {
@@ -463,7 +459,7 @@ status_t BResources::_ReadElf(uint64 fileSize, uint64* elfEnd, uint64* start) co
         uint8 first[64];
         if (shEntrySize < shMinimum || shOffset > fileSize || fileSize - shOffset < shMinimum)
             return B_BAD_DATA;
-        status = ReadAt(fFd, first, shMinimum, shOffset);
+        status = ReadAt(fFile.Get(), first, shMinimum, shOffset);
         if (status != B_OK)
             return status;
         if (shCount == 0)
@@ -548,7 +544,7 @@ status_t BResources::_ReadSection(uint64 fileSize)
     uint8 header[kHeaderSize];
     if (available < kHeaderSize)
         return B_BAD_DATA;
-    status_t status = ReadAt(fFd, header, kHeaderSize, fStart);
+    status_t status = ReadAt(fFile.Get(), header, kHeaderSize, fStart);
     if (status != B_OK)
         return status;
     uint32 magic = Load32(header);
@@ -567,7 +563,7 @@ status_t BResources::_ReadSection(uint64 fileSize)
 
     // The index section, addressed with offsets relative to the section start.
     std::vector<uint8> index(indexSize);
-    status = ReadAt(fFd, index.data(), indexSize, fStart + kHeaderSize);
+    status = ReadAt(fFile.Get(), index.data(), indexSize, fStart + kHeaderSize);
     if (status != B_OK)
         return status;
     auto word = [&](uint32 sectionOffset) { return Load32(&index[sectionOffset - kHeaderSize]); };
@@ -596,7 +592,7 @@ status_t BResources::_ReadSection(uint64 fileSize)
     }
 
     std::vector<uint8> table(static_cast<size_t>(infoSize));
-    status = ReadAt(fFd, table.data(), table.size(), fStart + infoOffset);
+    status = ReadAt(fFile.Get(), table.data(), table.size(), fStart + infoOffset);
     if (status != B_OK)
         return status;
     size_t length = table.size();
@@ -757,7 +753,7 @@ ssize_t BResources::_ReadItem(const Item& item, void* buffer, uint64 offset, siz
     if (offset >= item.size)
         return 0;
     size_t count = size_t(std::min<uint64>(size, item.size - offset));
-    int fd = item.source == Source::kFile ? fFd : fSpoolFd;
+    int fd = item.source == Source::kFile ? fFile.Get() : fSpool.Get();
     status_t status = ReadAt(fd, buffer, count, item.offset + offset);
     return status == B_OK ? ssize_t(count) : status;
 }
@@ -815,7 +811,7 @@ ssize_t BResources::ReadResource(type_code type, int32 id, void* buffer, off_t o
 
 status_t BResources::_EnsureSpool()
 {
-    if (fSpoolFd >= 0)
+    if (fSpool.IsValid())
         return B_OK;
     const char* folder = getenv("TMPDIR");
     if (folder == nullptr || folder[0] == '\0')
@@ -828,14 +824,14 @@ status_t BResources::_EnsureSpool()
             return status;
         SystemCalls::Unlink(pattern.c_str());
     }
-    fSpoolFd = spool.Release();
+    fSpool = std::move(spool);
     fSpoolEnd = 0;
     return B_OK;
 }
 
 status_t BResources::_SpoolWrite(uint64 offset, const void* data, size_t size)
 {
-    return WriteAt(fSpoolFd, data, size, offset);
+    return WriteAt(fSpool.Get(), data, size, offset);
 }
 
 // Copies a resource's data to a fresh region at the end of the spool with room for
@@ -847,7 +843,7 @@ status_t BResources::_MoveToSpool(Item& item, uint64 capacity)
         return status;
     const uint64 region = fSpoolEnd;
     fSpoolEnd += capacity; // reserved even on failure, so stale bytes are never reused
-    const int fromFd = item.source == Source::kFile ? fFd : fSpoolFd;
+    const int fromFd = item.source == Source::kFile ? fFile.Get() : fSpool.Get();
     std::vector<uint8> chunk(size_t(std::min<uint64>(item.size, kCopyChunk)));
     for (uint64 done = 0; done < item.size;) {
         size_t part = size_t(std::min<uint64>(item.size - done, chunk.size()));
@@ -1001,7 +997,7 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
     FileWriter writer(fd);
     const uint64 start = fContainer == Container::kElf ? fStart : 4;
     if (fContainer == Container::kElf) {
-        writer.Copy(fFd, 0, fElfEnd);
+        writer.Copy(fFile.Get(), 0, fElfEnd);
         if (!fItems.empty())
             writer.Zeros(fStart - fElfEnd);
     } else {
@@ -1060,7 +1056,8 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
         } else {
             if (item.size > dataLimit - at)
                 return B_BAD_VALUE;
-            writer.Copy(item.source == Source::kFile ? fFd : fSpoolFd, item.offset, item.size);
+            writer.Copy(item.source == Source::kFile ? fFile.Get() : fSpool.Get(), item.offset,
+                        item.size);
             dataSizes->push_back(item.size);
         }
     }
@@ -1106,7 +1103,7 @@ status_t BResources::Sync()
     if (fPath.empty())
         return B_ENTRY_NOT_FOUND;
     struct stat original;
-    status_t status = SystemCalls::GetFileStat(fFd, &original);
+    status_t status = SystemCalls::GetFileStat(fFile.Get(), &original);
     if (status != B_OK)
         return status;
     size_t slash = fPath.rfind('/');
@@ -1123,7 +1120,7 @@ status_t BResources::Sync()
     std::vector<uint64> sizes;
     status = _WriteNewFile(fd, &offsets, &sizes);
     if (status == B_OK)
-        status = CopyAttributes(fFd, fd);
+        status = CopyAttributes(fFile.Get(), fd);
     if (status == B_OK) {
         // Only a privileged process can give the file away; else it keeps our ownership.
         SystemCalls::ChangeOwner(fd, original.st_uid, original.st_gid);
@@ -1153,11 +1150,8 @@ status_t BResources::Sync()
         fInitStatus = status;
         return status;
     }
-    SystemCalls::Close(fFd);
-    fFd = newFile.Release();
-    if (fSpoolFd >= 0)
-        SystemCalls::Close(fSpoolFd);
-    fSpoolFd = -1;
+    fFile = std::move(newFile);
+    fSpool.Close();
     fSpoolEnd = 0;
     if (fContainer != Container::kElf) {
         fContainer = Container::kStandalone;
