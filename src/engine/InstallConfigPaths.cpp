@@ -76,11 +76,11 @@ void InstallConfig::TakeCustomFolders(InstallRun* run)
 }
 
 bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, const BVolume& volume,
-                               const char* savedFilesPath, LibString* result)
+                               const std::string& savedFiles, std::string* result)
 {
     if (result == nullptr)
         return false;
-    *result = "";
+    result->clear();
     if (keyword == nullptr)
         return false;
 
@@ -104,28 +104,25 @@ bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, con
         size_t start = subDir.find_first_not_of('/');
         if (start != std::string::npos && folder.Append(subDir.c_str() + start) != B_OK)
             return false;
-        const char* path = folder.Path();
+        const std::string path = folder.Path();
 
         bool replaceExisting = entry.GetBool(config::kCustomReplaceExisting);
-        if (replaceExisting && EntryExists(path)) {
+        if (replaceExisting && EntryExists(path.c_str())) {
             // Without a known installation folder the destination itself is protected.
             std::string installFolder = DestinationPath();
             std::string created = GetString(config::kOptCreatedFolder);
-            if (!installFolder.empty() && !created.empty()) {
-                BPath install(installFolder.c_str(), created.c_str());
-                if (install.InitCheck() == B_OK)
-                    installFolder = install.Path();
-            }
+            if (!installFolder.empty() && !created.empty())
+                installFolder = BPath::Normalize(InstallRun::Join(installFolder, created));
             if (!MayClear(path, root.Path(), installFolder, onVolume)) {
-                fprintf(stderr, "InstallConfig::GetNewPath: not clearing %s\n", path);
+                fprintf(stderr, "InstallConfig::GetNewPath: not clearing %s\n", path.c_str());
             } else if (GetBool(config::kOptSaveReplaced)) {
                 // Whatever cannot be saved stays where it is.
-                SaveExisting(path, savedFilesPath);
+                SaveExisting(path, savedFiles);
             } else {
-                LibUnlink(path);
+                LibUnlink(path.c_str());
             }
         }
-        if (!EntryExists(path))
+        if (!EntryExists(path.c_str()))
             MakeFolder(path);
 
         if (replaceExisting) {
@@ -144,7 +141,7 @@ bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, con
         return false;
     if (!EntryExists(path.String()))
         MakeFolder(path.String());
-    *result = path;
+    *result = path.String();
     return true;
 }
 
@@ -161,7 +158,7 @@ bool InstallConfig::DoesDestinationExist() const
     return EntryExists(path.Path());
 }
 
-void InstallConfig::MakeFolder(const char* path)
+void InstallConfig::MakeFolder(const std::string& path)
 {
     // The folders that are missing, from the deepest up to the first that exists.
     std::vector<std::string> missing;
@@ -177,7 +174,7 @@ void InstallConfig::MakeFolder(const char* path)
     // deepest first.
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
         fJournal.Note({"folder", *it});
-    if (!Libmkdir(path))
+    if (!Libmkdir(path.c_str()))
         return;
     for (const std::string& folder : missing) {
         if (EntryExists(folder.c_str()))

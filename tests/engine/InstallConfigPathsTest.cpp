@@ -68,10 +68,10 @@ protected:
 
     std::string Resolve(const char* keyword, const char* saved = "")
     {
-        LibString result;
+        std::string result;
         if (!fConfig.GetNewPath(keyword, &fCustom, fVolume, saved, &result))
             return "<none>";
-        return result.String();
+        return result;
     }
 
     scratch::Dir fDestination{"destination"};
@@ -136,9 +136,9 @@ TEST_F(PathsTest, KeywordsOutsideBothTablesHaveNoFolder)
     EXPECT_EQ(Resolve("StartUp"), "<none>");
     EXPECT_EQ(Resolve(""), "<none>");
 
-    LibString result("stale");
+    std::string result("stale");
     EXPECT_FALSE(fConfig.GetNewPath("Nowhere", &fCustom, fVolume, "", &result));
-    EXPECT_STREQ(result.String(), "");
+    EXPECT_EQ(result, "");
     EXPECT_FALSE(fConfig.GetNewPath(nullptr, &fCustom, fVolume, "", &result));
     // Without custom folders only the standard table is searched.
     EXPECT_TRUE(fConfig.GetNewPath("Applications", nullptr, fVolume, "", &result));
@@ -250,16 +250,16 @@ TEST_F(PathsTest, CustomFolderResolvesOnInstallationVolumeStandardKeywordOnBoot)
     ASSERT_FALSE(other.IsBootVolume());
     AddCustom(CustomFolder("Apps", B_APPS_DIRECTORY, "Product", false));
 
-    LibString result;
+    std::string result;
     ASSERT_TRUE(fConfig.GetNewPath("Apps", &fCustom, other, "", &result));
     BPath expected;
     ASSERT_EQ(find_directory(B_APPS_DIRECTORY, &expected, false, &other), B_OK);
-    EXPECT_EQ(std::string(result.String()), std::string(expected.Path()) + "/Product");
-    EXPECT_EQ(std::string(result.String()).compare(0, mount.Path().size(), mount.Path()), 0);
-    EXPECT_TRUE(IsFolder(result.String()));
+    EXPECT_EQ(result, std::string(expected.Path()) + "/Product");
+    EXPECT_EQ(result.compare(0, mount.Path().size(), mount.Path()), 0);
+    EXPECT_TRUE(IsFolder(result.c_str()));
 
     ASSERT_TRUE(fConfig.GetNewPath("Applications", &fCustom, other, "", &result));
-    EXPECT_EQ(std::string(result.String()), scratch::Home() + "/Applications");
+    EXPECT_EQ(result, scratch::Home() + "/Applications");
 }
 
 TEST_F(PathsTest, DestinationExistsForAnyKindOfEntry)
