@@ -10,6 +10,7 @@
 #include "LibFile.h"
 #include "LibString.h"
 #include "Path.h"
+#include "TreeOps.h"
 #include "Volume.h"
 
 #include <string>
@@ -62,10 +63,9 @@ bool MayClear(const std::string& path, const std::string& root, const std::strin
 }
 
 // Whether anything, a dangling link included, is at path.
-bool EntryExists(const char* path)
+bool EntryExists(const std::string& path)
 {
-    BEntry entry(path);
-    return entry.InitCheck() == B_OK && entry.Exists();
+    return TreeOps::Exists(path);
 }
 
 } // namespace
@@ -107,7 +107,7 @@ bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, con
         const std::string path = folder.Path();
 
         bool replaceExisting = entry.GetBool(config::kCustomReplaceExisting);
-        if (replaceExisting && EntryExists(path.c_str())) {
+        if (replaceExisting && EntryExists(path)) {
             // Without a known installation folder the destination itself is protected.
             std::string installFolder = DestinationPath();
             std::string created = GetString(config::kOptCreatedFolder);
@@ -122,7 +122,7 @@ bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, con
                 LibUnlink(path.c_str());
             }
         }
-        if (!EntryExists(path.c_str()))
+        if (!EntryExists(path))
             MakeFolder(path);
 
         if (replaceExisting) {
@@ -163,7 +163,7 @@ void InstallConfig::MakeFolder(const std::string& path)
     // The folders that are missing, from the deepest up to the first that exists.
     std::vector<std::string> missing;
     std::string current = path;
-    while (!current.empty() && current != "/" && !EntryExists(current.c_str())) {
+    while (!current.empty() && current != "/" && !EntryExists(current)) {
         missing.push_back(current);
         size_t slash = current.find_last_of('/');
         if (slash == std::string::npos)
@@ -177,7 +177,7 @@ void InstallConfig::MakeFolder(const std::string& path)
     if (!Libmkdir(path.c_str()))
         return;
     for (const std::string& folder : missing) {
-        if (EntryExists(folder.c_str()))
+        if (EntryExists(folder))
             fCreated.push_back(folder);
     }
 }

@@ -3,7 +3,6 @@
 #include "InstallConfig.h"
 
 #include "Configuration.h"
-#include "Entry.h"
 #include "InstallRun.h"
 #include "LibFile.h"
 #include "LibString.h"
@@ -22,18 +21,17 @@ namespace
 // folder.
 constexpr int32 kMaxSavedNames = 100000;
 
+// Whether anything, a dangling link included, is at path (of any length).
 bool EntryExists(const std::string& path)
 {
-    BEntry entry(path.c_str());
-    return entry.InitCheck() == B_OK && entry.Exists();
+    return TreeOps::Exists(path);
 }
 
 // Whether both paths name one and the same node (links not followed).
 bool SameNode(const std::string& first, const std::string& second)
 {
     struct stat firstStat, secondStat;
-    BEntry firstEntry(first.c_str()), secondEntry(second.c_str());
-    if (firstEntry.GetStat(&firstStat) != B_OK || secondEntry.GetStat(&secondStat) != B_OK)
+    if (TreeOps::Stat(first, &firstStat) != B_OK || TreeOps::Stat(second, &secondStat) != B_OK)
         return false;
     return firstStat.st_dev == secondStat.st_dev && firstStat.st_ino == secondStat.st_ino;
 }

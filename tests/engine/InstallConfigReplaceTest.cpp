@@ -6,6 +6,7 @@
 #include "Scratch.h"
 
 #include <deque>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -300,4 +301,30 @@ TEST_F(ReplaceTest, ExistingEntryStaysWhenNothingArrivedToReplaceIt)
     EXPECT_FALSE(scratch::Exists(DestFolder() + "/app copy"));
     EXPECT_TRUE(fPrompt.Questions().empty());
     EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(ReplaceTest, ConflictsInFoldersDeeperThanAPathObjectHoldsAreSettled)
+{
+    SaveReplaced(false);
+    // Longer than a path object takes, well within what the system allows.
+    std::string deep = DestFolder();
+    while (deep.size() <= B_PATH_NAME_LENGTH + 100)
+        deep += "/" + std::string(60, 'd');
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::create_directories(deep, error)) << error.message();
+    ASSERT_TRUE(scratch::WriteFile(fInstall / "doc", "new"));
+    ASSERT_TRUE(scratch::WriteFile(deep + "/doc", "old"));
+    ASSERT_TRUE(scratch::WriteFile(fInstall / "tool", "new"));
+    ASSERT_TRUE(scratch::WriteFile(deep + "/tool", "old"));
+
+    EXPECT_TRUE(fConfig.ReplaceControl(deep, fInstall / "doc", "Rename", &fAskAgain, &fLastAnswer,
+                                       SavedFolder()));
+    EXPECT_FALSE(scratch::Exists(deep + "/doc"));
+    EXPECT_EQ(scratch::ReadFile(deep + "/doc copy"), "old");
+
+    EXPECT_TRUE(fConfig.ReplaceControl(deep, fInstall / "tool", "Replace", &fAskAgain, &fLastAnswer,
+                                       SavedFolder()));
+    EXPECT_FALSE(scratch::Exists(deep + "/tool"));
+    EXPECT_EQ(LogText(), "\t\t\tExisting file renamed\n\t\t\tExisting file removed.\n");
+    EXPECT_TRUE(fConfig.Failures().empty());
 }
