@@ -73,10 +73,14 @@ public:
     // LibThread's state line, then every install item.
     void PrintToStream() const override;
 
-    // Destination folder: the parent of the installation folder.
-    void SetDestination(const entry_ref& destination) { fDestination = destination; }
-    const entry_ref& Destination() const { return fDestination; }
-    std::string DestinationPath() const { return fDestination.Path(); }
+    // Destination folder: the parent of the installation folder, held as its absolute
+    // path. The window sets it from the entry the user chose; the command line from its
+    // argument, made absolute with the links of its folder part resolved.
+    void SetDestination(const entry_ref& destination) { fDestinationPath = destination.Path(); }
+    void SetDestination(const std::string& path);
+    // The destination as an entry, for the file panel (empty when none is set).
+    entry_ref Destination() const;
+    const std::string& DestinationPath() const { return fDestinationPath; }
     // The volume that holds the destination folder itself (its nearest existing parent's
     // when the folder does not exist yet).
     BVolume DestinationVolume() const;
@@ -257,7 +261,7 @@ private:
     FILE* fLogFile = nullptr;
     std::string fStatusText;   // the last status text sent
     int32 fStatusPercent = -1; // the last percentage sent with it, or -1
-    entry_ref fDestination;
+    std::string fDestinationPath;
     bool fRestartRequested = false;
     bool fStoppedByRequirements = false;
     std::vector<std::string> fFailures;

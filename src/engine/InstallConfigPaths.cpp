@@ -6,6 +6,7 @@
 #include "Entry.h"
 #include "FindDirectory.h"
 #include "InstallRun.h"
+#include "InstallSelection.h"
 #include "LibDirNames.h"
 #include "LibFile.h"
 #include "LibString.h"
@@ -145,6 +146,20 @@ bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, con
     return true;
 }
 
+void InstallConfig::SetDestination(const std::string& path)
+{
+    // As the file panel would name the folder: absolute, its folder part without links.
+    BPath absolute(path.c_str(), nullptr, true);
+    fDestinationPath = absolute.InitCheck() == B_OK ? absolute.Path() : path;
+}
+
+entry_ref InstallConfig::Destination() const
+{
+    entry_ref ref;
+    RefForPath(fDestinationPath.c_str(), &ref);
+    return ref;
+}
+
 bool InstallConfig::DoesDestinationExist() const
 {
     std::string destination = DestinationPath();
@@ -198,5 +213,5 @@ BVolume InstallConfig::DestinationVolume() const
             break;
         path = slash == 0 && path.size() > 1 ? "/" : path.substr(0, slash);
     }
-    return BVolume(fDestination.device);
+    return BVolume(Destination().device);
 }

@@ -97,7 +97,8 @@ void InstallerWin::SetDestinationPath()
 
 void InstallerWin::OpenFolderPanel()
 {
-    fFilePanel->SetPanelDirectory(&fEngine.Destination());
+    entry_ref current = fEngine.Destination();
+    fFilePanel->SetPanelDirectory(&current);
     fFilePanel->SetToParentDirectory();
     // The current destination is highlighted in its folder: Open keeps it.
     std::string path = fEngine.DestinationPath();

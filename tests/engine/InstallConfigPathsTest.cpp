@@ -3,7 +3,6 @@
 #include "Configuration.h"
 #include "Entry.h"
 #include "FindDirectory.h"
-#include "LibString.h"
 #include "Path.h"
 #include "Scratch.h"
 #include "Volume.h"
@@ -293,4 +292,38 @@ TEST(InstallConfigPaths, DestinationExistsIsFalseWithoutFolderName)
     ASSERT_EQ(entry.GetRef(&ref), B_OK);
     config.SetDestination(ref);
     EXPECT_FALSE(config.DoesDestinationExist());
+}
+
+TEST_F(PathsTest, ADestinationGivenAsTextIsAbsoluteWithTheLinksOfItsFolderResolved)
+{
+    ASSERT_EQ(mkdir((fDestination / "real").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("real", (fDestination / "link").c_str()), 0);
+    char* resolved = realpath(fDestination.Path().c_str(), nullptr);
+    ASSERT_NE(resolved, nullptr);
+    std::string base = resolved;
+    free(resolved);
+
+    // A folder still to be made keeps its own name below the resolved folder.
+    fConfig.SetDestination(fDestination / "link/./Product");
+    EXPECT_EQ(fConfig.DestinationPath(), base + "/real/Product");
+    EXPECT_EQ(fConfig.Destination().name, "Product");
+    EXPECT_EQ(fConfig.Destination().Path(), base + "/real/Product");
+
+    // A relative path is taken against the working folder.
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_NE(cwd, nullptr);
+    std::string previous = cwd;
+    free(cwd);
+    ASSERT_EQ(chdir(fDestination.Path().c_str()), 0);
+    fConfig.SetDestination(std::string("real"));
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    EXPECT_EQ(fConfig.DestinationPath(), base + "/real");
+
+    // The entry the window hands over and the path the engine works with name one folder.
+    entry_ref ref = fConfig.Destination();
+    InstallConfig other;
+    other.SetDestination(ref);
+    EXPECT_EQ(other.DestinationPath(), base + "/real");
+    EXPECT_TRUE(InstallConfig().Destination().name.empty());
+    EXPECT_TRUE(InstallConfig().DestinationPath().empty());
 }
