@@ -277,10 +277,10 @@ int UnattendedInstall::Run()
 
         if (status == -1) {
             MarkSelection(&engine, selected);
-            entry_ref destination = InitialDestination(engine);
-            if (!fCommandLine.Destination().empty())
-                RefForPath(fCommandLine.Destination().c_str(), &destination);
-            engine.SetDestination(destination);
+            if (fCommandLine.Destination().empty())
+                engine.SetDestination(InitialDestination(engine));
+            else
+                engine.SetDestination(fCommandLine.Destination());
             engine.SetWaitForLock(fCommandLine.Wait());
 
             RunLooper looper;

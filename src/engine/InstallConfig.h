@@ -17,9 +17,7 @@
 #include <string>
 #include <vector>
 
-class BPath;
 class BVolume;
-class LibString;
 struct InstallRun;
 
 constexpr uint32 kStatusMessage = FourCC("isud");
@@ -75,10 +73,14 @@ public:
     // LibThread's state line, then every install item.
     void PrintToStream() const override;
 
-    // Destination folder: the parent of the installation folder.
-    void SetDestination(const entry_ref& destination) { fDestination = destination; }
-    const entry_ref& Destination() const { return fDestination; }
-    std::string DestinationPath() const { return fDestination.Path(); }
+    // Destination folder: the parent of the installation folder, held as its absolute
+    // path. The window sets it from the entry the user chose; the command line from its
+    // argument, made absolute with the links of its folder part resolved.
+    void SetDestination(const entry_ref& destination) { fDestinationPath = destination.Path(); }
+    void SetDestination(const std::string& path);
+    // The destination as an entry, for the file panel (empty when none is set).
+    entry_ref Destination() const;
+    const std::string& DestinationPath() const { return fDestinationPath; }
     // The volume that holds the destination folder itself (its nearest existing parent's
     // when the folder does not exist yet).
     BVolume DestinationVolume() const;
@@ -96,15 +98,19 @@ public:
     bool MatchType(const char* type, const char* leaf) const;
 
     // Resolves a destination keyword (custom folder first, then a standard folder) to a
-    // folder path, creating it; false when the keyword names no folder.
+    // folder path, creating it; false (result emptied) when the keyword names no folder.
+    // savedFiles is where a custom folder that replaces an existing one saves it (empty:
+    // not saved).
     bool GetNewPath(const char* keyword, BMessage* customFolders, const BVolume& volume,
-                    const char* savedFilesPath, LibString* result);
+                    const std::string& savedFiles, std::string* result);
     bool DoesDestinationExist() const;
 
     // Settles a conflict at destFolder with the incoming entry's name by the policy;
-    // true when the caller may place the incoming entry.
-    bool ReplaceControl(const char* destFolder, const BPath& incoming, const char* policy,
-                        bool* askAgain, bool* lastAnswer, const BPath& savedFiles);
+    // true when the caller may place the incoming entry. savedFiles is the folder replaced
+    // entries are saved in (empty: none usable).
+    bool ReplaceControl(const std::string& destFolder, const std::string& incoming,
+                        const char* policy, bool* askAgain, bool* lastAnswer,
+                        const std::string& savedFiles);
 
     // Writes the "InstallBy" tag on the entry at path (a link as itself), and on
     // everything inside a folder.
@@ -244,18 +250,18 @@ private:
     void EditScript(const char* fileName, const char* tag, const char* contents);
     static std::string NewInstallationId();
     // Creates the folder at path with its missing parents, noting each one made.
-    void MakeFolder(const char* path);
+    void MakeFolder(const std::string& path);
     // Moves the entry at path into savedFolder under a name free there and records it for
     // the deinstaller; false (nothing moved) when that could not be done.
-    bool SaveExisting(const char* path, const char* savedFolder);
+    bool SaveExisting(const std::string& path, const std::string& savedFolder);
     // Renames the entry at path aside in its folder ("<leaf> copy", "<leaf> copy 1"...),
     // journalled; false when it could not.
-    bool RenameAside(const char* path);
+    bool RenameAside(const std::string& path);
 
     FILE* fLogFile = nullptr;
     std::string fStatusText;   // the last status text sent
     int32 fStatusPercent = -1; // the last percentage sent with it, or -1
-    entry_ref fDestination;
+    std::string fDestinationPath;
     bool fRestartRequested = false;
     bool fStoppedByRequirements = false;
     std::vector<std::string> fFailures;

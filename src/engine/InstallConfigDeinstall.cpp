@@ -111,30 +111,29 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
     fDeinstallerPath.clear();
     fTagged.clear();
     fSaved.clear();
-    if (installFolder == nullptr)
+    if (installFolder == nullptr || *installFolder == '\0')
         return;
-    BPath target(installFolder, DeinstallerName(*this).c_str());
-    if (target.InitCheck() != B_OK)
-        return;
+    const std::string name = DeinstallerName(*this);
+    const std::string target = BPath::Normalize(InstallRun::Join(installFolder, name));
 
     bool extracted;
     if (installerPath != nullptr) {
         LibAppResource installer(installerPath, B_READ_ONLY);
-        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.Path(), true);
+        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
     } else {
         LibAppResource installer(B_READ_ONLY);
-        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.Path(), true);
+        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
     }
     // Without a working deinstaller the installation cannot be removed: that is a failure
     // the completion names, and a half-made deinstaller is not left behind.
-    if (!extracted || !StoreConfiguration(target.Path(), DeinstallerConfiguration(*this))) {
+    if (!extracted || !StoreConfiguration(target.c_str(), DeinstallerConfiguration(*this))) {
         fprintf(stderr, "InstallConfig::MakeDeinstaller: could not place and configure %s\n",
-                target.Path());
-        LibUnlink(target.Path());
-        NoteFailure(target.Leaf());
+                target.c_str());
+        LibUnlink(target.c_str());
+        NoteFailure(name);
         return;
     }
-    fDeinstallerPath = target.Path();
+    fDeinstallerPath = target;
 }
 
 void InstallConfig::FinishDeinstaller()
@@ -151,16 +150,17 @@ void InstallConfig::FinishDeinstaller()
         message.AddString(config::kRecordSaved, saved);
         message.AddString(config::kRecordSavedFrom, original);
     }
-    BPath deinstaller(fDeinstallerPath.c_str());
-    BPath folder;
-    if (deinstaller.InitCheck() == B_OK && deinstaller.GetParent(&folder) == B_OK)
-        message.AddString(config::kRecordInstallFolder, folder.Path());
+    // The deinstaller lies in the installation folder (its path is in normal form).
+    size_t slash = fDeinstallerPath.find_last_of('/');
+    const std::string folder = slash == 0 ? "/" : fDeinstallerPath.substr(0, slash);
+    const std::string leaf = fDeinstallerPath.substr(slash + 1);
+    message.AddString(config::kRecordInstallFolder, folder);
     message.AddString(config::kRecordTag, DeinstallTag());
     for (const std::string& folder : fCreated)
         message.AddString(config::kRecordCreated, folder.c_str());
     if (!StoreConfiguration(fDeinstallerPath.c_str(), message)) {
         fprintf(stderr, "InstallConfig::FinishDeinstaller: could not configure %s\n",
                 fDeinstallerPath.c_str());
-        NoteFailure(std::string(deinstaller.Leaf()) + " (its records of what was installed)");
+        NoteFailure(leaf + " (its records of what was installed)");
     }
 }

@@ -22,7 +22,7 @@ bool InstallConfig::OpenDestination(InstallRun* run)
     BPath defaultFolder;
     if (!destination.empty() && !LibExists(destination.c_str()) &&
         DefaultStandardFolder(*this, &defaultFolder) && destination == defaultFolder.Path())
-        MakeFolder(destination.c_str());
+        MakeFolder(destination);
 
     run->destinationFolder.SetTo(destination.c_str());
     if (destination.empty() || run->destinationFolder.InitCheck() != B_OK) {

@@ -7,9 +7,7 @@
 #include "InstallRun.h"
 #include "LibAppResource.h"
 #include "LibFile.h"
-#include "LibString.h"
 #include "Node.h"
-#include "Path.h"
 
 #include <cstdio>
 #include <cstring>
@@ -122,33 +120,31 @@ bool InstallConfig::PlaceItem(InstallRun* run, const BMessage& meta, const char*
     std::string destinationKeyword = meta.GetString(config::kDestination);
     if (destinationKeyword == config::kUserSelected)
         return true;
-    LibString folder;
-    if (!GetNewPath(destinationKeyword.c_str(), &run->customFolders, run->volume,
-                    run->savedFiles.c_str(), &folder)) {
+    std::string folder;
+    if (!GetNewPath(destinationKeyword.c_str(), &run->customFolders, run->volume, run->savedFiles,
+                    &folder)) {
         Log("\t\t\tUnable to place item in %s\n", destinationKeyword.c_str());
         NoteFailure(leaf);
         return false;
     }
-    BPath savedFilesPath(run->savedFiles.empty() ? nullptr : run->savedFiles.c_str());
-    if (!ReplaceControl(folder.String(), BPath(placed->c_str()),
-                        meta.GetString(config::kDestinationExists).c_str(), &run->itemAskAgain,
-                        &run->itemLastAnswer, savedFilesPath)) {
-        Log("\t\t\tUser desired not to place item in %s\n", folder.String());
+    if (!ReplaceControl(folder, *placed, meta.GetString(config::kDestinationExists).c_str(),
+                        &run->itemAskAgain, &run->itemLastAnswer, run->savedFiles)) {
+        Log("\t\t\tUser desired not to place item in %s\n", folder.c_str());
         return true;
     }
-    std::string target = InstallRun::Join(folder.String(), leaf);
+    std::string target = InstallRun::Join(folder, leaf);
     if (!run->saveReplaced && IsFolder(placed->c_str()) && LibExists(target.c_str())) {
         LibUnlink(target.c_str());
         Log("\t\t\tRemoved existing folder %s\n", target.c_str());
     }
     int32 record = fJournal.NotePlaced(target);
-    if (!LibMove(placed->c_str(), folder.String())) {
-        Log("\t\t\tUnable to place item in %s\n", folder.String());
+    if (!LibMove(placed->c_str(), folder.c_str())) {
+        Log("\t\t\tUnable to place item in %s\n", folder.c_str());
         NoteFailure(leaf);
         return false;
     }
     fJournal.ConfirmPlaced(record, target);
-    Log("\t\t\tPlaced in %s\n", folder.String());
+    Log("\t\t\tPlaced in %s\n", folder.c_str());
     *placed = target;
     return true;
 }

@@ -10,7 +10,6 @@
 #include "LibDesktopEntry.h"
 #include "LibFile.h"
 #include "LibPngFile.h"
-#include "LibString.h"
 #include "LibTempFolder.h"
 #include "Path.h"
 #include "ScriptSection.h"
@@ -177,7 +176,7 @@ void InstallConfig::ExportIcons(const LinkRequest& request, const std::string& a
         std::string size = std::to_string(icon.size);
         std::string iconFolder = JoinPath(theme, size + "x" + size + "/apps");
         if (!LibExists(iconFolder.c_str()))
-            MakeFolder(iconFolder.c_str());
+            MakeFolder(iconFolder);
         std::string iconPath = JoinPath(iconFolder, iconName + ".png");
         int32 record = fJournal.NotePlaced(iconPath);
         if (LibPngFile::Write(iconPath, icon.size, icon.size, icon.rgba)) {
@@ -236,18 +235,16 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
     if (linkKeyword.empty() || linkKeyword == config::kNone)
         return;
     const char* leaf = request.leaf;
-    BPath savedFilesPath(request.savedFiles.empty() ? nullptr : request.savedFiles.c_str());
-    LibString linkFolder;
+    std::string folder;
     bool userSelected = linkKeyword == config::kUserSelected;
     if (userSelected) {
-        linkFolder = request.installFolder.c_str();
+        folder = request.installFolder;
     } else if (!GetNewPath(linkKeyword.c_str(), request.customFolders, *request.volume,
-                           request.savedFiles.c_str(), &linkFolder)) {
+                           request.savedFiles, &folder)) {
         Log("\t\t\tUnable to place a link in %s\n", linkKeyword.c_str());
         NoteFailure(std::string(leaf) + " (link)");
         return;
     }
-    std::string folder = linkFolder.String();
     std::string linkPath = JoinPath(folder, leaf);
     if (linkPath == request.placed) {
         // The item itself stands there; a link in its place would replace it.
@@ -267,9 +264,8 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
         std::string name =
             EndsWith(leaf, kDesktopSuffix) ? std::string(leaf) : std::string(leaf) + kDesktopSuffix;
         std::string incoming = JoinPath(aside.Path(), name);
-        if (!ReplaceControl(folder.c_str(), BPath(incoming.c_str()),
-                            request.meta.GetString(config::kLinkExists).c_str(), request.askAgain,
-                            request.lastAnswer, savedFilesPath)) {
+        if (!ReplaceControl(folder, incoming, request.meta.GetString(config::kLinkExists).c_str(),
+                            request.askAgain, request.lastAnswer, request.savedFiles)) {
             Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
             return;
         }
@@ -285,9 +281,9 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
             ExportIcons(request, folder, &icons);
     } else {
         if (!userSelected &&
-            !ReplaceControl(folder.c_str(), BPath(request.placed.c_str()),
+            !ReplaceControl(folder, request.placed,
                             request.meta.GetString(config::kLinkExists).c_str(), request.askAgain,
-                            request.lastAnswer, savedFilesPath)) {
+                            request.lastAnswer, request.savedFiles)) {
             Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
             return;
         }

@@ -6,10 +6,12 @@
 #include "Entry.h"
 #include "FindDirectory.h"
 #include "InstallRun.h"
+#include "InstallSelection.h"
 #include "LibDirNames.h"
 #include "LibFile.h"
 #include "LibString.h"
 #include "Path.h"
+#include "TreeOps.h"
 #include "Volume.h"
 
 #include <string>
@@ -62,10 +64,9 @@ bool MayClear(const std::string& path, const std::string& root, const std::strin
 }
 
 // Whether anything, a dangling link included, is at path.
-bool EntryExists(const char* path)
+bool EntryExists(const std::string& path)
 {
-    BEntry entry(path);
-    return entry.InitCheck() == B_OK && entry.Exists();
+    return TreeOps::Exists(path);
 }
 
 } // namespace
@@ -76,11 +77,11 @@ void InstallConfig::TakeCustomFolders(InstallRun* run)
 }
 
 bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, const BVolume& volume,
-                               const char* savedFilesPath, LibString* result)
+                               const std::string& savedFiles, std::string* result)
 {
     if (result == nullptr)
         return false;
-    *result = "";
+    result->clear();
     if (keyword == nullptr)
         return false;
 
@@ -104,25 +105,22 @@ bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, con
         size_t start = subDir.find_first_not_of('/');
         if (start != std::string::npos && folder.Append(subDir.c_str() + start) != B_OK)
             return false;
-        const char* path = folder.Path();
+        const std::string path = folder.Path();
 
         bool replaceExisting = entry.GetBool(config::kCustomReplaceExisting);
         if (replaceExisting && EntryExists(path)) {
             // Without a known installation folder the destination itself is protected.
             std::string installFolder = DestinationPath();
             std::string created = GetString(config::kOptCreatedFolder);
-            if (!installFolder.empty() && !created.empty()) {
-                BPath install(installFolder.c_str(), created.c_str());
-                if (install.InitCheck() == B_OK)
-                    installFolder = install.Path();
-            }
+            if (!installFolder.empty() && !created.empty())
+                installFolder = BPath::Normalize(InstallRun::Join(installFolder, created));
             if (!MayClear(path, root.Path(), installFolder, onVolume)) {
-                fprintf(stderr, "InstallConfig::GetNewPath: not clearing %s\n", path);
+                fprintf(stderr, "InstallConfig::GetNewPath: not clearing %s\n", path.c_str());
             } else if (GetBool(config::kOptSaveReplaced)) {
                 // Whatever cannot be saved stays where it is.
-                SaveExisting(path, savedFilesPath);
+                SaveExisting(path, savedFiles);
             } else {
-                LibUnlink(path);
+                LibUnlink(path.c_str());
             }
         }
         if (!EntryExists(path))
@@ -144,8 +142,22 @@ bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, con
         return false;
     if (!EntryExists(path.String()))
         MakeFolder(path.String());
-    *result = path;
+    *result = path.String();
     return true;
+}
+
+void InstallConfig::SetDestination(const std::string& path)
+{
+    // As the file panel would name the folder: absolute, its folder part without links.
+    BPath absolute(path.c_str(), nullptr, true);
+    fDestinationPath = absolute.InitCheck() == B_OK ? absolute.Path() : path;
+}
+
+entry_ref InstallConfig::Destination() const
+{
+    entry_ref ref;
+    RefForPath(fDestinationPath.c_str(), &ref);
+    return ref;
 }
 
 bool InstallConfig::DoesDestinationExist() const
@@ -161,12 +173,12 @@ bool InstallConfig::DoesDestinationExist() const
     return EntryExists(path.Path());
 }
 
-void InstallConfig::MakeFolder(const char* path)
+void InstallConfig::MakeFolder(const std::string& path)
 {
     // The folders that are missing, from the deepest up to the first that exists.
     std::vector<std::string> missing;
     std::string current = path;
-    while (!current.empty() && current != "/" && !EntryExists(current.c_str())) {
+    while (!current.empty() && current != "/" && !EntryExists(current)) {
         missing.push_back(current);
         size_t slash = current.find_last_of('/');
         if (slash == std::string::npos)
@@ -177,10 +189,10 @@ void InstallConfig::MakeFolder(const char* path)
     // deepest first.
     for (auto it = missing.rbegin(); it != missing.rend(); ++it)
         fJournal.Note({"folder", *it});
-    if (!Libmkdir(path))
+    if (!Libmkdir(path.c_str()))
         return;
     for (const std::string& folder : missing) {
-        if (EntryExists(folder.c_str()))
+        if (EntryExists(folder))
             fCreated.push_back(folder);
     }
 }
@@ -201,5 +213,5 @@ BVolume InstallConfig::DestinationVolume() const
             break;
         path = slash == 0 && path.size() > 1 ? "/" : path.substr(0, slash);
     }
-    return BVolume(fDestination.device);
+    return BVolume(Destination().device);
 }

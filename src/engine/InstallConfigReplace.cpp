@@ -3,7 +3,6 @@
 #include "InstallConfig.h"
 
 #include "Configuration.h"
-#include "Entry.h"
 #include "InstallRun.h"
 #include "LibFile.h"
 #include "LibString.h"
@@ -22,20 +21,32 @@ namespace
 // folder.
 constexpr int32 kMaxSavedNames = 100000;
 
-bool EntryExists(const char* path)
+// Whether anything, a dangling link included, is at path (of any length).
+bool EntryExists(const std::string& path)
 {
-    BEntry entry(path);
-    return entry.InitCheck() == B_OK && entry.Exists();
+    return TreeOps::Exists(path);
 }
 
 // Whether both paths name one and the same node (links not followed).
-bool SameNode(const char* first, const char* second)
+bool SameNode(const std::string& first, const std::string& second)
 {
     struct stat firstStat, secondStat;
-    BEntry firstEntry(first), secondEntry(second);
-    if (firstEntry.GetStat(&firstStat) != B_OK || secondEntry.GetStat(&secondStat) != B_OK)
+    if (TreeOps::Stat(first, &firstStat) != B_OK || TreeOps::Stat(second, &secondStat) != B_OK)
         return false;
     return firstStat.st_dev == secondStat.st_dev && firstStat.st_ino == secondStat.st_ino;
+}
+
+// The last component of a path in normal form ("" for the root).
+std::string LeafOf(const std::string& path)
+{
+    return path.substr(path.find_last_of('/') + 1);
+}
+
+// The folder of a path in normal form ("/" for an entry of the root).
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace
@@ -49,51 +60,49 @@ void InstallConfig::MakeSavedFilesFolder(InstallRun* run)
     }
 }
 
-bool InstallConfig::SaveExisting(const char* path, const char* savedFolder)
+bool InstallConfig::SaveExisting(const std::string& path, const std::string& savedFolder)
 {
-    if (path == nullptr || savedFolder == nullptr || savedFolder[0] == '\0')
+    if (path.empty() || savedFolder.empty())
         return false;
-    BPath original(path);
-    if (original.InitCheck() != B_OK || original.Leaf() == nullptr)
+    std::string original = BPath::Normalize(path);
+    std::string leaf = LeafOf(original);
+    if (leaf.empty())
         return false;
     if (!EntryExists(savedFolder))
-        Libmkdir(savedFolder);
+        Libmkdir(savedFolder.c_str());
 
     // An earlier saved entry of the same name is never overwritten.
-    const char* leaf = original.Leaf();
-    BPath target(savedFolder, leaf);
-    for (int32 index = 0; target.InitCheck() == B_OK && EntryExists(target.Path()); index++) {
+    std::string folder = BPath::Normalize(savedFolder);
+    std::string target = InstallRun::Join(folder, leaf);
+    for (int32 index = 0; EntryExists(target); index++) {
         if (index >= kMaxSavedNames)
             return false;
-        target.SetTo(savedFolder, LibCopyName(leaf, index).String());
+        target = InstallRun::Join(folder, LibCopyName(leaf.c_str(), index).String());
     }
-    if (target.InitCheck() != B_OK)
-        return false;
-    int32 record = fJournal.Note({"saved", original.Path(), target.Path()});
-    if (!LibMove(original.Path(), target.Path()) || EntryExists(original.Path()))
+    int32 record = fJournal.Note({"saved", original, target});
+    if (!LibMove(original.c_str(), target.c_str()) || EntryExists(original))
         return false;
     fJournal.Confirm(record);
-    fSaved.emplace_back(target.Path(), original.Path());
+    fSaved.emplace_back(target, original);
     return true;
 }
 
-bool InstallConfig::RenameAside(const char* path)
+bool InstallConfig::RenameAside(const std::string& path)
 {
-    BPath original(path);
-    BPath folder;
-    if (original.InitCheck() != B_OK || original.GetParent(&folder) != B_OK ||
-        original.Leaf() == nullptr)
+    if (path.empty())
         return false;
-    std::string leaf = original.Leaf();
+    std::string original = BPath::Normalize(path);
+    std::string leaf = LeafOf(original);
+    if (leaf.empty())
+        return false;
+    std::string folder = FolderOf(original);
     // The name series of LibDuplicate, each name journalled before it is taken.
     for (int32 index = 0; index <= kMaxSavedNames; index++) {
-        BPath target(folder.Path(), LibCopyName(leaf.c_str(), index).String());
-        if (target.InitCheck() != B_OK)
-            return false;
-        if (EntryExists(target.Path()))
+        std::string target = InstallRun::Join(folder, LibCopyName(leaf.c_str(), index).String());
+        if (EntryExists(target))
             continue;
-        int32 record = fJournal.Note({"aside", original.Path(), target.Path()});
-        status_t status = TreeOps::Rename(original.Path(), target.Path());
+        int32 record = fJournal.Note({"aside", original, target});
+        status_t status = TreeOps::Rename(original, target);
         if (status == B_FILE_EXISTS)
             continue;
         if (status != B_OK)
@@ -104,29 +113,28 @@ bool InstallConfig::RenameAside(const char* path)
     return false;
 }
 
-bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming,
+bool InstallConfig::ReplaceControl(const std::string& destFolder, const std::string& incoming,
                                    const char* policy, bool* askAgain, bool* lastAnswer,
-                                   const BPath& savedFiles)
+                                   const std::string& savedFiles)
 {
-    if (destFolder == nullptr || incoming.InitCheck() != B_OK)
+    if (destFolder.empty() || incoming.empty())
         return false;
-    BPath existing(destFolder, incoming.Leaf());
-    if (existing.InitCheck() != B_OK)
-        return false;
-    const char* existingPath = existing.Path();
+    const std::string incomingPath = BPath::Normalize(incoming);
+    const std::string leaf = LeafOf(incomingPath);
+    const std::string existingPath = BPath::Normalize(InstallRun::Join(destFolder, leaf));
     if (!EntryExists(existingPath))
         return true;
     // Nothing arrived to take the existing entry's place (a failed extraction): it stays.
-    if (!EntryExists(incoming.Path()))
+    if (!EntryExists(incomingPath))
         return false;
     // The incoming entry itself is already there (a destination that is where the item
     // was unpacked, or a link folder that holds the item): nothing may be removed, and
     // nothing need be placed.
-    if (existing == incoming || SameNode(existingPath, incoming.Path()))
+    if (existingPath == incomingPath || SameNode(existingPath, incomingPath))
         return false;
 
     const bool saveReplaced = GetBool(config::kOptSaveReplaced);
-    const char* savedFolder = savedFiles.InitCheck() == B_OK ? savedFiles.Path() : "";
+    const std::string savedFolder = savedFiles.empty() ? "" : BPath::Normalize(savedFiles);
     if (policy == nullptr)
         policy = "";
 
@@ -135,7 +143,7 @@ bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming
         if (askAgain != nullptr && !*askAgain) {
             answer = lastAnswer != nullptr ? *lastAnswer : true;
         } else {
-            ReplaceAnswer reply = AskReplace(incoming.Path(), existingPath, true);
+            ReplaceAnswer reply = AskReplace(incomingPath.c_str(), existingPath.c_str(), true);
             answer = reply.replace;
             if (lastAnswer != nullptr)
                 *lastAnswer = answer;
@@ -145,7 +153,7 @@ bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming
         if (answer && saveReplaced) {
             // An entry that could not be saved is kept rather than overwritten.
             if (!SaveExisting(existingPath, savedFolder)) {
-                NoteFailure(incoming.Leaf());
+                NoteFailure(leaf);
                 return false;
             }
             Log("\t\t\tExisting file saved.\n");
@@ -155,7 +163,7 @@ bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming
 
     if (std::strcmp(policy, config::kRename) == 0) {
         if (!RenameAside(existingPath) || EntryExists(existingPath)) {
-            NoteFailure(incoming.Leaf());
+            NoteFailure(leaf);
             return false;
         }
         Log("\t\t\tExisting file renamed\n");
@@ -164,15 +172,15 @@ bool InstallConfig::ReplaceControl(const char* destFolder, const BPath& incoming
 
     if (saveReplaced) {
         if (!SaveExisting(existingPath, savedFolder)) {
-            NoteFailure(incoming.Leaf());
+            NoteFailure(leaf);
             return false;
         }
         Log("\t\t\tExisting file saved.\n");
         return true;
     }
     // What cannot be removed stays, and the incoming entry is not placed over it.
-    if (!LibUnlink(existingPath) && EntryExists(existingPath)) {
-        NoteFailure(incoming.Leaf());
+    if (!LibUnlink(existingPath.c_str()) && EntryExists(existingPath)) {
+        NoteFailure(leaf);
         return false;
     }
     Log("\t\t\tExisting file removed.\n");

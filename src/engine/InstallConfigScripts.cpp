@@ -10,7 +10,6 @@
 #include "FindDirectory.h"
 #include "InstallRun.h"
 #include "LibFile.h"
-#include "LibString.h"
 #include "Path.h"
 
 #include <cstdio>
@@ -169,11 +168,10 @@ void InstallConfig::MakeStartupFolder(InstallRun* run)
 {
     if (!GetBool(config::kOptCreateStartup))
         return;
-    LibString startup;
-    GetNewPath(config::kStartUpFolder, &run->customFolders, run->volume, run->savedFiles.c_str(),
-               &startup);
-    Log("\tCreating StartUp folder in %s.\n", startup.String());
-    std::string text = BuildStartupString(startup.String());
+    std::string startup;
+    GetNewPath(config::kStartUpFolder, &run->customFolders, run->volume, run->savedFiles, &startup);
+    Log("\tCreating StartUp folder in %s.\n", startup.c_str());
+    std::string text = BuildStartupString(startup.c_str());
     EditScript("UserBootscript", "StartUpFolder", text.c_str());
 }
 

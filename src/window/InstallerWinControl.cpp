@@ -10,7 +10,6 @@
 #include "Entry.h"
 #include "InstallSelection.h"
 #include "LibAlert.h"
-#include "LibPath.h"
 #include "LibPictureButton.h"
 #include "LibShutdown.h"
 #include "LibStringView.h"
@@ -92,11 +91,11 @@ void InstallerWin::ThreadChange(BMessage* message)
 
 bool InstallerWin::DestinationFound()
 {
-    LibString path;
-    if (LibGetFullPath(fEngine.Destination(), path) && BEntry(path.String()).IsDirectory())
+    std::string path = fEngine.DestinationPath();
+    if (!path.empty() && BEntry(path.c_str()).IsDirectory())
         return true;
     // Named, so that the user knows which folder to look for or to choose instead.
-    std::string shown = path.Length() > 0 ? path.String() : fDestination->FullText();
+    std::string shown = !path.empty() ? path : fDestination->FullText();
     LibError("The installation folder '%s' cannot be found. Choose another folder.", shown.c_str());
     return false;
 }

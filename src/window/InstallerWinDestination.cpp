@@ -53,9 +53,8 @@ void InstallerWin::GetVolumes()
     // marked.
     if (fStage == InstallStage::kInstalling)
         return;
-    LibString path;
-    if (markedGone || !LibGetFullPath(fEngine.Destination(), path) ||
-        !BEntry(path.String()).IsDirectory())
+    std::string path = fEngine.DestinationPath();
+    if (markedGone || path.empty() || !BEntry(path.c_str()).IsDirectory())
         GetHomeDirectory();
 }
 
@@ -84,28 +83,27 @@ void InstallerWin::SelectVolume()
 void InstallerWin::SetDestinationPath()
 {
     // A standard folder the installation will create is shown by its path.
-    LibString path;
-    if (!LibGetFullPath(fEngine.Destination(), path))
-        path = fEngine.DestinationPath().c_str();
+    std::string path = fEngine.DestinationPath();
     // Free space is that of the volume holding the folder itself, which differs from the
     // menu's volume when the folder is (or lies below) another mount point.
     off_t free = fEngine.DestinationVolume().FreeBytes();
     LibString text;
     LibConvertBytes(long(free > 0 ? free : 0), text, 1);
     Lock();
-    fDestination->SetTruncatedText(path.String(), B_TRUNCATE_BEGINNING);
+    fDestination->SetTruncatedText(path.c_str(), B_TRUNCATE_BEGINNING);
     fVolumeSize->SetText(text.String());
     Unlock();
 }
 
 void InstallerWin::OpenFolderPanel()
 {
-    fFilePanel->SetPanelDirectory(&fEngine.Destination());
+    entry_ref current = fEngine.Destination();
+    fFilePanel->SetPanelDirectory(&current);
     fFilePanel->SetToParentDirectory();
     // The current destination is highlighted in its folder: Open keeps it.
-    LibString path;
-    if (LibGetFullPath(fEngine.Destination(), path)) {
-        BPath destination(path.String());
+    std::string path = fEngine.DestinationPath();
+    if (!path.empty()) {
+        BPath destination(path.c_str());
         if (destination.Leaf() != nullptr)
             fFilePanel->SelectEntry(destination.Leaf());
     }

@@ -320,8 +320,8 @@ TEST_F(DeinstallTest, FinishRecordsTaggedAndSavedEntries)
     ASSERT_TRUE(scratch::WriteFile(dest / "tool", "old"));
     bool askAgain = true, lastAnswer = true;
     std::string saved = fInstall / "Saved Files";
-    ASSERT_TRUE(fConfig.ReplaceControl(dest.Path().c_str(), BPath(incoming.c_str()), "Replace",
-                                       &askAgain, &lastAnswer, BPath(saved.c_str())));
+    ASSERT_TRUE(
+        fConfig.ReplaceControl(dest.Path(), incoming, "Replace", &askAgain, &lastAnswer, saved));
 
     fConfig.FinishDeinstaller();
     BMessage message = ConfigurationOf(DeinstallerPath());

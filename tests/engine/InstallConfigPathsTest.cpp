@@ -3,7 +3,6 @@
 #include "Configuration.h"
 #include "Entry.h"
 #include "FindDirectory.h"
-#include "LibString.h"
 #include "Path.h"
 #include "Scratch.h"
 #include "Volume.h"
@@ -68,10 +67,10 @@ protected:
 
     std::string Resolve(const char* keyword, const char* saved = "")
     {
-        LibString result;
+        std::string result;
         if (!fConfig.GetNewPath(keyword, &fCustom, fVolume, saved, &result))
             return "<none>";
-        return result.String();
+        return result;
     }
 
     scratch::Dir fDestination{"destination"};
@@ -136,9 +135,9 @@ TEST_F(PathsTest, KeywordsOutsideBothTablesHaveNoFolder)
     EXPECT_EQ(Resolve("StartUp"), "<none>");
     EXPECT_EQ(Resolve(""), "<none>");
 
-    LibString result("stale");
+    std::string result("stale");
     EXPECT_FALSE(fConfig.GetNewPath("Nowhere", &fCustom, fVolume, "", &result));
-    EXPECT_STREQ(result.String(), "");
+    EXPECT_EQ(result, "");
     EXPECT_FALSE(fConfig.GetNewPath(nullptr, &fCustom, fVolume, "", &result));
     // Without custom folders only the standard table is searched.
     EXPECT_TRUE(fConfig.GetNewPath("Applications", nullptr, fVolume, "", &result));
@@ -250,16 +249,16 @@ TEST_F(PathsTest, CustomFolderResolvesOnInstallationVolumeStandardKeywordOnBoot)
     ASSERT_FALSE(other.IsBootVolume());
     AddCustom(CustomFolder("Apps", B_APPS_DIRECTORY, "Product", false));
 
-    LibString result;
+    std::string result;
     ASSERT_TRUE(fConfig.GetNewPath("Apps", &fCustom, other, "", &result));
     BPath expected;
     ASSERT_EQ(find_directory(B_APPS_DIRECTORY, &expected, false, &other), B_OK);
-    EXPECT_EQ(std::string(result.String()), std::string(expected.Path()) + "/Product");
-    EXPECT_EQ(std::string(result.String()).compare(0, mount.Path().size(), mount.Path()), 0);
-    EXPECT_TRUE(IsFolder(result.String()));
+    EXPECT_EQ(result, std::string(expected.Path()) + "/Product");
+    EXPECT_EQ(result.compare(0, mount.Path().size(), mount.Path()), 0);
+    EXPECT_TRUE(IsFolder(result.c_str()));
 
     ASSERT_TRUE(fConfig.GetNewPath("Applications", &fCustom, other, "", &result));
-    EXPECT_EQ(std::string(result.String()), scratch::Home() + "/Applications");
+    EXPECT_EQ(result, scratch::Home() + "/Applications");
 }
 
 TEST_F(PathsTest, DestinationExistsForAnyKindOfEntry)
@@ -293,4 +292,38 @@ TEST(InstallConfigPaths, DestinationExistsIsFalseWithoutFolderName)
     ASSERT_EQ(entry.GetRef(&ref), B_OK);
     config.SetDestination(ref);
     EXPECT_FALSE(config.DoesDestinationExist());
+}
+
+TEST_F(PathsTest, ADestinationGivenAsTextIsAbsoluteWithTheLinksOfItsFolderResolved)
+{
+    ASSERT_EQ(mkdir((fDestination / "real").c_str(), 0755), 0);
+    ASSERT_EQ(symlink("real", (fDestination / "link").c_str()), 0);
+    char* resolved = realpath(fDestination.Path().c_str(), nullptr);
+    ASSERT_NE(resolved, nullptr);
+    std::string base = resolved;
+    free(resolved);
+
+    // A folder still to be made keeps its own name below the resolved folder.
+    fConfig.SetDestination(fDestination / "link/./Product");
+    EXPECT_EQ(fConfig.DestinationPath(), base + "/real/Product");
+    EXPECT_EQ(fConfig.Destination().name, "Product");
+    EXPECT_EQ(fConfig.Destination().Path(), base + "/real/Product");
+
+    // A relative path is taken against the working folder.
+    char* cwd = getcwd(nullptr, 0);
+    ASSERT_NE(cwd, nullptr);
+    std::string previous = cwd;
+    free(cwd);
+    ASSERT_EQ(chdir(fDestination.Path().c_str()), 0);
+    fConfig.SetDestination(std::string("real"));
+    ASSERT_EQ(chdir(previous.c_str()), 0);
+    EXPECT_EQ(fConfig.DestinationPath(), base + "/real");
+
+    // The entry the window hands over and the path the engine works with name one folder.
+    entry_ref ref = fConfig.Destination();
+    InstallConfig other;
+    other.SetDestination(ref);
+    EXPECT_EQ(other.DestinationPath(), base + "/real");
+    EXPECT_TRUE(InstallConfig().Destination().name.empty());
+    EXPECT_TRUE(InstallConfig().DestinationPath().empty());
 }

@@ -6,6 +6,7 @@
 #include "Scratch.h"
 
 #include <deque>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -72,18 +73,18 @@ protected:
 
     // An incoming entry in the installation folder and an existing one of the same name
     // in the destination folder.
-    BPath Conflict(const std::string& leaf, const std::string& existing = "old")
+    std::string Conflict(const std::string& leaf, const std::string& existing = "old")
     {
         std::string incoming = fInstall / leaf;
         EXPECT_TRUE(scratch::WriteFile(incoming, "new"));
         EXPECT_TRUE(scratch::WriteFile(DestFolder() + "/" + leaf, existing));
-        return BPath(incoming.c_str());
+        return incoming;
     }
 
-    bool Control(const BPath& incoming, const char* policy)
+    bool Control(const std::string& incoming, const char* policy)
     {
-        return fConfig.ReplaceControl(DestFolder().c_str(), incoming, policy, &fAskAgain,
-                                      &fLastAnswer, BPath(SavedFolder().c_str()));
+        return fConfig.ReplaceControl(DestFolder(), incoming, policy, &fAskAgain, &fLastAnswer,
+                                      SavedFolder());
     }
 
     scratch::Dir fInstall{"install"};
@@ -101,7 +102,7 @@ TEST_F(ReplaceTest, NoExistingEntryAnswersTrueWithoutAnything)
     std::string incoming = fInstall / "fresh";
     ASSERT_TRUE(scratch::WriteFile(incoming, "new"));
     for (const char* policy : {"Prompt", "Rename", "Replace", "", "whatever"})
-        EXPECT_TRUE(Control(BPath(incoming.c_str()), policy)) << policy;
+        EXPECT_TRUE(Control(incoming, policy)) << policy;
     EXPECT_TRUE(fPrompt.Questions().empty());
     EXPECT_EQ(LogText(), "");
     EXPECT_TRUE(fAskAgain);
@@ -112,11 +113,11 @@ TEST_F(ReplaceTest, PromptReplaceWithoutSavingLeavesExistingForTheMove)
 {
     SaveReplaced(false);
     fPrompt.Script(true, false);
-    BPath incoming = Conflict("app");
+    std::string incoming = Conflict("app");
     EXPECT_TRUE(Control(incoming, "Prompt"));
 
     ASSERT_EQ(fPrompt.Questions().size(), 1u);
-    EXPECT_EQ(fPrompt.Questions()[0].incoming, incoming.Path());
+    EXPECT_EQ(fPrompt.Questions()[0].incoming, incoming);
     EXPECT_EQ(fPrompt.Questions()[0].existing, DestFolder() + "/app");
     EXPECT_TRUE(fPrompt.Questions()[0].offerApplyToAll);
     EXPECT_EQ(scratch::ReadFile(DestFolder() + "/app"), "old");
@@ -163,9 +164,8 @@ TEST_F(ReplaceTest, ApplyToAllDeclineIsRememberedPerKindOfConflict)
     // Link conflicts keep their own pair and still ask.
     bool linkAskAgain = true, linkLastAnswer = true;
     fPrompt.Script(true, false);
-    EXPECT_TRUE(fConfig.ReplaceControl(DestFolder().c_str(), Conflict("three"), "Prompt",
-                                       &linkAskAgain, &linkLastAnswer,
-                                       BPath(SavedFolder().c_str())));
+    EXPECT_TRUE(fConfig.ReplaceControl(DestFolder(), Conflict("three"), "Prompt", &linkAskAgain,
+                                       &linkLastAnswer, SavedFolder()));
     EXPECT_EQ(fPrompt.Questions().size(), 2u);
 
     // The remembered answer covers only "Prompt": other policies act as always.
@@ -214,7 +214,7 @@ TEST_F(ReplaceTest, ReplaceWithoutSavingRemovesWholeFolder)
     std::string incoming = fInstall / "Tools";
     ASSERT_TRUE(scratch::WriteFile(incoming + "/new", "new"));
     ASSERT_TRUE(scratch::WriteFile(DestFolder() + "/Tools/sub/old", "old"));
-    EXPECT_TRUE(Control(BPath(incoming.c_str()), "Replace"));
+    EXPECT_TRUE(Control(incoming, "Replace"));
     EXPECT_FALSE(scratch::Exists(DestFolder() + "/Tools"));
     EXPECT_EQ(LogText(), "\t\t\tExisting file removed.\n");
 }
@@ -249,7 +249,7 @@ TEST_F(ReplaceTest, DanglingLinkAtDestinationIsAConflict)
     std::string incoming = fInstall / "app";
     ASSERT_TRUE(scratch::WriteFile(incoming, "new"));
     ASSERT_EQ(symlink("/nonexistent", (DestFolder() + "/app").c_str()), 0);
-    EXPECT_TRUE(Control(BPath(incoming.c_str()), "Replace"));
+    EXPECT_TRUE(Control(incoming, "Replace"));
     struct stat st {
     };
     EXPECT_NE(lstat((DestFolder() + "/app").c_str(), &st), 0);
@@ -262,8 +262,8 @@ TEST_F(ReplaceTest, IncomingEntryItselfIsNeverRemoved)
     std::string incoming = fInstall / "app";
     ASSERT_TRUE(scratch::WriteFile(incoming, "new"));
     // The destination folder is the installation folder itself.
-    EXPECT_FALSE(fConfig.ReplaceControl(fInstall.Path().c_str(), BPath(incoming.c_str()), "Replace",
-                                        &fAskAgain, &fLastAnswer, BPath(SavedFolder().c_str())));
+    EXPECT_FALSE(fConfig.ReplaceControl(fInstall.Path(), incoming, "Replace", &fAskAgain,
+                                        &fLastAnswer, SavedFolder()));
     EXPECT_EQ(scratch::ReadFile(incoming), "new");
     EXPECT_EQ(LogText(), "");
 }
@@ -271,10 +271,10 @@ TEST_F(ReplaceTest, IncomingEntryItselfIsNeverRemoved)
 TEST_F(ReplaceTest, EntryThatCannotBeSavedIsKeptAndNotReplaced)
 {
     SaveReplaced(true);
-    BPath incoming = Conflict("app");
+    std::string incoming = Conflict("app");
     // No usable saved-files folder.
-    EXPECT_FALSE(fConfig.ReplaceControl(DestFolder().c_str(), incoming, "Replace", &fAskAgain,
-                                        &fLastAnswer, BPath()));
+    EXPECT_FALSE(fConfig.ReplaceControl(DestFolder(), incoming, "Replace", &fAskAgain, &fLastAnswer,
+                                        std::string()));
     EXPECT_EQ(scratch::ReadFile(DestFolder() + "/app"), "old");
     EXPECT_EQ(LogText(), "");
     ASSERT_EQ(fConfig.Failures().size(), 1u);
@@ -294,11 +294,37 @@ TEST_F(ReplaceTest, ExistingEntryStaysWhenNothingArrivedToReplaceIt)
     SaveReplaced(false);
     fPrompt.Script(true, false);
     ASSERT_TRUE(scratch::WriteFile(DestFolder() + "/app", "old"));
-    BPath missing((fInstall / "app").c_str());
+    std::string missing = fInstall / "app";
     for (const char* policy : {"Replace", "Rename", "Prompt"})
         EXPECT_FALSE(Control(missing, policy)) << policy;
     EXPECT_EQ(scratch::ReadFile(DestFolder() + "/app"), "old");
     EXPECT_FALSE(scratch::Exists(DestFolder() + "/app copy"));
     EXPECT_TRUE(fPrompt.Questions().empty());
     EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(ReplaceTest, ConflictsInFoldersDeeperThanAPathObjectHoldsAreSettled)
+{
+    SaveReplaced(false);
+    // Longer than a path object takes, well within what the system allows.
+    std::string deep = DestFolder();
+    while (deep.size() <= B_PATH_NAME_LENGTH + 100)
+        deep += "/" + std::string(60, 'd');
+    std::error_code error;
+    ASSERT_TRUE(std::filesystem::create_directories(deep, error)) << error.message();
+    ASSERT_TRUE(scratch::WriteFile(fInstall / "doc", "new"));
+    ASSERT_TRUE(scratch::WriteFile(deep + "/doc", "old"));
+    ASSERT_TRUE(scratch::WriteFile(fInstall / "tool", "new"));
+    ASSERT_TRUE(scratch::WriteFile(deep + "/tool", "old"));
+
+    EXPECT_TRUE(fConfig.ReplaceControl(deep, fInstall / "doc", "Rename", &fAskAgain, &fLastAnswer,
+                                       SavedFolder()));
+    EXPECT_FALSE(scratch::Exists(deep + "/doc"));
+    EXPECT_EQ(scratch::ReadFile(deep + "/doc copy"), "old");
+
+    EXPECT_TRUE(fConfig.ReplaceControl(deep, fInstall / "tool", "Replace", &fAskAgain, &fLastAnswer,
+                                       SavedFolder()));
+    EXPECT_FALSE(scratch::Exists(deep + "/tool"));
+    EXPECT_EQ(LogText(), "\t\t\tExisting file renamed\n\t\t\tExisting file removed.\n");
+    EXPECT_TRUE(fConfig.Failures().empty());
 }
