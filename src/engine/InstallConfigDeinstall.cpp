@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
+#include "HostTypes.h"
 #include "InstallRun.h"
 #include "LibAppResource.h"
 #include "LibFile.h"
@@ -14,7 +15,6 @@
 #include "TypeConstants.h"
 
 #include <string>
-#include <sys/stat.h>
 #include <unordered_set>
 #include <vector>
 

@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "Entry.h"
 #include "FindDirectory.h"
+#include "HostTypes.h"
 #include "InstallRun.h"
 #include "InstallSelection.h"
 #include "LibDirNames.h"
@@ -15,7 +16,6 @@
 #include "Volume.h"
 
 #include <string>
-#include <sys/stat.h>
 
 namespace
 {

@@ -3,6 +3,7 @@
 #include "InstallConfig.h"
 
 #include "Configuration.h"
+#include "HostTypes.h"
 #include "InstallRun.h"
 #include "LibFile.h"
 #include "LibString.h"
@@ -12,7 +13,6 @@
 
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 namespace
 {
