@@ -1,10 +1,10 @@
 #include "InstallJournal.h"
 
 #include "BootHooks.h"
+#include "BootScript.h"
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
-#include "InstallConfig.h"
 #include "Node.h"
 #include "SymLink.h"
 #include "Trash.h"

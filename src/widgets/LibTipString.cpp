@@ -1,7 +1,5 @@
 #include "LibTipString.h"
 
-#include "LibTipWin.h"
-
 LibTipString::LibTipString()
     : BStringView(BRect(0, 0, 100, 13), "text_view", "", B_FOLLOW_ALL_SIDES,
                   B_WILL_DRAW | B_PULSE_NEEDED)
@@ -10,8 +8,13 @@ LibTipString::LibTipString()
     SetFontSize(10);
 }
 
+void LibTipString::SetPulseAction(std::function<void()> action)
+{
+    fPulseAction = std::move(action);
+}
+
 void LibTipString::Pulse()
 {
-    if (auto* tip = dynamic_cast<LibTipWin*>(Window()))
-        tip->Hide();
+    if (fPulseAction)
+        fPulseAction();
 }

@@ -1,12 +1,10 @@
 #include "ScrollBar.h"
 
-#include "ScrollableView.h"
-
 #include <FL/Fl_Scrollbar.H>
 
 #include <algorithm>
 
-BScrollBar::BScrollBar(BRect frame, const char* name, ScrollableView* target, float min, float max)
+BScrollBar::BScrollBar(BRect frame, const char* name, BView* target, float min, float max)
     : BView(frame, name, B_FOLLOW_TOP_BOTTOM | B_FOLLOW_RIGHT, B_WILL_DRAW,
             new Fl_Scrollbar(0, 0, 1, 1)),
       fTarget(target), fMin(min), fMax(max)

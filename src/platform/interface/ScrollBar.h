@@ -3,15 +3,13 @@
 
 #include "View.h"
 
-class ScrollableView;
-
 inline constexpr float B_V_SCROLL_BAR_WIDTH = 14;
 
 class BScrollBar : public BView
 {
 public:
     // The target may be null; the bar then only keeps its value.
-    BScrollBar(BRect frame, const char* name, ScrollableView* target, float min, float max);
+    BScrollBar(BRect frame, const char* name, BView* target, float min, float max);
 
     void SetRange(float min, float max);
     void GetRange(float* min, float* max) const;
@@ -19,12 +17,12 @@ public:
     float Value() const { return fValue; }
     // The visible part of the contents, 0 to 1.
     void SetProportion(float proportion);
-    ScrollableView* Target() const { return fTarget; }
+    BView* Target() const { return fTarget; }
 
 private:
     void Sync();
     static void Moved(Fl_Widget* widget, void* data);
 
-    ScrollableView* fTarget;
+    BView* fTarget;
     float fMin, fMax, fValue = 0, fProportion = 1;
 };

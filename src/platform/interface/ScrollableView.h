@@ -17,7 +17,7 @@ public:
     virtual float DataHeight() const = 0;
 
     // Scrolls so that content y is at the view's top, within the contents.
-    void ScrollTo(BPoint where);
+    void ScrollTo(BPoint where) override;
     void ScrollBy(float dy) { ScrollTo(BPoint(0, fScrollY + dy)); }
     float ScrollOffset() const { return fScrollY; }
     // Scrolls the least amount that shows the content rows top to bottom.

@@ -1,7 +1,7 @@
 #include "View.h"
 
 #include "FltkBitmap.h"
-#include "Window.h"
+#include "ViewHost.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -155,8 +155,8 @@ BView::~BView()
         auto& siblings = fParent->fChildren;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
-    if (fWindow != nullptr)
-        fWindow->ForgetView(this);
+    if (fHost != nullptr)
+        fHost->ForgetView(this);
     if (fWidget->parent() != nullptr)
         fWidget->parent()->remove(fWidget);
     delete fWidget;
@@ -169,7 +169,7 @@ void BView::AddChild(BView* child)
     child->fParent = this;
     fChildren.push_back(child);
     if (fWindow != nullptr)
-        child->SetWindow(fWindow);
+        child->SetWindow(fWindow, fHost);
 }
 
 bool BView::RemoveChild(BView* child)
@@ -179,7 +179,7 @@ bool BView::RemoveChild(BView* child)
         return false;
     fChildren.erase(it);
     if (child->fWindow != nullptr)
-        child->SetWindow(nullptr);
+        child->SetWindow(nullptr, nullptr);
     child->fParent = nullptr;
     return true;
 }
@@ -277,8 +277,8 @@ BRect BView::ConvertToWindow(BRect rect) const
 BPoint BView::ConvertToScreen(BPoint point) const
 {
     point = ConvertToWindow(point);
-    if (fWindow != nullptr) {
-        BRect frame = fWindow->Frame();
+    if (fHost != nullptr) {
+        BRect frame = fHost->Frame();
         point.x += frame.left;
         point.y += frame.top;
     }
@@ -287,8 +287,8 @@ BPoint BView::ConvertToScreen(BPoint point) const
 
 BPoint BView::ConvertFromScreen(BPoint point) const
 {
-    if (fWindow != nullptr) {
-        BRect frame = fWindow->Frame();
+    if (fHost != nullptr) {
+        BRect frame = fHost->Frame();
         point.x -= frame.left;
         point.y -= frame.top;
     }
@@ -400,7 +400,7 @@ Fl_Group* BView::ChildGroup() const
         return group;
     if (fParent != nullptr)
         return fParent->ChildGroup();
-    return fWindow != nullptr ? fWindow->FlWindow() : nullptr;
+    return fHost != nullptr ? fHost->FlWindow() : nullptr;
 }
 
 void BView::Relayout()
@@ -420,26 +420,30 @@ void BView::Relayout()
     fWidget->redraw();
 }
 
-void BView::SetWindow(BWindow* window)
+void BView::SetWindow(BWindow* window, ViewHost* host)
 {
     if (window == fWindow)
         return;
     if (window == nullptr) {
         DetachedFromWindow();
         for (BView* child : fChildren)
-            child->SetWindow(nullptr);
+            child->SetWindow(nullptr, nullptr);
         if (fWidget->parent() != nullptr)
             fWidget->parent()->remove(fWidget);
-        fWindow->ForgetView(this);
+        fHost->ForgetView(this);
         fWindow = nullptr;
+        fHost = nullptr;
         return;
     }
     fWindow = window;
+    fHost = host;
     Fl_Group* group =
-        fParent != nullptr ? fParent->ChildGroup() : static_cast<Fl_Group*>(window->FlWindow());
+        fParent != nullptr ? fParent->ChildGroup() : static_cast<Fl_Group*>(host->FlWindow());
     group->add(fWidget);
     Relayout();
     for (BView* child : fChildren)
-        child->SetWindow(window);
+        child->SetWindow(window, host);
     AttachedToWindow();
 }
+
+void BView::ScrollTo(BPoint) {}

@@ -17,6 +17,7 @@
 
 class BBitmap;
 class BWindow;
+class ViewHost;
 class Fl_Group;
 class Fl_Widget;
 
@@ -94,6 +95,9 @@ public:
     virtual void KeyDown(const char* bytes, int32 numBytes);
     virtual void Pulse();
     virtual void FrameResized(float width, float height);
+    // Scrolls the view's contents so that where is its top left; a view without scrollable
+    // contents ignores it. Scroll bars move their target through this.
+    virtual void ScrollTo(BPoint where);
 
     Fl_Widget* Widget() const { return fWidget; }
     // The toolkit group that children's widgets go into (this view's when it is a group,
@@ -104,7 +108,9 @@ public:
 
 private:
     friend class BWindow;
-    void SetWindow(BWindow* window);
+    // Attaches the view and its children to window (hosted by host), or detaches them
+    // when both are null.
+    void SetWindow(BWindow* window, ViewHost* host);
     BPoint WindowOrigin() const;
 
     BRect fFrame;
@@ -113,6 +119,7 @@ private:
     Fl_Widget* fWidget;
     BView* fParent = nullptr;
     BWindow* fWindow = nullptr;
+    ViewHost* fHost = nullptr;
     std::vector<BView*> fChildren;
     bool fHidden = false;
     rgb_color fViewColor = {216, 216, 216, 255};

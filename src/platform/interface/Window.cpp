@@ -490,7 +490,7 @@ void BWindow::AddChild(BView* view)
     if (view == nullptr || view->Parent() != nullptr || view->Window() != nullptr)
         return;
     fViews.push_back(view);
-    view->SetWindow(this);
+    view->SetWindow(this, this);
 }
 
 bool BWindow::RemoveChild(BView* view)
@@ -499,7 +499,7 @@ bool BWindow::RemoveChild(BView* view)
     if (it == fViews.end())
         return false;
     fViews.erase(it);
-    view->SetWindow(nullptr);
+    view->SetWindow(nullptr, nullptr);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "InterfaceDefs.h"
 #include "Looper.h"
 #include "Rect.h"
+#include "ViewHost.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +26,7 @@ class BView;
 class Fl_Double_Window;
 class Fl_Window;
 
-class BWindow : public BLooper
+class BWindow : public BLooper, public ViewHost
 {
 public:
     // The frame is the content area in screen coordinates (layout units).
@@ -57,7 +58,7 @@ public:
     // The first view with the name in the tree, depth first; null when none.
     BView* FindView(const char* name) const;
 
-    BRect Frame() const;
+    BRect Frame() const override;
     BRect Bounds() const;
     void MoveTo(float x, float y);
     void MoveTo(BPoint point) { MoveTo(point.x, point.y); }
@@ -101,7 +102,7 @@ public:
     virtual void ScreenChanged(BRect frame, color_space space);
     virtual void FrameMoved(BPoint origin);
 
-    Fl_Double_Window* FlWindow() const { return fWindow; }
+    Fl_Double_Window* FlWindow() const override { return fWindow; }
     // The window that owns the toolkit window, or null.
     static BWindow* FromFlWindow(const void* window);
     // Main thread: the windows that exist, in creation order.
@@ -118,7 +119,7 @@ private:
     friend class BView;
     friend class WindowWidget;
     void Init(BRect frame, const char* title);
-    void ForgetView(BView* view);
+    void ForgetView(BView* view) override;
     void ViewUnderPointer(int x, int y);
     // The window's size changed by (dw, dh): views follow by their resizing modes.
     void FollowResize(float dw, float dh);

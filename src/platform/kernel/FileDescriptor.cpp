@@ -1,6 +1,9 @@
 #include "FileDescriptor.h"
 
-#include "SystemCalls.h"
+#include "ErrnoStatus.h"
+
+#include <cerrno>
+#include <unistd.h>
 
 FileDescriptor::~FileDescriptor()
 {
@@ -33,5 +36,6 @@ status_t FileDescriptor::Close()
 {
     if (fFd < 0)
         return B_NO_INIT;
-    return SystemCalls::Close(Release());
+    // Closing sits under the seam, which owns its descriptors through this class.
+    return close(Release()) == 0 ? B_OK : StatusFromErrno(errno);
 }

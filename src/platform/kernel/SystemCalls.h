@@ -9,16 +9,13 @@
 // may be called from any thread.
 #pragma once
 
+#include "ErrnoStatus.h"
 #include "FileDescriptor.h"
 #include "HostTypes.h"
 #include "SupportDefs.h"
 
 #include <string>
 #include <vector>
-
-// Maps a host errno value to a status code (B_ERROR when there is no match). The only
-// place errno numbers are read as errors.
-status_t StatusFromErrno(int error);
 
 class SystemCalls
 {

@@ -1,0 +1,73 @@
+// The user's boot scripts: where they are, and their package sections edited in place.
+#include "BootScript.h"
+
+#include "BootHooks.h"
+#include "FindDirectory.h"
+#include "LibFile.h"
+#include "Path.h"
+#include "ScriptSection.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+constexpr const char* kSampleSuffix = ".sample";
+constexpr const char* kBackupSuffix = ".orig";
+constexpr const char* kTemporarySuffix = ".tmp";
+constexpr const char* kScriptType = "text/plain";
+constexpr const char* kTextEditorSignature = "application/x-vnd.Be-STEE";
+
+} // namespace
+
+std::string BootScriptPath(const char* fileName)
+{
+    BPath folder;
+    if (fileName == nullptr || find_directory(B_USER_BOOT_DIRECTORY, &folder) != B_OK)
+        return std::string();
+    return std::string(folder.Path()) + "/" + fileName;
+}
+
+void EditScriptFile(const char* fileName, const char* tag, const char* contents,
+                    std::vector<std::string>* createdFolders)
+{
+    // The script is a leaf of the boot folder, and a tag must fit on its marker lines.
+    if (fileName == nullptr || fileName[0] == '\0' || std::strchr(fileName, '/') != nullptr ||
+        std::strcmp(fileName, ".") == 0 || std::strcmp(fileName, "..") == 0 || tag == nullptr ||
+        std::strpbrk(tag, "\r\n") != nullptr) {
+        fprintf(stderr, "EditScriptFile: unusable script name or tag\n");
+        return;
+    }
+    const std::string script = BootScriptPath(fileName);
+    if (script.empty())
+        return;
+    const std::string folder = script.substr(0, script.find_last_of('/'));
+    // Removing from a script that is not there changes nothing, and makes nothing.
+    if (contents == nullptr && !LibExists(script.c_str()))
+        return;
+    if (!BootHooks::MakeFolder(folder, createdFolders))
+        return;
+
+    if (!LibExists(script.c_str())) {
+        std::string sample = script + kSampleSuffix;
+        if (LibExists(sample.c_str()))
+            LibCopy(sample.c_str(), script.c_str());
+    }
+    std::string text;
+    if (LibExists(script.c_str())) {
+        if (!ScriptSection::Read(script, &text)) {
+            fprintf(stderr, "EditScriptFile: cannot read %s\n", script.c_str());
+            return;
+        }
+        LibCopy(script.c_str(), (script + kBackupSuffix).c_str());
+    }
+
+    bool removed = false;
+    std::string result = ScriptSection::Edit(text, tag, contents, &removed);
+    if ((removed || contents != nullptr) && !ScriptSection::Write(script, result, kTemporarySuffix))
+        fprintf(stderr, "EditScriptFile: cannot write %s\n", script.c_str());
+    LibSetFileType(script.c_str(), kScriptType, kTextEditorSignature);
+    if (contents != nullptr && !BootHooks::Place(script, createdFolders))
+        fprintf(stderr, "EditScriptFile: cannot make the desktop run %s\n", script.c_str());
+}
