@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <glob.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace
@@ -618,4 +620,29 @@ status_t SystemCalls::SignalGroup(pid_t group, int signal)
     if (group <= 0)
         return B_BAD_VALUE;
     return Result(kill(-group, signal));
+}
+
+status_t SystemCalls::MatchPaths(const char* pattern, std::vector<std::string>* paths)
+{
+    if (pattern == nullptr || paths == nullptr)
+        return B_BAD_VALUE;
+    glob_t matches{};
+    int result = glob(pattern, 0, nullptr, &matches);
+    std::vector<std::string> found;
+    if (result == 0) {
+        for (size_t i = 0; i < matches.gl_pathc; i++)
+            found.emplace_back(matches.gl_pathv[i]);
+    }
+    globfree(&matches);
+    if (result == GLOB_NOSPACE)
+        return B_NO_MEMORY;
+    if (result != 0 && result != GLOB_NOMATCH)
+        return B_ERROR;
+    *paths = std::move(found);
+    return B_OK;
+}
+
+dev_t SystemCalls::MakeDevice(unsigned int major, unsigned int minor)
+{
+    return makedev(major, minor);
 }

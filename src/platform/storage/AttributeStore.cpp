@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -404,18 +403,17 @@ std::vector<AttributeStore::Record> AttributeStore::Under(const std::string& roo
     std::string folder = Folder();
     if (root.empty())
         return records;
-    DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr)
+    std::vector<std::string> names;
+    if (SystemCalls::ListFolder(folder.c_str(), &names) != B_OK)
         return records;
     std::string prefix = root == "/" ? "/" : root + "/";
     std::lock_guard<std::mutex> guard(sStoreLock);
-    while (struct dirent* item = readdir(directory)) {
-        const char* name = item->d_name;
+    for (const std::string& name : names) {
         if (name[0] == '.')
             continue;
         unsigned long long device = 0, inode = 0;
         char rest = 0;
-        if (sscanf(name, "%llx-%llx%c", &device, &inode, &rest) != 2)
+        if (sscanf(name.c_str(), "%llx-%llx%c", &device, &inode, &rest) != 2)
             continue;
         Record record;
         if (ReadRecord(folder + "/" + name, &record.path, &record.attributes) != B_OK)
@@ -427,7 +425,6 @@ std::vector<AttributeStore::Record> AttributeStore::Under(const std::string& roo
         StripIdentity(&record.attributes);
         records.push_back(std::move(record));
     }
-    closedir(directory);
     return records;
 }
 
