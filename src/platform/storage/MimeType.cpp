@@ -97,7 +97,7 @@ std::string BMimeType::RecordPath() const
 bool BMimeType::IsInstalled() const
 {
     std::string record = RecordPath();
-    return !record.empty() && access(record.c_str(), F_OK) == 0;
+    return !record.empty() && SystemCalls::Access(record.c_str(), F_OK) == B_OK;
 }
 
 status_t BMimeType::Install()
