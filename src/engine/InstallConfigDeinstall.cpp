@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
+#include "HostTypes.h"
 #include "LibAppResource.h"
 #include "LibFile.h"
 #include "LibNode.h"
@@ -13,7 +14,6 @@
 #include "TypeConstants.h"
 
 #include <string>
-#include <sys/stat.h>
 #include <unordered_set>
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "Configuration.h"
 #include "Entry.h"
 #include "FindDirectory.h"
+#include "HostTypes.h"
 #include "LibDesktopEntry.h"
 #include "LibFile.h"
 #include "LibPngFile.h"
@@ -15,8 +16,6 @@
 #include "Path.h"
 #include "ScriptSection.h"
 #include "TreeOps.h"
-
-#include <sys/stat.h>
 
 namespace
 {

@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "Entry.h"
 #include "FindDirectory.h"
+#include "HostTypes.h"
 #include "LibDirNames.h"
 #include "LibFile.h"
 #include "LibString.h"
@@ -12,7 +13,6 @@
 #include "Volume.h"
 
 #include <string>
-#include <sys/stat.h>
 
 namespace
 {

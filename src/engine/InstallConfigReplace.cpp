@@ -4,6 +4,7 @@
 
 #include "Configuration.h"
 #include "Entry.h"
+#include "HostTypes.h"
 #include "LibFile.h"
 #include "LibString.h"
 #include "Path.h"
@@ -12,7 +13,6 @@
 
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 namespace
 {

@@ -4,6 +4,7 @@
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
+#include "HostTypes.h"
 #include "InstallConfig.h"
 #include "Node.h"
 #include "SymLink.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <sys/stat.h>
 
 namespace
 {

@@ -1,8 +1,9 @@
 #include "LibThread.h"
 
+#include "ThreadName.h"
+
 #include <cstdio>
 #include <exception>
-#include <pthread.h>
 
 LibThread::LibThread() = default;
 
@@ -66,9 +67,7 @@ status_t LibThread::Go(const char* name, BMessenger* messenger, int32 priority)
         fAlive.store(false);
         return B_NO_MEMORY;
     }
-    // Thread names are limited to 15 bytes by the kernel.
-    std::string shortName = fName.substr(0, 15);
-    pthread_setname_np(fThread.native_handle(), shortName.c_str());
+    SetThreadName(fThread, fName);
     return B_OK;
 }
 

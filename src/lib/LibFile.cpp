@@ -4,6 +4,7 @@
 #include "Directory.h"
 #include "Entry.h"
 #include "FindDirectory.h"
+#include "HostTypes.h"
 #include "LibPath.h"
 #include "Node.h"
 #include "NodeInfo.h"
@@ -14,7 +15,6 @@
 #include "TypeIdentifier.h"
 
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace

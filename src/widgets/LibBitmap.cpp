@@ -1,12 +1,12 @@
 #include "LibBitmap.h"
 
 #include "Entry.h"
+#include "HostTypes.h"
 #include "IconArtwork.h"
 #include "Node.h"
 #include "NodeInfo.h"
 
 #include <cstdio>
-#include <sys/stat.h>
 
 namespace
 {

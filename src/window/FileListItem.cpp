@@ -2,14 +2,13 @@
 
 #include "Configuration.h"
 #include "Entry.h"
+#include "HostTypes.h"
 #include "LibBitmap.h"
 #include "LibFileInfo.h"
 #include "LibPath.h"
 #include "Message.h"
 #include "Roster.h"
 #include "View.h"
-
-#include <sys/stat.h>
 
 FileListItem::FileListItem(bool indent, bool fullPath)
 {
