@@ -4,8 +4,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <ftw.h>
 #include <glob.h>
+#include <sys/random.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -25,14 +28,27 @@ status_t Opened(int fd, FileDescriptor* out)
     return B_OK;
 }
 
-// Reads a value whose length is asked first, asking again while it grows between the two
-// calls (ERANGE).
+// Attribute calls: the answers the file system gives about attributes themselves.
+status_t AttributeError(int error)
+{
+    switch (error) {
+    case E2BIG:
+        return B_UNSUPPORTED; // a value too large is one this file system cannot keep
+    case EPERM:
+        return B_NOT_ALLOWED;
+    default:
+        return StatusFromErrno(error);
+    }
+}
+
+// Reads an attribute value or name list whose length is asked first, asking again while
+// it grows between the two calls (ERANGE).
 template <typename Call> status_t ReadGrowing(Call call, std::vector<char>* out)
 {
     for (;;) {
         ssize_t size = call(nullptr, 0);
         if (size < 0)
-            return StatusFromErrno(errno);
+            return AttributeError(errno);
         std::vector<char> buffer(size_t(size) + 1);
         ssize_t got = call(buffer.data(), buffer.size());
         if (got >= 0) {
@@ -41,19 +57,7 @@ template <typename Call> status_t ReadGrowing(Call call, std::vector<char>* out)
             return B_OK;
         }
         if (errno != ERANGE)
-            return StatusFromErrno(errno);
-    }
-}
-
-// Changing an attribute: a value too large for the file system is one it cannot keep.
-status_t AttributeError(int error)
-{
-    switch (error) {
-    case ENOTSUP:
-    case E2BIG:
-        return B_UNSUPPORTED;
-    default:
-        return StatusFromErrno(error);
+            return AttributeError(errno);
     }
 }
 
@@ -198,6 +202,15 @@ status_t SystemCalls::Duplicate(int fd, FileDescriptor* copy)
     return Opened(dup(fd), copy);
 }
 
+status_t SystemCalls::MakeTemporaryFile(std::string* path, int flags, FileDescriptor* fd)
+{
+    std::string name = *path;
+    status_t status = Opened(mkostemp(name.data(), flags), fd);
+    if (status == B_OK)
+        *path = name;
+    return status;
+}
+
 status_t SystemCalls::Close(int fd)
 {
     return Result(close(fd));
@@ -256,6 +269,14 @@ status_t SystemCalls::UnlinkAt(int folder, const char* name, int flags)
 status_t SystemCalls::RemoveFolder(const char* path)
 {
     return Result(rmdir(path));
+}
+
+status_t SystemCalls::RemoveTree(const char* path)
+{
+    auto removeOne = [](const char* entry, const struct stat*, int, struct FTW*) {
+        return remove(entry);
+    };
+    return Result(nftw(path, removeOne, 16, FTW_DEPTH | FTW_PHYS));
 }
 
 status_t SystemCalls::Rename(const char* from, const char* to)
@@ -505,6 +526,29 @@ status_t SystemCalls::Lock(int fd, int operation)
     return Result(flock(fd, operation));
 }
 
+pid_t SystemCalls::LockHolder(const struct stat& st)
+{
+    FILE* locks = fopen("/proc/locks", "re");
+    if (locks == nullptr)
+        return 0;
+    // Lines read "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF".
+    char line[512];
+    pid_t found = 0;
+    while (found == 0 && fgets(line, sizeof(line), locks) != nullptr) {
+        char kind[32], mode[32], access[32];
+        long pid = 0;
+        unsigned int high = 0, low = 0;
+        unsigned long long inode = 0;
+        if (sscanf(line, "%*[^:]: %31s %31s %31s %ld %x:%x:%llu", kind, mode, access, &pid, &high,
+                   &low, &inode) != 7)
+            continue;
+        if (inode == st.st_ino && high == major(st.st_dev) && low == minor(st.st_dev))
+            found = pid_t(pid);
+    }
+    fclose(locks);
+    return found;
+}
+
 status_t SystemCalls::GetAttribute(int fd, const char* name, std::vector<uint8>* value)
 {
     return ReadAttribute(
@@ -620,6 +664,49 @@ status_t SystemCalls::SignalGroup(pid_t group, int signal)
     if (group <= 0)
         return B_BAD_VALUE;
     return Result(kill(-group, signal));
+}
+
+status_t SystemCalls::GetCreationTime(int folder, const char* name, int flags, time_t* created)
+{
+    struct statx sx;
+    if (statx(folder, name, flags, STATX_BTIME | STATX_MTIME, &sx) != 0)
+        return StatusFromErrno(errno);
+    if ((sx.stx_mask & STATX_BTIME) == 0)
+        return B_UNSUPPORTED;
+    *created = time_t(sx.stx_btime.tv_sec);
+    return B_OK;
+}
+
+status_t SystemCalls::GetRandomBytes(void* buffer, size_t size)
+{
+    uint8* bytes = static_cast<uint8*>(buffer);
+    while (size > 0) {
+        ssize_t got = getrandom(bytes, size, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got < 0 ? StatusFromErrno(errno) : B_IO_ERROR;
+        bytes += got;
+        size -= size_t(got);
+    }
+    return B_OK;
+}
+
+status_t SystemCalls::GetRealTime(struct timespec* now)
+{
+    return Result(clock_gettime(CLOCK_REALTIME, now));
+}
+
+void SystemCalls::Sleep(bigtime_t microseconds)
+{
+    struct timespec left = {time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+status_t SystemCalls::RaiseSignal(int signal)
+{
+    return raise(signal) == 0 ? B_OK : StatusFromErrno(errno);
 }
 
 status_t SystemCalls::MatchPaths(const char* pattern, std::vector<std::string>* paths)

@@ -34,6 +34,9 @@ public:
     // A second descriptor for the same open file (dup).
     static status_t Duplicate(int fd, FileDescriptor* copy);
     static status_t Close(int fd);
+    // Makes and opens a new file from a path ending in "XXXXXX", which is replaced in
+    // *path by the name chosen (mkostemp; flags such as O_CLOEXEC).
+    static status_t MakeTemporaryFile(std::string* path, int flags, FileDescriptor* fd);
 
     // Facts about entries: following links (GetStat), not following the last one
     // (GetLinkStat), relative to an open folder with AT_* flags (GetStatAt), of an open
@@ -53,6 +56,9 @@ public:
     // flags 0 or AT_REMOVEDIR.
     static status_t UnlinkAt(int folder, const char* name, int flags);
     static status_t RemoveFolder(const char* path);
+    // Removes an entry and everything below it, deepest first, never following a link;
+    // stops at the first entry that cannot be removed.
+    static status_t RemoveTree(const char* path);
     static status_t Rename(const char* from, const char* to);
     // flags 0 (replaces an existing target), RENAME_NOREPLACE (B_FILE_EXISTS when the
     // target exists; B_BAD_VALUE when the file system cannot refuse atomically) or
@@ -107,12 +113,17 @@ public:
     // Advisory whole-file locks (flock: LOCK_SH/LOCK_EX/LOCK_UN, | LOCK_NB). B_WOULD_BLOCK
     // when LOCK_NB finds the lock taken; B_INTERRUPTED is returned, not retried.
     static status_t Lock(int fd, int operation);
+    // The process holding a whole-file lock on the node st describes, from the kernel's
+    // table of locks; 0 when there is none or the table cannot be read.
+    static pid_t LockHolder(const struct stat& st);
 
     // Extended attributes of an open file (fd) or of an entry, not following a last
-    // symbolic link (Link*). B_UNSUPPORTED when the file system keeps none on this entry,
-    // B_ENTRY_NOT_FOUND when the attribute is missing. GetAttribute reads the whole value
-    // however it grows meanwhile. SetAttribute flags are 0, XATTR_CREATE or XATTR_REPLACE;
-    // B_UNSUPPORTED also when the value is too large for the file system.
+    // symbolic link (Link*). B_UNSUPPORTED when the file system keeps none on this entry
+    // or, when setting, none of this size; B_ENTRY_NOT_FOUND when the attribute is missing;
+    // B_NOT_ALLOWED when attributes of this namespace are refused for this node whatever
+    // its permissions (a link, a device, an immutable file), B_PERMISSION_DENIED when its
+    // permissions refuse them. GetAttribute reads the whole value however it grows
+    // meanwhile. SetAttribute flags are 0, XATTR_CREATE or XATTR_REPLACE.
     static status_t GetAttribute(int fd, const char* name, std::vector<uint8>* value);
     static status_t GetLinkAttribute(const char* path, const char* name, std::vector<uint8>* value);
     static status_t SetAttribute(int fd, const char* name, const void* value, size_t size,
@@ -124,6 +135,12 @@ public:
     // The attribute names, in the order the file system gives them.
     static status_t ListAttributes(int fd, std::vector<std::string>* names);
     static status_t ListLinkAttributes(const char* path, std::vector<std::string>* names);
+    // An attribute call's status as every other call reports it (B_NOT_ALLOWED becomes
+    // B_PERMISSION_DENIED), for callers passing it on.
+    static status_t PlainStatus(status_t status)
+    {
+        return status == B_NOT_ALLOWED ? B_PERMISSION_DENIED : status;
+    }
 
     // The entry names of a folder, without "." and "..", in the order the file system
     // gives them; ListFolderAt reads an open folder from its start and leaves fd as it was.
@@ -142,6 +159,21 @@ public:
     // Processes: the caller's own id, and a signal to every process of a group.
     static pid_t ProcessId();
     static status_t SignalGroup(pid_t group, int signal);
+
+    // The creation time of an entry relative to folder, with AT_* flags (AT_EMPTY_PATH and
+    // an empty name for the open file folder itself). B_UNSUPPORTED when the file system
+    // does not record it.
+    static status_t GetCreationTime(int folder, const char* name, int flags, time_t* created);
+
+    // Fills buffer from the kernel's random generator; an error when it cannot be read
+    // in full.
+    static status_t GetRandomBytes(void* buffer, size_t size);
+    // The wall clock, for values that only need to differ between runs.
+    static status_t GetRealTime(struct timespec* now);
+    // Blocks the calling thread for about the given time (EINTR is retried).
+    static void Sleep(bigtime_t microseconds);
+    // Sends a signal to the calling process itself.
+    static status_t RaiseSignal(int signal);
 
     // Path patterns and device numbers, for the storage kit's folder and mount lookups.
     // The existing paths that match a shell pattern ("*", "?", "[...]"), sorted; B_OK with

@@ -4,14 +4,9 @@
 #include "FolderRoots.h"
 #include "SystemCalls.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace
 {
@@ -41,11 +36,9 @@ bool LinkIdentity(const struct stat& st, const std::string& path, std::vector<ui
 {
     if (!S_ISLNK(st.st_mode))
         return false;
-    std::vector<char> buffer(size_t(st.st_size > 0 ? st.st_size : 0) + 2);
-    ssize_t length = readlink(path.c_str(), buffer.data(), buffer.size());
-    if (length < 0)
-        length = 0;
-    target->assign(buffer.begin(), buffer.begin() + length);
+    std::string linked;
+    SystemCalls::ReadLink(path.c_str(), &linked);
+    target->assign(linked.begin(), linked.end());
     *changed = Bytes(std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec));
     return true;
 }
@@ -89,7 +82,7 @@ void StampIdentity(const struct stat& st, const std::string& path,
 // lstat of path, for the identity of a node known only by its record.
 bool CurrentStat(const std::string& path, struct stat* st)
 {
-    return lstat(path.c_str(), st) == 0;
+    return SystemCalls::GetLinkStat(path.c_str(), st) == B_OK;
 }
 
 std::string RecordName(const struct stat& st)
@@ -154,26 +147,19 @@ private:
 status_t ReadRecord(const std::string& file, std::string* path,
                     std::vector<AttributeStore::Attribute>* attributes)
 {
-    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return StatusFromErrno(errno);
+    FileDescriptor fd;
+    status_t status = SystemCalls::Open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, &fd);
+    if (status != B_OK)
+        return status;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        size_t(st.st_size) > AttributeStore::kMaxRecordSize) {
-        close(fd);
+    if (SystemCalls::GetFileStat(fd.Get(), &st) != B_OK || !S_ISREG(st.st_mode) ||
+        size_t(st.st_size) > AttributeStore::kMaxRecordSize)
         return B_BAD_DATA;
-    }
     std::vector<uint8> bytes(size_t(st.st_size));
+    // A read cut short leaves a record too short to parse, which is reported as damaged.
     size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += size_t(got);
-    }
-    close(fd);
+    SystemCalls::ReadFull(fd.Get(), bytes.data(), bytes.size(), &done);
+    fd.Close();
     bytes.resize(done);
     Reader reader(bytes);
     std::string magic;
@@ -216,32 +202,28 @@ status_t WriteRecord(const std::string& folder, const std::string& file, const s
     }
     if (bytes.size() > AttributeStore::kMaxRecordSize)
         return B_DEVICE_FULL;
-    std::string temp =
-        folder + "/.new-" + std::to_string(getpid()) + "-" + file.substr(file.rfind('/') + 1);
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return StatusFromErrno(errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0) {
-            int error = wrote < 0 ? errno : EIO;
-            close(fd);
-            unlink(temp.c_str());
-            return StatusFromErrno(error);
-        }
-        done += size_t(wrote);
+    std::string temp = folder + "/.new-" + std::to_string(SystemCalls::ProcessId()) + "-" +
+                       file.substr(file.rfind('/') + 1);
+    FileDescriptor fd;
+    status_t status = SystemCalls::Open(
+        temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, &fd, 0644);
+    if (status != B_OK)
+        return status;
+    status = SystemCalls::WriteFull(fd.Get(), bytes.data(), bytes.size());
+    if (status != B_OK) {
+        fd.Close();
+        SystemCalls::Unlink(temp.c_str());
+        return status;
     }
-    if (fsync(fd) != 0 || close(fd) != 0) {
-        unlink(temp.c_str());
+    if (SystemCalls::Sync(fd.Get()) != B_OK || fd.Close() != B_OK) {
+        fd.Close();
+        SystemCalls::Unlink(temp.c_str());
         return B_IO_ERROR;
     }
-    if (rename(temp.c_str(), file.c_str()) != 0) {
-        int error = errno;
-        unlink(temp.c_str());
-        return StatusFromErrno(error);
+    status = SystemCalls::Rename(temp.c_str(), file.c_str());
+    if (status != B_OK) {
+        SystemCalls::Unlink(temp.c_str());
+        return status;
     }
     return B_OK;
 }
@@ -252,20 +234,15 @@ class StoreLock
 public:
     explicit StoreLock(const std::string& folder) : fGuard(sStoreLock)
     {
-        fFd = open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fFd >= 0)
-            while (flock(fFd, LOCK_EX) != 0 && errno == EINTR) {
+        if (SystemCalls::Open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, &fFile,
+                              0644) == B_OK)
+            while (SystemCalls::Lock(fFile.Get(), LOCK_EX) == B_INTERRUPTED) {
             }
-    }
-    ~StoreLock()
-    {
-        if (fFd >= 0)
-            close(fFd); // releases the lock
     }
 
 private:
     std::lock_guard<std::mutex> fGuard;
-    int fFd = -1;
+    FileDescriptor fFile; // closing it releases the lock
 };
 
 } // namespace
@@ -304,9 +281,8 @@ status_t AttributeStore::Write(const struct stat& st, const std::string& path,
     std::string folder = Folder();
     if (attributes.empty()) {
         std::string file = folder + "/" + RecordName(st);
-        if (unlink(file.c_str()) != 0 && errno != ENOENT)
-            return StatusFromErrno(errno);
-        return B_OK;
+        status_t status = SystemCalls::Unlink(file.c_str());
+        return status == B_ENTRY_NOT_FOUND ? B_OK : status;
     }
     status_t status = create_directory(folder.c_str(), 0755);
     if (status != B_OK)
@@ -329,7 +305,7 @@ status_t AttributeStore::Put(const struct stat& st, const std::string& path,
         status_t status = create_directory(folder.c_str(), 0755);
         if (status != B_OK)
             return status;
-    } else if (access(file.c_str(), F_OK) != 0) {
+    } else if (SystemCalls::Access(file.c_str(), F_OK) != B_OK) {
         return B_ENTRY_NOT_FOUND;
     }
     StoreLock lock(folder);
@@ -357,8 +333,10 @@ status_t AttributeStore::Put(const struct stat& st, const std::string& path,
         return B_ENTRY_NOT_FOUND;
     if (!found)
         attributes.push_back(Attribute{name, internal, type, *data});
-    if (attributes.empty())
-        return unlink(file.c_str()) == 0 || errno == ENOENT ? B_OK : StatusFromErrno(errno);
+    if (attributes.empty()) {
+        status = SystemCalls::Unlink(file.c_str());
+        return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+    }
     StampIdentity(st, path, &attributes);
     return WriteRecord(folder, file, path, attributes);
 }
@@ -368,7 +346,7 @@ status_t AttributeStore::Rename(const struct stat& st, const std::string& oldPat
 {
     std::string folder = Folder();
     std::string file = folder + "/" + RecordName(st);
-    if (access(file.c_str(), F_OK) != 0)
+    if (SystemCalls::Access(file.c_str(), F_OK) != B_OK)
         return B_OK;
     StoreLock lock(folder);
     std::string recordPath;
@@ -386,7 +364,7 @@ status_t AttributeStore::Remove(const struct stat& st, const std::string& path)
 {
     std::string folder = Folder();
     std::string file = folder + "/" + RecordName(st);
-    if (access(file.c_str(), F_OK) != 0)
+    if (SystemCalls::Access(file.c_str(), F_OK) != B_OK)
         return B_OK;
     StoreLock lock(folder);
     std::string recordPath;
@@ -394,7 +372,7 @@ status_t AttributeStore::Remove(const struct stat& st, const std::string& path)
     status_t status = ReadRecord(file, &recordPath, &attributes);
     if (status == B_OK && recordPath != path)
         return B_OK;
-    return unlink(file.c_str()) == 0 ? B_OK : StatusFromErrno(errno);
+    return SystemCalls::Unlink(file.c_str());
 }
 
 std::vector<AttributeStore::Record> AttributeStore::Under(const std::string& root)

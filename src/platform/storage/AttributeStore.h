@@ -13,10 +13,10 @@
 // Thread-safe and safe across processes (an advisory lock guards every change).
 #pragma once
 
+#include "HostTypes.h"
 #include "SupportDefs.h"
 
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 class AttributeStore

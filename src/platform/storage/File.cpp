@@ -4,10 +4,6 @@
 #include "Path.h"
 #include "SystemCalls.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <unistd.h>
-
 BFile::BFile(const char* path, uint32 openMode)
 {
     SetTo(path, openMode);
@@ -33,23 +29,22 @@ status_t BFile::SetTo(const char* path, uint32 openMode)
     if ((openMode & ~allowed) != 0 || (openMode & O_ACCMODE) == O_ACCMODE)
         return SetInitStatus(B_BAD_VALUE);
     std::string normal = BPath::Normalize(path);
-    int fd = open(normal.c_str(), int(openMode) | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return SetInitStatus(StatusFromErrno(errno));
+    FileDescriptor file;
+    status_t status = SystemCalls::Open(normal.c_str(), int(openMode) | O_CLOEXEC, &file, 0666);
+    if (status != B_OK)
+        return SetInitStatus(status);
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        close(fd);
-        return SetInitStatus(StatusFromErrno(error));
-    }
+    status = SystemCalls::GetFileStat(file.Get(), &st);
+    if (status == B_OK && S_ISDIR(st.st_mode))
+        status = B_IS_A_DIRECTORY;
+    if (status != B_OK)
+        return SetInitStatus(status);
     // Attributes and the fallback store speak of the file itself, not of a link to it.
-    char* resolved = realpath(normal.c_str(), nullptr);
-    if (resolved != nullptr) {
+    std::string resolved;
+    if (SystemCalls::RealPath(normal.c_str(), &resolved) == B_OK)
         normal = resolved;
-        free(resolved);
-    }
     fMode = openMode;
-    return AdoptDescriptor(fd, normal);
+    return AdoptDescriptor(std::move(file), normal);
 }
 
 status_t BFile::SetTo(const entry_ref* ref, uint32 openMode)
@@ -88,17 +83,8 @@ ssize_t BFile::Read(void* buffer, size_t size)
     if (buffer == nullptr && size > 0)
         return B_BAD_VALUE;
     size_t done = 0;
-    while (done < size) {
-        ssize_t got = read(FD(), static_cast<char*>(buffer) + done, size - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return done > 0 ? ssize_t(done) : StatusFromErrno(errno);
-        if (got == 0)
-            break;
-        done += size_t(got);
-    }
-    return ssize_t(done);
+    status_t status = SystemCalls::ReadFull(FD(), buffer, size, &done);
+    return status != B_OK && done == 0 ? status : ssize_t(done);
 }
 
 ssize_t BFile::Write(const void* buffer, size_t size)
@@ -108,15 +94,8 @@ ssize_t BFile::Write(const void* buffer, size_t size)
     if (buffer == nullptr && size > 0)
         return B_BAD_VALUE;
     size_t done = 0;
-    while (done < size) {
-        ssize_t wrote = write(FD(), static_cast<const char*>(buffer) + done, size - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0)
-            return done > 0 ? ssize_t(done) : StatusFromErrno(errno);
-        done += size_t(wrote);
-    }
-    return ssize_t(done);
+    status_t status = SystemCalls::WriteFull(FD(), buffer, size, &done);
+    return status != B_OK && done == 0 ? status : ssize_t(done);
 }
 
 ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size) const
@@ -126,18 +105,8 @@ ssize_t BFile::ReadAt(off_t position, void* buffer, size_t size) const
     if (position < 0 || (buffer == nullptr && size > 0))
         return B_BAD_VALUE;
     size_t done = 0;
-    while (done < size) {
-        ssize_t got =
-            pread(FD(), static_cast<char*>(buffer) + done, size - done, position + off_t(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return done > 0 ? ssize_t(done) : StatusFromErrno(errno);
-        if (got == 0)
-            break;
-        done += size_t(got);
-    }
-    return ssize_t(done);
+    status_t status = SystemCalls::ReadFullAt(FD(), buffer, size, position, &done);
+    return status != B_OK && done == 0 ? status : ssize_t(done);
 }
 
 ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
@@ -147,16 +116,8 @@ ssize_t BFile::WriteAt(off_t position, const void* buffer, size_t size)
     if (position < 0 || (buffer == nullptr && size > 0))
         return B_BAD_VALUE;
     size_t done = 0;
-    while (done < size) {
-        ssize_t wrote = pwrite(FD(), static_cast<const char*>(buffer) + done, size - done,
-                               position + off_t(done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0)
-            return done > 0 ? ssize_t(done) : StatusFromErrno(errno);
-        done += size_t(wrote);
-    }
-    return ssize_t(done);
+    status_t status = SystemCalls::WriteFullAt(FD(), buffer, size, position, &done);
+    return status != B_OK && done == 0 ? status : ssize_t(done);
 }
 
 off_t BFile::Seek(off_t position, uint32 seekMode)
@@ -165,16 +126,18 @@ off_t BFile::Seek(off_t position, uint32 seekMode)
         return B_NO_INIT;
     if (seekMode != SEEK_SET && seekMode != SEEK_CUR && seekMode != SEEK_END)
         return B_BAD_VALUE;
-    off_t result = lseek(FD(), position, int(seekMode));
-    return result < 0 ? off_t(StatusFromErrno(errno)) : result;
+    off_t result = 0;
+    status_t status = SystemCalls::Seek(FD(), position, int(seekMode), &result);
+    return status != B_OK ? off_t(status) : result;
 }
 
 off_t BFile::Position() const
 {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
-    off_t result = lseek(FD(), 0, SEEK_CUR);
-    return result < 0 ? off_t(StatusFromErrno(errno)) : result;
+    off_t result = 0;
+    status_t status = SystemCalls::Seek(FD(), 0, SEEK_CUR, &result);
+    return status != B_OK ? off_t(status) : result;
 }
 
 status_t BFile::GetSize(off_t* size) const
@@ -188,12 +151,12 @@ status_t BFile::SetSize(off_t size)
         return B_NO_INIT;
     if (size < 0)
         return B_BAD_VALUE;
-    return ftruncate(FD(), size) == 0 ? B_OK : StatusFromErrno(errno);
+    return SystemCalls::Truncate(FD(), size);
 }
 
 status_t BFile::Sync()
 {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
-    return fsync(FD()) == 0 ? B_OK : StatusFromErrno(errno);
+    return SystemCalls::Sync(FD());
 }

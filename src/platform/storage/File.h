@@ -2,9 +2,8 @@
 // A final symbolic link is followed. Not thread-safe; one thread at a time per object.
 #pragma once
 
+#include "HostTypes.h"
 #include "Node.h"
-
-#include <fcntl.h>
 
 class BDirectory;
 

@@ -4,10 +4,11 @@
 // destination. A value owning its descriptor; any thread.
 #pragma once
 
+#include "FileDescriptor.h"
+#include "HostTypes.h"
 #include "SupportDefs.h"
 
 #include <string>
-#include <sys/types.h>
 
 class FolderLock
 {
@@ -22,12 +23,12 @@ public:
     // blocks until it is free (a stop checkpoint every moment on a worker).
     status_t Lock(const std::string& path, bool wait, pid_t* holder = nullptr);
     void Unlock();
-    bool IsLocked() const { return fFd >= 0; }
+    bool IsLocked() const { return fFolder.IsValid(); }
 
     // The process holding a lock on the folder at path, from the kernel's lock table;
     // 0 when none is listed.
     static pid_t Holder(const std::string& path);
 
 private:
-    int fFd = -1;
+    FileDescriptor fFolder;
 };

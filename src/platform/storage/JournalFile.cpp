@@ -3,15 +3,9 @@
 #include "StopContext.h"
 #include "SystemCalls.h"
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -72,45 +66,48 @@ status_t JournalFile::Open(const std::string& path)
 {
     Close();
     struct stat st;
-    bool existed = lstat(path.c_str(), &st) == 0;
-    fFd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fFd < 0)
-        return StatusFromErrno(errno);
+    bool existed = SystemCalls::GetLinkStat(path.c_str(), &st) == B_OK;
+    status_t status = SystemCalls::Open(
+        path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, &fFile, 0644);
+    if (status != B_OK)
+        return status;
     fPath = path;
     fCount = 0;
     // A record torn by a power cut is cut off, so that the next one starts a line.
     if (existed && st.st_size > 0) {
         off_t end = st.st_size;
         char last = 0;
-        while (end > 0 && pread(fFd, &last, 1, end - 1) == 1 && last != '\n')
+        size_t got = 0;
+        while (end > 0 && SystemCalls::ReadAt(fFile.Get(), &last, 1, end - 1, &got) == B_OK &&
+               got == 1 && last != '\n')
             end--;
-        if (end != st.st_size && ftruncate(fFd, end) != 0) {
-            Close();
-            return StatusFromErrno(errno);
+        if (end != st.st_size) {
+            status = SystemCalls::Truncate(fFile.Get(), end);
+            if (status != B_OK) {
+                Close();
+                return status;
+            }
         }
     }
     if (!existed) {
         size_t slash = path.rfind('/');
         std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-        int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd >= 0) {
-            fsync(folderFd);
-            close(folderFd);
-        }
+        FileDescriptor folderFile;
+        if (SystemCalls::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, &folderFile) ==
+            B_OK)
+            SystemCalls::Sync(folderFile.Get());
     }
     return B_OK;
 }
 
 void JournalFile::Close()
 {
-    if (fFd >= 0)
-        close(fFd);
-    fFd = -1;
+    fFile.Close();
 }
 
 status_t JournalFile::Append(const Record& record, bool flush)
 {
-    if (fFd < 0)
+    if (!fFile.IsValid())
         return B_NO_INIT;
     std::string line;
     for (size_t i = 0; i < record.size(); i++) {
@@ -119,28 +116,22 @@ status_t JournalFile::Append(const Record& record, bool flush)
         line += Escape(record[i]);
     }
     line += '\n';
-    size_t done = 0;
-    while (done < line.size()) {
-        ssize_t wrote = write(fFd, line.data() + done, line.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return wrote < 0 ? StatusFromErrno(errno) : B_IO_ERROR;
-        done += size_t(wrote);
-    }
-    if (flush && fdatasync(fFd) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::WriteFull(fFile.Get(), line.data(), line.size());
+    if (status == B_OK && flush)
+        status = SystemCalls::SyncData(fFile.Get());
+    if (status != B_OK)
+        return status;
     fCount++;
     static const long killAfter = HookCount("VELQUOR_TEST_KILL_AFTER_RECORDS");
     static const long holdAfter = HookCount("VELQUOR_TEST_HOLD_AFTER_RECORDS");
     ++sAppended;
     if (killAfter > 0 && sAppended >= killAfter)
-        raise(SIGKILL);
+        SystemCalls::RaiseSignal(SIGKILL);
     if (holdAfter > 0 && sAppended == holdAfter) {
         // Held until the worker is stopped (or the process killed).
         for (;;) {
             StopContext::Checkpoint();
-            usleep(10 * 1000);
+            SystemCalls::Sleep(10 * 1000);
         }
     }
     return B_OK;
@@ -149,24 +140,21 @@ status_t JournalFile::Append(const Record& record, bool flush)
 status_t JournalFile::Read(const std::string& path, std::vector<Record>* records)
 {
     records->clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return StatusFromErrno(errno);
+    FileDescriptor fd;
+    status_t status = SystemCalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, &fd);
+    if (status != B_OK)
+        return status;
     std::string text;
     char buffer[65536];
     for (;;) {
-        ssize_t got = read(fd, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
+        size_t got = 0;
+        if (SystemCalls::Read(fd.Get(), buffer, sizeof(buffer), &got) != B_OK || got == 0)
             break;
-        text.append(buffer, size_t(got));
-        if (text.size() > kMaxJournalSize) {
-            close(fd);
+        text.append(buffer, got);
+        if (text.size() > kMaxJournalSize)
             return B_BAD_DATA;
-        }
     }
-    close(fd);
+    fd.Close();
     size_t start = 0;
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
         records->push_back(Split(text.substr(start, end - start)));
@@ -176,12 +164,11 @@ status_t JournalFile::Read(const std::string& path, std::vector<Record>* records
 std::string JournalFile::UniqueId()
 {
     unsigned char bytes[16] = {};
-    ssize_t got = getrandom(bytes, sizeof(bytes), 0);
-    if (got != ssize_t(sizeof(bytes))) {
+    if (SystemCalls::GetRandomBytes(bytes, sizeof(bytes)) != B_OK) {
         // No entropy source: the process, the time and an address still tell runs apart.
-        struct timespec now;
-        clock_gettime(CLOCK_REALTIME, &now);
-        uint64 mix[2] = {uint64(now.tv_sec) * 1000000007u ^ uint64(getpid()),
+        struct timespec now = {};
+        SystemCalls::GetRealTime(&now);
+        uint64 mix[2] = {uint64(now.tv_sec) * 1000000007u ^ uint64(SystemCalls::ProcessId()),
                          uint64(now.tv_nsec) ^ uint64(reinterpret_cast<uintptr_t>(&now))};
         memcpy(bytes, mix, sizeof(bytes));
     }

@@ -11,6 +11,7 @@
 // One writer per file; a value owning its descriptor. Any thread.
 #pragma once
 
+#include "FileDescriptor.h"
 #include "SupportDefs.h"
 
 #include <string>
@@ -30,7 +31,7 @@ public:
     // its folder) when missing; a torn last record of an existing file is cut off.
     status_t Open(const std::string& path);
     void Close();
-    bool IsOpen() const { return fFd >= 0; }
+    bool IsOpen() const { return fFile.IsValid(); }
     const std::string& Path() const { return fPath; }
 
     // Appends one record; with flush (the default) B_OK only once it is on the disk.
@@ -46,7 +47,7 @@ public:
     static status_t Read(const std::string& path, std::vector<Record>* records);
 
 private:
-    int fFd = -1;
+    FileDescriptor fFile;
     int32 fCount = 0;
     std::string fPath;
 };

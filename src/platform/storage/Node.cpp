@@ -7,11 +7,7 @@
 #include "TypeConstants.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
 namespace
 {
@@ -55,12 +51,13 @@ bool ValidName(const char* name)
     return name != nullptr && name[0] != '\0' && strlen(name) < B_ATTR_NAME_LENGTH;
 }
 
-// Errors after which the value goes to the fallback store instead.
-bool NeedsFallback(int error, const struct stat& st)
+// Errors after which the value goes to the fallback store instead: the file system keeps
+// no such value, or none on a node of this kind.
+bool NeedsFallback(status_t error, const struct stat& st)
 {
-    if (error == ENOTSUP || error == EOPNOTSUPP || error == E2BIG || error == ENOSPC)
+    if (error == B_UNSUPPORTED || error == B_DEVICE_FULL)
         return true;
-    return error == EPERM && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+    return error == B_NOT_ALLOWED && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
 
 void PutLE32(uint8* out, uint32 value)
@@ -99,26 +96,22 @@ BNode::~BNode()
 }
 
 BNode::BNode(BNode&& other) noexcept
-    : fPath(std::move(other.fPath)), fFd(other.fFd), fStatus(other.fStatus),
+    : fPath(std::move(other.fPath)), fFile(std::move(other.fFile)), fStatus(other.fStatus),
       fAttrNames(std::move(other.fAttrNames)), fAttrCursor(other.fAttrCursor),
       fAttrsListed(other.fAttrsListed)
 {
-    other.fFd = -1;
     other.fStatus = B_NO_INIT;
 }
 
 BNode& BNode::operator=(BNode&& other) noexcept
 {
     if (this != &other) {
-        if (fFd >= 0)
-            close(fFd);
         fPath = std::move(other.fPath);
-        fFd = other.fFd;
+        fFile = std::move(other.fFile);
         fStatus = other.fStatus;
         fAttrNames = std::move(other.fAttrNames);
         fAttrCursor = other.fAttrCursor;
         fAttrsListed = other.fAttrsListed;
-        other.fFd = -1;
         other.fStatus = B_NO_INIT;
     }
     return *this;
@@ -131,8 +124,9 @@ status_t BNode::SetTo(const char* path)
         return fStatus = B_BAD_VALUE;
     std::string normal = BPath::Normalize(path);
     struct stat st;
-    if (lstat(normal.c_str(), &st) != 0)
-        return fStatus = StatusFromErrno(errno);
+    status_t status = SystemCalls::GetLinkStat(normal.c_str(), &st);
+    if (status != B_OK)
+        return fStatus = status;
     fPath = std::move(normal);
     return fStatus = B_OK;
 }
@@ -158,9 +152,7 @@ status_t BNode::SetTo(const BEntry* entry)
 
 void BNode::Unset()
 {
-    if (fFd >= 0)
-        close(fFd);
-    fFd = -1;
+    fFile.Close();
     fPath.clear();
     fStatus = B_NO_INIT;
     fAttrNames.clear();
@@ -168,10 +160,10 @@ void BNode::Unset()
     fAttrsListed = false;
 }
 
-status_t BNode::AdoptDescriptor(int fd, const std::string& path)
+status_t BNode::AdoptDescriptor(FileDescriptor file, const std::string& path)
 {
     Unset();
-    fFd = fd;
+    fFile = std::move(file);
     fPath = path;
     return fStatus = B_OK;
 }
@@ -182,8 +174,8 @@ status_t BNode::GetStat(struct stat* st) const
         return B_BAD_VALUE;
     if (fStatus != B_OK)
         return B_NO_INIT;
-    int result = fFd >= 0 ? fstat(fFd, st) : lstat(fPath.c_str(), st);
-    return result == 0 ? B_OK : StatusFromErrno(errno);
+    return fFile.IsValid() ? SystemCalls::GetFileStat(fFile.Get(), st)
+                           : SystemCalls::GetLinkStat(fPath.c_str(), st);
 }
 
 status_t BNode::GetSize(off_t* size) const
@@ -204,35 +196,18 @@ status_t BNode::ReadRawAttr(const std::string& name, bool internal, type_code* t
         return B_NO_INIT;
     std::string key = EncodeName(name, internal);
     std::vector<uint8> value;
-    int error = 0;
-    for (int attempt = 0; attempt < 4; attempt++) {
-        ssize_t size = fFd >= 0 ? fgetxattr(fFd, key.c_str(), nullptr, 0)
-                                : lgetxattr(fPath.c_str(), key.c_str(), nullptr, 0);
-        if (size < 0) {
-            error = errno;
-            break;
-        }
-        value.resize(size_t(std::min<ssize_t>(size, kMaxXattrValue)));
-        ssize_t got = fFd >= 0 ? fgetxattr(fFd, key.c_str(), value.data(), value.size())
-                               : lgetxattr(fPath.c_str(), key.c_str(), value.data(), value.size());
-        if (got >= 0) {
-            value.resize(size_t(got));
-            error = 0;
-            break;
-        }
-        error = errno;
-        if (error != ERANGE)
-            break;
-    }
-    if (error == 0) {
+    status_t error = fFile.IsValid()
+                         ? SystemCalls::GetAttribute(fFile.Get(), key.c_str(), &value)
+                         : SystemCalls::GetLinkAttribute(fPath.c_str(), key.c_str(), &value);
+    if (error == B_OK) {
         if (value.size() < 4)
             return B_BAD_DATA;
         *type = GetLE32(value.data());
         data->assign(value.begin() + 4, value.end());
         return B_OK;
     }
-    if (error != ENODATA && error != ENOTSUP && error != EOPNOTSUPP && error != EPERM)
-        return StatusFromErrno(error);
+    if (error != B_ENTRY_NOT_FOUND && error != B_UNSUPPORTED && error != B_NOT_ALLOWED)
+        return error;
     struct stat st;
     status_t status = GetStat(&st);
     if (status != B_OK)
@@ -261,31 +236,31 @@ status_t BNode::WriteRawAttr(const std::string& name, bool internal, type_code t
     if (status != B_OK)
         return status;
     std::string key = EncodeName(name, internal);
-    int error = E2BIG;
+    status_t error = B_UNSUPPORTED; // too large for an extended attribute
     if (data.size() + 4 <= kMaxXattrValue && key.size() <= 255) {
         std::vector<uint8> value(4 + data.size());
         PutLE32(value.data(), type);
         std::copy(data.begin(), data.end(), value.begin() + 4);
-        int result = fFd >= 0
-                         ? fsetxattr(fFd, key.c_str(), value.data(), value.size(), 0)
-                         : lsetxattr(fPath.c_str(), key.c_str(), value.data(), value.size(), 0);
-        if (result == 0) {
+        error = fFile.IsValid() ? SystemCalls::SetAttribute(fFile.Get(), key.c_str(), value.data(),
+                                                            value.size())
+                                : SystemCalls::SetLinkAttribute(fPath.c_str(), key.c_str(),
+                                                                value.data(), value.size());
+        if (error == B_OK) {
             // A value kept earlier in the fallback store must not linger.
             AttributeStore::Put(st, fPath, name, internal, 0, nullptr);
             return B_OK;
         }
-        error = errno;
     }
     if (!NeedsFallback(error, st))
-        return StatusFromErrno(error);
+        return SystemCalls::PlainStatus(error);
     status = AttributeStore::Put(st, fPath, name, internal, type, &data);
     if (status != B_OK)
         return status;
     // An older value kept as an extended attribute would shadow the stored one.
-    if (fFd >= 0)
-        fremovexattr(fFd, key.c_str());
+    if (fFile.IsValid())
+        SystemCalls::RemoveAttribute(fFile.Get(), key.c_str());
     else
-        lremovexattr(fPath.c_str(), key.c_str());
+        SystemCalls::RemoveLinkAttribute(fPath.c_str(), key.c_str());
     return B_OK;
 }
 
@@ -294,19 +269,19 @@ status_t BNode::RemoveRawAttr(const std::string& name, bool internal)
     if (fStatus != B_OK)
         return B_NO_INIT;
     std::string key = EncodeName(name, internal);
-    int result =
-        fFd >= 0 ? fremovexattr(fFd, key.c_str()) : lremovexattr(fPath.c_str(), key.c_str());
-    int error = result == 0 ? 0 : errno;
+    status_t removed = fFile.IsValid()
+                           ? SystemCalls::RemoveAttribute(fFile.Get(), key.c_str())
+                           : SystemCalls::RemoveLinkAttribute(fPath.c_str(), key.c_str());
     struct stat st;
     status_t status = GetStat(&st);
     if (status != B_OK)
         return status;
     status_t stored = AttributeStore::Put(st, fPath, name, internal, 0, nullptr);
-    if (result == 0 || stored == B_OK)
+    if (removed == B_OK || stored == B_OK)
         return B_OK;
-    if (error == ENODATA || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM)
+    if (removed == B_ENTRY_NOT_FOUND || removed == B_UNSUPPORTED || removed == B_NOT_ALLOWED)
         return B_ENTRY_NOT_FOUND;
-    return StatusFromErrno(error);
+    return removed;
 }
 
 ssize_t BNode::WriteAttr(const char* name, type_code type, off_t offset, const void* buffer,
@@ -388,36 +363,15 @@ status_t BNode::RewindAttrs()
     fAttrNames.clear();
     fAttrCursor = 0;
     fAttrsListed = true;
-    std::vector<char> list;
-    for (int attempt = 0; attempt < 4; attempt++) {
-        ssize_t size =
-            fFd >= 0 ? flistxattr(fFd, nullptr, 0) : llistxattr(fPath.c_str(), nullptr, 0);
-        if (size < 0) {
-            if (errno != ENOTSUP && errno != EOPNOTSUPP && errno != EPERM)
-                return StatusFromErrno(errno);
-            list.clear();
-            break;
-        }
-        list.resize(size_t(size));
-        ssize_t got = fFd >= 0 ? flistxattr(fFd, list.data(), list.size())
-                               : llistxattr(fPath.c_str(), list.data(), list.size());
-        if (got >= 0) {
-            list.resize(size_t(got));
-            break;
-        }
-        if (errno != ERANGE)
-            return StatusFromErrno(errno);
-        list.clear();
-    }
+    std::vector<std::string> keys;
+    status_t listed = fFile.IsValid() ? SystemCalls::ListAttributes(fFile.Get(), &keys)
+                                      : SystemCalls::ListLinkAttributes(fPath.c_str(), &keys);
+    if (listed != B_OK && listed != B_UNSUPPORTED && listed != B_NOT_ALLOWED)
+        return listed;
     const size_t prefixLength = strlen(kUserPrefix);
-    for (size_t start = 0; start < list.size();) {
-        size_t end = start;
-        while (end < list.size() && list[end] != '\0')
-            end++;
-        std::string key(list.data() + start, end - start);
+    for (const std::string& key : keys) {
         if (key.compare(0, prefixLength, kUserPrefix) == 0 && key.size() > prefixLength)
             fAttrNames.push_back(DecodeName(key.substr(prefixLength)));
-        start = end + 1;
     }
     struct stat st;
     if (GetStat(&st) == B_OK) {
@@ -496,12 +450,13 @@ status_t BNode::GetCreationTime(time_t* ctime) const
         *ctime = time_t(int64(value));
         return B_OK;
     }
-    struct statx sx;
-    int result = fFd >= 0 ? statx(fFd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &sx)
-                          : statx(AT_FDCWD, fPath.c_str(), AT_SYMLINK_NOFOLLOW,
-                                  STATX_BTIME | STATX_MTIME, &sx);
-    if (result == 0 && (sx.stx_mask & STATX_BTIME) != 0) {
-        *ctime = time_t(sx.stx_btime.tv_sec);
+    time_t created = 0;
+    status_t known =
+        fFile.IsValid()
+            ? SystemCalls::GetCreationTime(fFile.Get(), "", AT_EMPTY_PATH, &created)
+            : SystemCalls::GetCreationTime(AT_FDCWD, fPath.c_str(), AT_SYMLINK_NOFOLLOW, &created);
+    if (known == B_OK) {
+        *ctime = created;
         return B_OK;
     }
     struct stat st;
@@ -548,9 +503,8 @@ namespace
 
 status_t SetTimes(int fd, const std::string& path, const struct timespec times[2])
 {
-    int result = fd >= 0 ? futimens(fd, times)
-                         : utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    return result == 0 ? B_OK : StatusFromErrno(errno);
+    return fd >= 0 ? SystemCalls::SetTimes(fd, times)
+                   : SystemCalls::SetTimesAt(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
 } // namespace
@@ -560,7 +514,7 @@ status_t BNode::SetModificationTime(time_t mtime)
     if (fStatus != B_OK)
         return B_NO_INIT;
     struct timespec times[2] = {{0, UTIME_OMIT}, {mtime, 0}};
-    return SetTimes(fFd, fPath, times);
+    return SetTimes(fFile.Get(), fPath, times);
 }
 
 status_t BNode::SetAccessTime(time_t atime)
@@ -568,7 +522,7 @@ status_t BNode::SetAccessTime(time_t atime)
     if (fStatus != B_OK)
         return B_NO_INIT;
     struct timespec times[2] = {{atime, 0}, {0, UTIME_OMIT}};
-    return SetTimes(fFd, fPath, times);
+    return SetTimes(fFile.Get(), fPath, times);
 }
 
 // An entry's times are its node's; they are read here, where both are known.

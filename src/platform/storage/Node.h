@@ -8,12 +8,13 @@
 #pragma once
 
 #include "EntryRef.h"
+#include "FileDescriptor.h"
+#include "HostTypes.h"
 #include "SupportDefs.h"
 
 #include <ctime>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 class BEntry;
@@ -85,8 +86,8 @@ public:
 
 protected:
     // For BFile: adopts an open descriptor of the node at path.
-    status_t AdoptDescriptor(int fd, const std::string& path);
-    int Descriptor() const { return fFd; }
+    status_t AdoptDescriptor(FileDescriptor file, const std::string& path);
+    int Descriptor() const { return fFile.Get(); }
     // For subclasses: records why their SetTo failed (InitCheck answers it).
     status_t SetInitStatus(status_t status) { return fStatus = status; }
 
@@ -98,7 +99,7 @@ private:
     status_t RemoveRawAttr(const std::string& name, bool internal);
 
     std::string fPath;
-    int fFd = -1;
+    FileDescriptor fFile; // open for a BFile; a plain node is reached by its path
     status_t fStatus = B_NO_INIT;
     std::vector<std::string> fAttrNames;
     size_t fAttrCursor = 0;

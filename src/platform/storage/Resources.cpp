@@ -2,16 +2,11 @@
 #include "SystemCalls.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <sys/xattr.h>
-#include <unistd.h>
 
 namespace
 {
@@ -94,38 +89,16 @@ uint32 InfoChecksum(const uint8* data, size_t size)
 
 status_t ReadAt(int fd, void* buffer, size_t size, uint64 offset)
 {
-    uint8* out = static_cast<uint8*>(buffer);
-    while (size > 0) {
-        ssize_t done = pread(fd, out, size, off_t(offset));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return StatusFromErrno(errno);
-        }
-        if (done == 0)
-            return B_IO_ERROR; // the file shrank under us
-        out += done;
-        size -= size_t(done);
-        offset += uint64(done);
-    }
-    return B_OK;
+    size_t done = 0;
+    status_t status = SystemCalls::ReadFullAt(fd, buffer, size, off_t(offset), &done);
+    if (status == B_OK && done < size)
+        return B_IO_ERROR; // the file shrank under us
+    return status;
 }
 
 status_t WriteAt(int fd, const void* buffer, size_t size, uint64 offset)
 {
-    const uint8* in = static_cast<const uint8*>(buffer);
-    while (size > 0) {
-        ssize_t done = pwrite(fd, in, size, off_t(offset));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return StatusFromErrno(errno);
-        }
-        in += done;
-        size -= size_t(done);
-        offset += uint64(done);
-    }
-    return B_OK;
+    return SystemCalls::WriteFullAt(fd, buffer, size, off_t(offset));
 }
 
 // Sequential writer with a large buffer, so that small pieces cost no system call each.
@@ -265,31 +238,17 @@ private:
 // namespace are copied when permitted, user attributes must arrive.
 status_t CopyAttributes(int fromFd, int toFd)
 {
-    ssize_t listSize = flistxattr(fromFd, nullptr, 0);
-    if (listSize <= 0)
-        return B_OK; // none, or no attribute support on this file system
-    std::vector<char> names(size_t(listSize) + 1);
-    listSize = flistxattr(fromFd, names.data(), names.size() - 1);
-    if (listSize < 0)
-        return StatusFromErrno(errno);
-    names[size_t(listSize)] = '\0';
-    std::vector<char> value;
-    for (size_t pos = 0; pos < size_t(listSize);) {
-        const char* name = names.data() + pos;
-        pos += strlen(name) + 1;
-        bool required = strncmp(name, "user.", 5) == 0;
-        ssize_t size = fgetxattr(fromFd, name, nullptr, 0);
-        if (size < 0) {
-            if (required)
-                return StatusFromErrno(errno);
-            continue;
-        }
-        value.resize(size_t(size) + 1);
-        size = fgetxattr(fromFd, name, value.data(), size_t(size));
-        if (size < 0 || fsetxattr(toFd, name, value.data(), size_t(size), 0) != 0) {
-            if (required)
-                return StatusFromErrno(errno);
-        }
+    std::vector<std::string> names;
+    if (SystemCalls::ListAttributes(fromFd, &names) != B_OK)
+        return B_OK; // no attribute support on this file system
+    std::vector<uint8> value;
+    for (const std::string& name : names) {
+        bool required = name.compare(0, 5, "user.") == 0;
+        status_t status = SystemCalls::GetAttribute(fromFd, name.c_str(), &value);
+        if (status == B_OK)
+            status = SystemCalls::SetAttribute(toFd, name.c_str(), value.data(), value.size());
+        if (status != B_OK && required)
+            return SystemCalls::PlainStatus(status);
     }
     return B_OK;
 }
@@ -297,8 +256,8 @@ status_t CopyAttributes(int fromFd, int toFd)
 } // namespace
 
 BResources::BResources()
-    : fInitStatus(B_NO_INIT), fFd(-1), fSpoolFd(-1), fSpoolEnd(0), fContainer(Container::kNone),
-      fElfEnd(0), fStart(0), fDirty(false), fLastFound(-1)
+    : fInitStatus(B_NO_INIT), fSpoolEnd(0), fContainer(Container::kNone), fElfEnd(0), fStart(0),
+      fDirty(false), fLastFound(-1)
 {
 }
 
@@ -341,12 +300,8 @@ void BResources::DiscardChanges()
 
 void BResources::_Close()
 {
-    if (fFd >= 0)
-        close(fFd);
-    if (fSpoolFd >= 0)
-        close(fSpoolFd);
-    fFd = -1;
-    fSpoolFd = -1;
+    fFile.Close();
+    fSpool.Close();
     fSpoolEnd = 0;
     fPath.clear();
     fContainer = Container::kNone;
@@ -363,28 +318,29 @@ status_t BResources::_Open(const char* path, bool clobber)
         return B_BAD_VALUE;
     // Reading a file's resources (its version, for one) leaves its access time alone where
     // that is permitted.
-    fFd = open(path, O_RDONLY | O_CLOEXEC | O_NOATIME);
-    if (fFd < 0 && errno == EPERM)
-        fFd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fFd < 0)
-        return StatusFromErrno(errno);
+    FileDescriptor file;
+    status_t status = SystemCalls::Open(path, O_RDONLY | O_CLOEXEC | O_NOATIME, &file);
+    if (status == B_PERMISSION_DENIED)
+        status = SystemCalls::Open(path, O_RDONLY | O_CLOEXEC, &file);
+    if (status != B_OK)
+        return status;
+    fFile = std::move(file);
     // Sync replaces the file at its resolved path; a file that is gone (such as the image
     // of a running program that was replaced) stays readable but cannot be written.
-    char* resolved = realpath(path, nullptr);
-    if (resolved != nullptr) {
+    std::string resolved;
+    if (SystemCalls::RealPath(path, &resolved) == B_OK)
         fPath = resolved;
-        free(resolved);
-    }
     struct stat st;
-    if (fstat(fFd, &st) != 0)
-        return StatusFromErrno(errno);
+    status = SystemCalls::GetFileStat(fFile.Get(), &st);
+    if (status != B_OK)
+        return status;
     if (!S_ISREG(st.st_mode))
         return B_BAD_VALUE;
     uint64 fileSize = uint64(st.st_size);
 
     uint8 magic[4] = {};
     if (fileSize >= 4) {
-        status_t status = ReadAt(fFd, magic, 4, 0);
+        status_t status = ReadAt(fFile.Get(), magic, 4, 0);
         if (status != B_OK)
             return status;
     }
@@ -426,7 +382,7 @@ status_t BResources::_ReadElf(uint64 fileSize, uint64* elfEnd, uint64* start) co
     uint8 header[64] = {};
     if (fileSize < 52)
         return B_BAD_DATA;
-    status_t status = ReadAt(fFd, header, size_t(std::min<uint64>(fileSize, 64)), 0);
+    status_t status = ReadAt(fFile.Get(), header, size_t(std::min<uint64>(fileSize, 64)), 0);
     if (status != B_OK)
         return status;
     if (header[5] == 2)
@@ -476,7 +432,7 @@ status_t BResources::_ReadElf(uint64 fileSize, uint64* elfEnd, uint64* start) co
             uint64 inBlock = std::min(perBlock, count - first);
             block.resize(size_t(inBlock * entrySize));
             status_t readStatus =
-                ReadAt(fFd, block.data(), block.size(), offset + first * entrySize);
+                ReadAt(fFile.Get(), block.data(), block.size(), offset + first * entrySize);
             if (readStatus != B_OK)
                 return readStatus;
             for (uint64 i = 0; i < inBlock; i++) {
@@ -503,7 +459,7 @@ status_t BResources::_ReadElf(uint64 fileSize, uint64* elfEnd, uint64* start) co
         uint8 first[64];
         if (shEntrySize < shMinimum || shOffset > fileSize || fileSize - shOffset < shMinimum)
             return B_BAD_DATA;
-        status = ReadAt(fFd, first, shMinimum, shOffset);
+        status = ReadAt(fFile.Get(), first, shMinimum, shOffset);
         if (status != B_OK)
             return status;
         if (shCount == 0)
@@ -588,7 +544,7 @@ status_t BResources::_ReadSection(uint64 fileSize)
     uint8 header[kHeaderSize];
     if (available < kHeaderSize)
         return B_BAD_DATA;
-    status_t status = ReadAt(fFd, header, kHeaderSize, fStart);
+    status_t status = ReadAt(fFile.Get(), header, kHeaderSize, fStart);
     if (status != B_OK)
         return status;
     uint32 magic = Load32(header);
@@ -607,7 +563,7 @@ status_t BResources::_ReadSection(uint64 fileSize)
 
     // The index section, addressed with offsets relative to the section start.
     std::vector<uint8> index(indexSize);
-    status = ReadAt(fFd, index.data(), indexSize, fStart + kHeaderSize);
+    status = ReadAt(fFile.Get(), index.data(), indexSize, fStart + kHeaderSize);
     if (status != B_OK)
         return status;
     auto word = [&](uint32 sectionOffset) { return Load32(&index[sectionOffset - kHeaderSize]); };
@@ -636,7 +592,7 @@ status_t BResources::_ReadSection(uint64 fileSize)
     }
 
     std::vector<uint8> table(static_cast<size_t>(infoSize));
-    status = ReadAt(fFd, table.data(), table.size(), fStart + infoOffset);
+    status = ReadAt(fFile.Get(), table.data(), table.size(), fStart + infoOffset);
     if (status != B_OK)
         return status;
     size_t length = table.size();
@@ -797,7 +753,7 @@ ssize_t BResources::_ReadItem(const Item& item, void* buffer, uint64 offset, siz
     if (offset >= item.size)
         return 0;
     size_t count = size_t(std::min<uint64>(size, item.size - offset));
-    int fd = item.source == Source::kFile ? fFd : fSpoolFd;
+    int fd = item.source == Source::kFile ? fFile.Get() : fSpool.Get();
     status_t status = ReadAt(fd, buffer, count, item.offset + offset);
     return status == B_OK ? ssize_t(count) : status;
 }
@@ -855,26 +811,27 @@ ssize_t BResources::ReadResource(type_code type, int32 id, void* buffer, off_t o
 
 status_t BResources::_EnsureSpool()
 {
-    if (fSpoolFd >= 0)
+    if (fSpool.IsValid())
         return B_OK;
     const char* folder = getenv("TMPDIR");
     if (folder == nullptr || folder[0] == '\0')
         folder = "/tmp";
-    fSpoolFd = open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fSpoolFd < 0) {
+    FileDescriptor spool;
+    if (SystemCalls::Open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, &spool, 0600) != B_OK) {
         std::string pattern = std::string(folder) + "/resources-spool-XXXXXX";
-        fSpoolFd = mkostemp(pattern.data(), O_CLOEXEC);
-        if (fSpoolFd < 0)
-            return StatusFromErrno(errno);
-        unlink(pattern.c_str());
+        status_t status = SystemCalls::MakeTemporaryFile(&pattern, O_CLOEXEC, &spool);
+        if (status != B_OK)
+            return status;
+        SystemCalls::Unlink(pattern.c_str());
     }
+    fSpool = std::move(spool);
     fSpoolEnd = 0;
     return B_OK;
 }
 
 status_t BResources::_SpoolWrite(uint64 offset, const void* data, size_t size)
 {
-    return WriteAt(fSpoolFd, data, size, offset);
+    return WriteAt(fSpool.Get(), data, size, offset);
 }
 
 // Copies a resource's data to a fresh region at the end of the spool with room for
@@ -886,7 +843,7 @@ status_t BResources::_MoveToSpool(Item& item, uint64 capacity)
         return status;
     const uint64 region = fSpoolEnd;
     fSpoolEnd += capacity; // reserved even on failure, so stale bytes are never reused
-    const int fromFd = item.source == Source::kFile ? fFd : fSpoolFd;
+    const int fromFd = item.source == Source::kFile ? fFile.Get() : fSpool.Get();
     std::vector<uint8> chunk(size_t(std::min<uint64>(item.size, kCopyChunk)));
     for (uint64 done = 0; done < item.size;) {
         size_t part = size_t(std::min<uint64>(item.size - done, chunk.size()));
@@ -1040,7 +997,7 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
     FileWriter writer(fd);
     const uint64 start = fContainer == Container::kElf ? fStart : 4;
     if (fContainer == Container::kElf) {
-        writer.Copy(fFd, 0, fElfEnd);
+        writer.Copy(fFile.Get(), 0, fElfEnd);
         if (!fItems.empty())
             writer.Zeros(fStart - fElfEnd);
     } else {
@@ -1099,7 +1056,8 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
         } else {
             if (item.size > dataLimit - at)
                 return B_BAD_VALUE;
-            writer.Copy(item.source == Source::kFile ? fFd : fSpoolFd, item.offset, item.size);
+            writer.Copy(item.source == Source::kFile ? fFile.Get() : fSpool.Get(), item.offset,
+                        item.size);
             dataSizes->push_back(item.size);
         }
     }
@@ -1145,55 +1103,55 @@ status_t BResources::Sync()
     if (fPath.empty())
         return B_ENTRY_NOT_FOUND;
     struct stat original;
-    if (fstat(fFd, &original) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::GetFileStat(fFile.Get(), &original);
+    if (status != B_OK)
+        return status;
     size_t slash = fPath.rfind('/');
     std::string folder = fPath.substr(0, slash);
     std::string temporary =
         (folder.empty() ? std::string() : folder) + "/." + fPath.substr(slash + 1) + ".XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return StatusFromErrno(errno);
+    FileDescriptor file;
+    status = SystemCalls::MakeTemporaryFile(&temporary, O_CLOEXEC, &file);
+    if (status != B_OK)
+        return status;
+    const int fd = file.Get();
 
     std::vector<uint64> offsets;
     std::vector<uint64> sizes;
-    status_t status = _WriteNewFile(fd, &offsets, &sizes);
+    status = _WriteNewFile(fd, &offsets, &sizes);
     if (status == B_OK)
-        status = CopyAttributes(fFd, fd);
+        status = CopyAttributes(fFile.Get(), fd);
     if (status == B_OK) {
-        if (fchown(fd, original.st_uid, original.st_gid) != 0) {
-            // Only a privileged process can give the file away; keep our ownership.
-        }
-        if (fchmod(fd, original.st_mode & 07777) != 0 || fsync(fd) != 0)
-            status = StatusFromErrno(errno);
+        // Only a privileged process can give the file away; else it keeps our ownership.
+        SystemCalls::ChangeOwner(fd, original.st_uid, original.st_gid);
+        status = SystemCalls::ChangeMode(fd, original.st_mode & 07777);
+        if (status == B_OK)
+            status = SystemCalls::Sync(fd);
     }
-    if (close(fd) != 0 && status == B_OK)
-        status = StatusFromErrno(errno);
-    if (status == B_OK && rename(temporary.c_str(), fPath.c_str()) != 0)
-        status = StatusFromErrno(errno);
+    status_t closed = file.Close();
+    if (status == B_OK)
+        status = closed;
+    if (status == B_OK)
+        status = SystemCalls::Rename(temporary.c_str(), fPath.c_str());
     if (status != B_OK) {
-        unlink(temporary.c_str());
+        SystemCalls::Unlink(temporary.c_str());
         return status;
     }
-    int folderFd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        fsync(folderFd);
-        close(folderFd);
-    }
+    FileDescriptor folderFile;
+    if (SystemCalls::Open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
+                          &folderFile) == B_OK)
+        SystemCalls::Sync(folderFile.Get());
 
     // The new file is in place: read from it from now on.
-    int newFd = open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (newFd < 0) {
-        status = StatusFromErrno(errno);
+    FileDescriptor newFile;
+    status = SystemCalls::Open(fPath.c_str(), O_RDONLY | O_CLOEXEC, &newFile);
+    if (status != B_OK) {
         _Close();
         fInitStatus = status;
         return status;
     }
-    close(fFd);
-    fFd = newFd;
-    if (fSpoolFd >= 0)
-        close(fSpoolFd);
-    fSpoolFd = -1;
+    fFile = std::move(newFile);
+    fSpool.Close();
     fSpoolEnd = 0;
     if (fContainer != Container::kElf) {
         fContainer = Container::kStandalone;

@@ -19,6 +19,7 @@
 // point into the object and stay valid until the next change or SetTo/Unset.
 #pragma once
 
+#include "FileDescriptor.h"
 #include "SupportDefs.h"
 
 #include <functional>
@@ -163,9 +164,9 @@ private:
     void _Close();
 
     status_t fInitStatus;
-    std::string fPath; // resolved path of the attached file
-    int fFd;           // the attached file, read-only
-    int fSpoolFd;      // unlinked temporary file holding pending data, or -1
+    std::string fPath;     // resolved path of the attached file
+    FileDescriptor fFile;  // the attached file, read-only
+    FileDescriptor fSpool; // unlinked temporary file holding pending data, if any
     uint64 fSpoolEnd;
     Container fContainer;
     uint64 fElfEnd; // bytes of the ELF image kept before the resources

@@ -5,13 +5,9 @@
 #include "Path.h"
 #include "SystemCalls.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <ftw.h>
-#include <unistd.h>
 
 namespace
 {
@@ -26,23 +22,10 @@ std::string DataHome()
                             "/.local/share");
 }
 
-int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
-{
-    return remove(path);
-}
-
-// Removes an entry and everything inside it, without following links.
-status_t RemoveTree(const std::string& path)
-{
-    if (nftw(path.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS) != 0)
-        return StatusFromErrno(errno);
-    return B_OK;
-}
-
 bool Exists(const std::string& path)
 {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    return SystemCalls::GetLinkStat(path.c_str(), &st) == B_OK;
 }
 
 } // namespace
@@ -129,16 +112,20 @@ status_t Trash::WriteInfo(const char* name, const char* originalPath, time_t whe
     std::string info = InfoFolder() + "/" + name + ".trashinfo";
     std::string text = InfoText(BPath::Normalize(originalPath), when);
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (replace ? O_TRUNC : O_EXCL);
-    int fd = open(info.c_str(), flags, 0600);
-    if (fd < 0)
-        return StatusFromErrno(errno);
-    ssize_t wrote = write(fd, text.data(), text.size());
-    int error = wrote < 0 ? errno : (size_t(wrote) != text.size() ? EIO : 0);
-    if (close(fd) != 0 && error == 0)
-        error = errno;
-    if (error != 0) {
-        unlink(info.c_str());
-        return StatusFromErrno(error);
+    FileDescriptor file;
+    status = SystemCalls::Open(info.c_str(), flags, &file, 0600);
+    if (status != B_OK)
+        return status;
+    size_t wrote = 0;
+    status = SystemCalls::Write(file.Get(), text.data(), text.size(), &wrote);
+    if (status == B_OK && wrote != text.size())
+        status = B_IO_ERROR;
+    status_t closed = file.Close();
+    if (status == B_OK)
+        status = closed;
+    if (status != B_OK) {
+        SystemCalls::Unlink(info.c_str());
+        return status;
     }
     return B_OK;
 }
@@ -148,7 +135,7 @@ status_t Trash::RemoveInfo(const char* name)
     if (!IsValidName(name))
         return B_BAD_VALUE;
     std::string info = InfoFolder() + "/" + name + ".trashinfo";
-    return unlink(info.c_str()) == 0 ? B_OK : StatusFromErrno(errno);
+    return SystemCalls::Unlink(info.c_str());
 }
 
 status_t Trash::MoveEntry(const char* path, const char* name, bool replace)
@@ -157,18 +144,20 @@ status_t Trash::MoveEntry(const char* path, const char* name, bool replace)
         return B_BAD_VALUE;
     std::string source = BPath::Normalize(path);
     struct stat st;
-    if (lstat(source.c_str(), &st) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::GetLinkStat(source.c_str(), &st);
+    if (status != B_OK)
+        return status;
     std::string trash;
-    status_t status = GetFolder(&trash, true);
+    status = GetFolder(&trash, true);
     if (status != B_OK)
         return status;
     std::string target = TrashPath(name);
     if (source == target)
         return B_BAD_VALUE;
     struct stat folder;
-    if (stat(FilesFolder().c_str(), &folder) != 0)
-        return StatusFromErrno(errno);
+    status = SystemCalls::GetStat(FilesFolder().c_str(), &folder);
+    if (status != B_OK)
+        return status;
     if (folder.st_dev != st.st_dev)
         return B_CROSS_DEVICE_LINK;
     if (!replace && IsNameTaken(name))
@@ -177,7 +166,7 @@ status_t Trash::MoveEntry(const char* path, const char* name, bool replace)
     if (status != B_OK)
         return status;
     if (replace && Exists(target)) {
-        status = RemoveTree(target);
+        status = SystemCalls::RemoveTree(target.c_str());
         if (status != B_OK) {
             RemoveInfo(name);
             return status;

@@ -202,7 +202,7 @@ status_t Copier::CopyAttributes(int from, int to, const struct stat& st, const s
     std::vector<std::string> names;
     status_t listed = SystemCalls::ListAttributes(from, &names);
     if (listed != B_OK)
-        return listed == B_UNSUPPORTED ? B_OK : listed;
+        return listed == B_UNSUPPORTED ? B_OK : SystemCalls::PlainStatus(listed);
     status_t result = B_OK;
     for (const std::string& name : names) {
         std::vector<uint8> value;
@@ -238,7 +238,7 @@ status_t Copier::CopyAttributes(int from, int to, const struct stat& st, const s
             continue;
         }
         if (result == B_OK)
-            result = error;
+            result = SystemCalls::PlainStatus(error);
     }
     return result;
 }
@@ -483,7 +483,7 @@ private:
                 fStoreExists = fStoreExists || status == B_OK;
             }
             if (result == B_OK)
-                result = status;
+                result = SystemCalls::PlainStatus(status);
         }
         return result;
     }
@@ -785,7 +785,7 @@ status_t TreeOps::ReadString(const std::string& rawPath, const std::string& name
             return B_OK;
         }
         if (status != B_OK && status != B_ENTRY_NOT_FOUND && status != B_UNSUPPORTED)
-            return status;
+            return SystemCalls::PlainStatus(status);
     }
     std::vector<AttributeStore::Attribute> stored;
     status = AttributeStore::Read(st, path, &stored);

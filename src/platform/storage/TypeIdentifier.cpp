@@ -4,13 +4,8 @@
 #include "Path.h"
 #include "SystemCalls.h"
 
-#include <cerrno>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <string_view>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -167,8 +162,9 @@ status_t TypeIdentifier::Identify(const char* path, std::string* type)
     if (path == nullptr || type == nullptr)
         return B_BAD_VALUE;
     struct stat st;
-    if (lstat(path, &st) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::GetLinkStat(path, &st);
+    if (status != B_OK)
+        return status;
     if (S_ISDIR(st.st_mode)) {
         *type = kDirectoryType;
         return B_OK;
@@ -184,27 +180,18 @@ status_t TypeIdentifier::Identify(const char* path, std::string* type)
     // Identifying a file must not change it: its access time (which an installation has
     // just stamped) is kept where the caller may ask for that (owner or privileged).
     int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    int fd = open(path, flags | O_NOATIME);
-    if (fd < 0 && errno == EPERM)
-        fd = open(path, flags);
-    if (fd < 0)
-        return StatusFromErrno(errno);
+    FileDescriptor file;
+    status = SystemCalls::Open(path, flags | O_NOATIME, &file);
+    if (status == B_PERMISSION_DENIED)
+        status = SystemCalls::Open(path, flags, &file);
+    if (status != B_OK)
+        return status;
     uint8 buffer[kSniffLength];
     size_t done = 0;
-    while (done < sizeof(buffer)) {
-        ssize_t got = read(fd, buffer + done, sizeof(buffer) - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            int error = errno;
-            close(fd);
-            return StatusFromErrno(error);
-        }
-        if (got == 0)
-            break;
-        done += size_t(got);
-    }
-    close(fd);
+    status = SystemCalls::ReadFull(file.Get(), buffer, sizeof(buffer), &done);
+    if (status != B_OK)
+        return status;
+    file.Close();
     *type = Sniff(buffer, done);
     return B_OK;
 }
@@ -238,9 +225,9 @@ status_t TypeIdentifier::SetTypes(const char* path, bool force)
         return B_BAD_VALUE;
     std::string root = BPath::Normalize(path);
     struct stat st;
-    if (lstat(root.c_str(), &st) != 0)
-        return StatusFromErrno(errno);
-    status_t first = B_OK;
+    status_t first = SystemCalls::GetLinkStat(root.c_str(), &st);
+    if (first != B_OK)
+        return first;
     // Walked with an explicit stack: a deep tree cannot exhaust the thread's stack.
     std::vector<std::string> pending{root};
     while (!pending.empty()) {
@@ -249,21 +236,17 @@ status_t TypeIdentifier::SetTypes(const char* path, bool force)
         status_t status = SetOne(current, force);
         if (status != B_OK && first == B_OK)
             first = status;
-        if (lstat(current.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (SystemCalls::GetLinkStat(current.c_str(), &st) != B_OK || !S_ISDIR(st.st_mode))
             continue;
-        DIR* dir = opendir(current.c_str());
-        if (dir == nullptr) {
+        std::vector<std::string> names;
+        status = SystemCalls::ListFolder(current.c_str(), &names);
+        if (status != B_OK) {
             if (first == B_OK)
-                first = StatusFromErrno(errno);
+                first = status;
             continue;
         }
-        while (struct dirent* item = readdir(dir)) {
-            if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0)
-                continue;
-            pending.push_back(current == "/" ? "/" + std::string(item->d_name)
-                                             : current + "/" + item->d_name);
-        }
-        closedir(dir);
+        for (const std::string& name : names)
+            pending.push_back(current == "/" ? "/" + name : current + "/" + name);
     }
     return first;
 }

@@ -5,9 +5,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
@@ -32,9 +29,7 @@ void ZipReader::_Close()
     if (fArchive != nullptr)
         archive_read_free(fArchive);
     fArchive = nullptr;
-    if (fFd >= 0)
-        close(fFd);
-    fFd = -1;
+    fFile.Close();
     fReadFunction = nullptr;
     fSize = fPosition = fProgress = 0;
     fEntered = false;
@@ -46,28 +41,23 @@ status_t ZipReader::SetTo(const char* path)
     _Close();
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        status_t status = StatusFromErrno(errno);
+    FileDescriptor file;
+    status_t status = SystemCalls::Open(path, O_RDONLY | O_CLOEXEC, &file);
+    if (status != B_OK) {
         fError = "cannot be opened";
         return status;
     }
     struct stat facts;
-    if (fstat(fd, &facts) != 0 || !S_ISREG(facts.st_mode)) {
-        close(fd);
+    if (SystemCalls::GetFileStat(file.Get(), &facts) != B_OK || !S_ISREG(facts.st_mode)) {
         fError = "is not a file";
         return B_BAD_VALUE;
     }
-    fFd = fd;
+    fFile = std::move(file);
     fSize = uint64(facts.st_size);
-    fReadFunction = [fd](uint64 offset, void* buffer, size_t size) -> ssize_t {
-        while (true) {
-            ssize_t count = pread(fd, buffer, size, off_t(offset));
-            if (count >= 0)
-                return count;
-            if (errno != EINTR)
-                return StatusFromErrno(errno);
-        }
+    fReadFunction = [fd = fFile.Get()](uint64 offset, void* buffer, size_t size) -> ssize_t {
+        size_t count = 0;
+        status_t status = SystemCalls::ReadAt(fd, buffer, size, off_t(offset), &count);
+        return status == B_OK ? ssize_t(count) : status;
     };
     return _Open();
 }

@@ -12,6 +12,7 @@
 // time per object. The reading function given to SetTo must outlive the reader's use.
 #pragma once
 
+#include "FileDescriptor.h"
 #include "SupportDefs.h"
 
 #include <functional>
@@ -77,7 +78,7 @@ private:
     void _Close();
 
     struct archive* fArchive = nullptr;
-    int fFd = -1;
+    FileDescriptor fFile;
     ReadFunction fReadFunction;
     uint64 fSize = 0;
     uint64 fPosition = 0;

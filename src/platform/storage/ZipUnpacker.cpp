@@ -5,44 +5,9 @@
 #include "ZipReader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
-
-// Closes a descriptor when the scope ends, also when a stopped worker unwinds.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : fFd(fd) {}
-    ~Descriptor()
-    {
-        if (fFd >= 0)
-            close(fFd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fFd; }
-    void Reset(int fd)
-    {
-        if (fFd >= 0)
-            close(fFd);
-        fFd = fd;
-    }
-    // Closes now and answers whether closing worked (a late write error shows here).
-    bool Close()
-    {
-        int fd = fFd;
-        fFd = -1;
-        return fd < 0 || close(fd) == 0;
-    }
-
-private:
-    int fFd;
-};
 
 // The components of a stored name; "" and "." components are dropped.
 std::vector<std::string> Components(const std::string& name)
@@ -64,7 +29,8 @@ std::vector<std::string> Components(const std::string& name)
 bool IsLinkAt(int folder, const char* leaf)
 {
     struct stat facts;
-    return fstatat(folder, leaf, &facts, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(facts.st_mode);
+    return SystemCalls::GetStatAt(folder, leaf, AT_SYMLINK_NOFOLLOW, &facts) == B_OK &&
+           S_ISLNK(facts.st_mode);
 }
 
 void FillTimes(const ZipEntryInfo& entry, struct timespec times[2])
@@ -90,8 +56,9 @@ ZipUnpacker::ZipUnpacker(const char* folder)
         fStatus = B_BAD_VALUE;
         return;
     }
-    fFolderFd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    fStatus = fFolderFd >= 0 ? B_OK : StatusFromErrno(errno);
+    FileDescriptor opened;
+    fStatus = SystemCalls::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, &opened);
+    fFolderFd = opened.Release();
     fFolderPath = folder;
 }
 
@@ -99,13 +66,13 @@ ZipUnpacker::~ZipUnpacker()
 {
     _ForgetParent();
     if (fFolderFd >= 0)
-        close(fFolderFd);
+        SystemCalls::Close(fFolderFd);
 }
 
 void ZipUnpacker::_ForgetParent()
 {
     if (fParentFd >= 0 && fParentFd != fFolderFd)
-        close(fParentFd);
+        SystemCalls::Close(fParentFd);
     fParentFd = -1;
     fParentParts.clear();
 }
@@ -132,10 +99,10 @@ status_t ZipUnpacker::_Refuse(const std::string& name, const char* why)
     return B_NOT_ALLOWED;
 }
 
-status_t ZipUnpacker::_Failed(const std::string& name, int error)
+status_t ZipUnpacker::_Failed(const std::string& name, status_t error)
 {
     fError = "the entry \"" + name + "\" could not be written";
-    return StatusFromErrno(error);
+    return error;
 }
 
 status_t ZipUnpacker::_CheckEntry(const ZipEntryInfo& entry)
@@ -257,37 +224,41 @@ status_t ZipUnpacker::_WalkFrom(int start, const std::vector<std::string>& parts
     int current = start;
     for (size_t i = from; i < parts.size(); i++) {
         const char* part = parts[i].c_str();
-        int next = openat(current, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0 && errno == ENOENT && create) {
-            if (mkdirat(current, part, 0777) != 0 && errno != EEXIST) {
-                int error = errno;
+        constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+        FileDescriptor next;
+        status_t error = SystemCalls::OpenAt(current, part, kFolderFlags, &next);
+        if (error == B_ENTRY_NOT_FOUND && create) {
+            status_t made = SystemCalls::MakeFolderAt(current, part, 0777);
+            if (made != B_OK && made != B_FILE_EXISTS) {
                 if (current != start)
-                    close(current);
+                    SystemCalls::Close(current);
                 fError = "could not be written (a folder could not be made)";
-                return StatusFromErrno(error);
+                return made;
             }
-            next = openat(current, part, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            error = SystemCalls::OpenAt(current, part, kFolderFlags, &next);
         }
-        int error = errno;
-        bool link = next < 0 && IsLinkAt(current, part);
+        bool link = error != B_OK && IsLinkAt(current, part);
         if (current != start)
-            close(current);
-        if (next < 0) {
+            SystemCalls::Close(current);
+        if (error != B_OK) {
             if (link) {
                 fError = "would be written through a symbolic link";
                 return B_NOT_ALLOWED;
             }
-            fError = error == ENOTDIR ? "would be written below a file"
-                                      : "could not be written (a folder could not be opened)";
-            return error == ENOTDIR ? B_NOT_ALLOWED : StatusFromErrno(error);
+            fError = error == B_NOT_A_DIRECTORY
+                         ? "would be written below a file"
+                         : "could not be written (a folder could not be opened)";
+            return error == B_NOT_A_DIRECTORY ? B_NOT_ALLOWED : error;
         }
-        current = next;
+        current = next.Release();
     }
     if (current == start && start == fParentFd) {
         // Reached no further than the cached folder: answer a descriptor of its own.
-        current = dup(start);
-        if (current < 0)
-            return StatusFromErrno(errno);
+        FileDescriptor copy;
+        status_t status = SystemCalls::Duplicate(start, &copy);
+        if (status != B_OK)
+            return status;
+        current = copy.Release();
     }
     *fd = current;
     return B_OK;
@@ -296,12 +267,14 @@ status_t ZipUnpacker::_WalkFrom(int start, const std::vector<std::string>& parts
 status_t ZipUnpacker::_MakeRoomFor(int parent, const std::string& leaf, const std::string& name)
 {
     struct stat facts;
-    if (fstatat(parent, leaf.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? B_OK : _Failed(name, errno);
+    status_t status = SystemCalls::GetStatAt(parent, leaf.c_str(), AT_SYMLINK_NOFOLLOW, &facts);
+    if (status != B_OK)
+        return status == B_ENTRY_NOT_FOUND ? B_OK : _Failed(name, status);
     if (S_ISDIR(facts.st_mode))
         return _Refuse(name, "would replace a folder");
-    if (unlinkat(parent, leaf.c_str(), 0) != 0)
-        return _Failed(name, errno);
+    status = SystemCalls::UnlinkAt(parent, leaf.c_str(), 0);
+    if (status != B_OK)
+        return _Failed(name, status);
     return B_OK;
 }
 
@@ -310,17 +283,17 @@ status_t ZipUnpacker::_WriteFile(ZipReader& reader, const ZipEntryInfo& entry, i
 {
     // Made new, never opened through what is there: only a name already taken needs a look.
     constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    Descriptor file(openat(parent, leaf.c_str(), kCreate, 0600));
-    status_t status = B_OK;
-    if (file.Get() < 0 && errno == EEXIST) {
+    FileDescriptor file;
+    status_t status = SystemCalls::OpenAt(parent, leaf.c_str(), kCreate, &file, 0600);
+    if (status == B_FILE_EXISTS) {
         if (IsLinkAt(parent, leaf.c_str()))
             return _Refuse(entry.name, "would be written through a symbolic link");
         if ((status = _MakeRoomFor(parent, leaf, entry.name)) != B_OK)
             return status;
-        file.Reset(openat(parent, leaf.c_str(), kCreate, 0600));
+        status = SystemCalls::OpenAt(parent, leaf.c_str(), kCreate, &file, 0600);
     }
-    if (file.Get() < 0)
-        return _Failed(entry.name, errno);
+    if (status != B_OK)
+        return _Failed(entry.name, status);
 
     uint64 written = 0;
     const uint64 declared = uint64(entry.size);
@@ -344,13 +317,13 @@ status_t ZipUnpacker::_WriteFile(ZipReader& reader, const ZipEntryInfo& entry, i
         const char* bytes = static_cast<const char*>(data);
         size_t left = size;
         while (left > 0) {
-            ssize_t count = write(file.Get(), bytes, left);
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count <= 0)
-                return _Failed(entry.name, count < 0 ? errno : ENOSPC);
+            size_t count = 0;
+            if ((status = SystemCalls::Write(file.Get(), bytes, left, &count)) != B_OK)
+                return _Failed(entry.name, status);
+            if (count == 0)
+                return _Failed(entry.name, B_DEVICE_FULL);
             bytes += count;
-            left -= size_t(count);
+            left -= count;
         }
         written += size;
         if (progress)
@@ -361,16 +334,17 @@ status_t ZipUnpacker::_WriteFile(ZipReader& reader, const ZipEntryInfo& entry, i
                  std::to_string(declared) + " bytes it declares";
         return B_BAD_DATA;
     }
-    if (fchmod(file.Get(), entry.mode & kKeptModeBits) != 0)
-        return _Failed(entry.name, errno);
+    if ((status = SystemCalls::ChangeMode(file.Get(), entry.mode & kKeptModeBits)) != B_OK)
+        return _Failed(entry.name, status);
     if (entry.modifiedKnown) {
         struct timespec times[2];
         FillTimes(entry, times);
-        if (futimens(file.Get(), times) != 0)
-            return _Failed(entry.name, errno);
+        if ((status = SystemCalls::SetTimes(file.Get(), times)) != B_OK)
+            return _Failed(entry.name, status);
     }
-    if (!file.Close())
-        return _Failed(entry.name, errno);
+    // A late write error shows when the file is closed.
+    if ((status = file.Close()) != B_OK)
+        return _Failed(entry.name, status);
     return B_OK;
 }
 
@@ -380,20 +354,22 @@ status_t ZipUnpacker::_WriteLink(const ZipEntryInfo& entry, int parent, const st
         fError = "the link \"" + entry.name + "\" has no target: the archive is damaged";
         return B_BAD_DATA;
     }
-    if (symlinkat(entry.linkTarget.c_str(), parent, leaf.c_str()) != 0) {
-        if (errno != EEXIST)
-            return _Failed(entry.name, errno);
-        status_t status = _MakeRoomFor(parent, leaf, entry.name);
+    status_t status = SystemCalls::SymlinkAt(entry.linkTarget.c_str(), parent, leaf.c_str());
+    if (status != B_OK) {
+        if (status != B_FILE_EXISTS)
+            return _Failed(entry.name, status);
+        status = _MakeRoomFor(parent, leaf, entry.name);
         if (status != B_OK)
             return status;
-        if (symlinkat(entry.linkTarget.c_str(), parent, leaf.c_str()) != 0)
-            return _Failed(entry.name, errno);
+        status = SystemCalls::SymlinkAt(entry.linkTarget.c_str(), parent, leaf.c_str());
+        if (status != B_OK)
+            return _Failed(entry.name, status);
     }
     if (entry.modifiedKnown) {
         struct timespec times[2];
         FillTimes(entry, times);
         // Some file systems keep no times for links; the link itself is what matters.
-        utimensat(parent, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
+        SystemCalls::SetTimesAt(parent, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
     }
     return B_OK;
 }
@@ -401,17 +377,21 @@ status_t ZipUnpacker::_WriteLink(const ZipEntryInfo& entry, int parent, const st
 status_t ZipUnpacker::_MakeFolder(const ZipEntryInfo& entry, int parent, const std::string& leaf)
 {
     struct stat facts;
-    if (mkdirat(parent, leaf.c_str(), 0777) != 0) {
-        if (errno != EEXIST || fstatat(parent, leaf.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0)
-            return _Failed(entry.name, errno);
+    status_t status = SystemCalls::MakeFolderAt(parent, leaf.c_str(), 0777);
+    if (status != B_OK) {
+        if (status == B_FILE_EXISTS)
+            status = SystemCalls::GetStatAt(parent, leaf.c_str(), AT_SYMLINK_NOFOLLOW, &facts);
+        if (status != B_OK)
+            return _Failed(entry.name, status);
         if (S_ISLNK(facts.st_mode))
             return _Refuse(entry.name, "would be written through a symbolic link");
         if (!S_ISDIR(facts.st_mode)) {
-            status_t status = _MakeRoomFor(parent, leaf, entry.name);
+            status = _MakeRoomFor(parent, leaf, entry.name);
             if (status != B_OK)
                 return status;
-            if (mkdirat(parent, leaf.c_str(), 0777) != 0)
-                return _Failed(entry.name, errno);
+            status = SystemCalls::MakeFolderAt(parent, leaf.c_str(), 0777);
+            if (status != B_OK)
+                return _Failed(entry.name, status);
         }
     }
     FolderFacts folder;
@@ -446,16 +426,16 @@ status_t ZipUnpacker::_FinishFolders()
             fError = "the folder \"" + folder.path + "\" " + fError;
             return status;
         }
-        Descriptor guard(fd);
+        FileDescriptor guard(fd);
         // Changing the mode leaves the modification time alone, so the order is free.
-        bool done = fchmod(fd, folder.mode) == 0;
-        if (done && folder.timesKnown) {
+        status = SystemCalls::ChangeMode(fd, folder.mode);
+        if (status == B_OK && folder.timesKnown) {
             struct timespec times[2] = {{time_t(folder.times[0]), long(folder.times[1])},
                                         {time_t(folder.times[2]), long(folder.times[3])}};
-            done = futimens(fd, times) == 0;
+            status = SystemCalls::SetTimes(fd, times);
         }
-        if (!done)
-            return _Failed(folder.path, errno);
+        if (status != B_OK)
+            return _Failed(folder.path, status);
     }
     fFolders.clear();
     return B_OK;

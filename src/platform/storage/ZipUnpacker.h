@@ -75,7 +75,7 @@ private:
     status_t _MakeRoomFor(int parent, const std::string& leaf, const std::string& name);
     status_t _FinishFolders();
     status_t _Refuse(const std::string& name, const char* why);
-    status_t _Failed(const std::string& name, int error);
+    status_t _Failed(const std::string& name, status_t error);
     void _ForgetParent();
 
     int fFolderFd = -1;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -182,6 +183,25 @@ TEST(Node, SymbolicLinkAttributesLiveInTheFallbackStoreAndSurviveReopening)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(link.RemoveAttr("InstallBy"), B_OK);
     EXPECT_EQ(link.ReadAttrString("InstallBy", &back), B_ENTRY_NOT_FOUND);
+}
+
+TEST(Node, AFifoRefusingUserAttributesKeepsThemInTheFallbackStore)
+{
+    scratch::Dir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    BNode node((dir / "fifo").c_str());
+    ASSERT_EQ(node.InitCheck(), B_OK);
+    std::string value = "queued";
+    ASSERT_EQ(node.WriteAttrString("State", &value), B_OK);
+    // The file system refused the value for the node's kind; nothing was put on the node.
+    EXPECT_TRUE(RawXattr(dir / "fifo", "user.haiku.State").empty());
+    std::string back;
+    EXPECT_EQ(node.ReadAttrString("State", &back), B_OK);
+    EXPECT_EQ(back, "queued");
+    EXPECT_EQ(AttrNames(node), std::vector<std::string>{"State"});
+    EXPECT_EQ(node.RemoveAttr("State"), B_OK);
+    EXPECT_EQ(node.RemoveAttr("State"), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(node.ReadAttrString("State", &back), B_ENTRY_NOT_FOUND);
 }
 
 TEST(Node, FallbackRecordOfAReusedInodeIsNotInherited)
