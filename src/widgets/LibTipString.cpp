@@ -1,7 +1,5 @@
 #include "LibTipString.h"
 
-#include "LibTipWin.h"
-
 LibTipString::LibTipString()
     : BStringView(BRect(0, 0, 100, 13), "text_view", "", B_FOLLOW_ALL_SIDES,
                   B_WILL_DRAW | B_PULSE_NEEDED)
@@ -12,6 +10,6 @@ LibTipString::LibTipString()
 
 void LibTipString::Pulse()
 {
-    if (auto* tip = dynamic_cast<LibTipWin*>(Window()))
-        tip->Hide();
+    if (fPulseAction)
+        fPulseAction();
 }

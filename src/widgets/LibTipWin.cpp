@@ -8,6 +8,7 @@ LibTipWin::LibTipWin()
                 B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_ZOOMABLE | B_AVOID_FOCUS | B_NOT_MINIMIZABLE)
 {
     fText = new LibTipString;
+    fText->SetPulseAction([this] { Hide(); });
     AddChild(fText);
 }
 
