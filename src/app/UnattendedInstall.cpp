@@ -11,15 +11,12 @@
 #include "Looper.h"
 #include "Messenger.h"
 #include "Path.h"
-#include "ReplaceAlert.h"
 #include "ProcessFacts.h"
+#include "ReplaceAlert.h"
 #include "ReplacePrompt.h"
+#include "StopSignals.h"
 
-#include <atomic>
-#include <csignal>
 #include <cstring>
-#include <pthread.h>
-#include <thread>
 
 namespace
 {
@@ -216,15 +213,7 @@ int UnattendedInstall::Run()
     // Signals are taken by one thread of ours; every other thread blocks them. A closed
     // terminal (SIGHUP) stops the installation like SIGTERM; a closed output pipe must not
     // kill it half-way (SIGPIPE ignored; the write errors are ignored too).
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, nullptr);
+    StopSignals signals;
 
     ConsoleAlertPresenter presenter(stderr);
     presenter.SetRule(Answers(fCommandLine));
@@ -284,15 +273,7 @@ int UnattendedInstall::Run()
             engine.SetWaitForLock(fCommandLine.Wait());
 
             RunLooper looper;
-            std::atomic<bool> finished{false};
-            std::thread signalThread([&signals, &looper, &finished] {
-                int number = 0;
-                while (sigwait(&signals, &number) == 0) {
-                    if (finished.load())
-                        return;
-                    looper.PostMessage(kStopRequested);
-                }
-            });
+            signals.Listen([&looper] { looper.PostMessage(kStopRequested); });
 
             engine.Go("install", new BMessenger(&looper), B_NORMAL_PRIORITY);
             while (!looper.fDone)
@@ -325,14 +306,11 @@ int UnattendedInstall::Run()
                     engine.KeepLastRun();
                 }
             }
-            finished.store(true);
-            pthread_kill(signalThread.native_handle(), SIGTERM);
-            signalThread.join();
+            signals.StopListening();
         }
     }
 
     SetReplacePrompt(nullptr);
     SetAlertPresenter(nullptr);
-    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
     return status;
 }

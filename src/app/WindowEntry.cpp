@@ -1,6 +1,7 @@
 // The window mode and the "-help FILE" mode of the installer.
 
 #include "CommandLine.h"
+#include "Environment.h"
 #include "FltkAlertPresenter.h"
 #include "HelpManager.h"
 #include "InstallApp.h"
@@ -16,9 +17,9 @@ int RunInstallerWindow(int argc, char** argv)
     BApplication::SetCommandLine(argc, argv);
     // Without a display the toolkit can only end the process; say why and what to do.
     if (!MainThread::Init()) {
-        const char* display = std::getenv("DISPLAY");
+        std::string display = Environment::Value("DISPLAY");
         std::string program = CommandLine(argc, argv).Program();
-        if (display == nullptr || *display == '\0')
+        if (display.empty())
             fprintf(stderr,
                     "%s: no display (DISPLAY is not set); use --unattended to install "
                     "without a window\n",
@@ -27,7 +28,7 @@ int RunInstallerWindow(int argc, char** argv)
             fprintf(stderr,
                     "%s: cannot open the display \"%s\"; use --unattended to install "
                     "without a window\n",
-                    program.c_str(), display);
+                    program.c_str(), display.c_str());
         return kExitNoDisplay;
     }
     FltkAlertPresenter presenter;

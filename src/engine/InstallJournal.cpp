@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
+#include "HostTypes.h"
 #include "Node.h"
 #include "SymLink.h"
 #include "Trash.h"
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <sys/stat.h>
 
 namespace
 {

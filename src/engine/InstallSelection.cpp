@@ -2,6 +2,7 @@
 
 #include "Configuration.h"
 #include "Entry.h"
+#include "Environment.h"
 #include "FindDirectory.h"
 #include "InstallConfig.h"
 #include "LibDirNames.h"
@@ -89,8 +90,8 @@ entry_ref InitialDestination(const BMessage& config)
     BPath home;
     if (BVolumeRoster().GetBootVolume(&boot) == B_OK && boot.GetHomeDirectory(&home) == B_OK)
         RefForPath(home.Path(), &ref);
-    else if (const char* env = getenv("HOME"))
-        RefForPath(env, &ref);
+    else if (std::string env; Environment::Get("HOME", &env))
+        RefForPath(env.c_str(), &ref);
 
     // The standard folder is the destination whether or not it exists yet; the
     // installation creates it, so every run goes to the same place.

@@ -1,6 +1,6 @@
 #include "LibThread.h"
 
-#include "OS.h"
+#include "ThreadName.h"
 
 #include <cstdio>
 #include <exception>
@@ -67,7 +67,7 @@ status_t LibThread::Go(const char* name, BMessenger* messenger, int32 priority)
         fAlive.store(false);
         return B_NO_MEMORY;
     }
-    rename_thread(fThread, fName.c_str());
+    SetThreadName(fThread, fName);
     return B_OK;
 }
 

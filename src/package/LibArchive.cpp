@@ -1,6 +1,7 @@
 #include "LibArchive.h"
 
 #include "Entry.h"
+#include "Environment.h"
 #include "Path.h"
 #include "Process.h"
 #include "ZipReader.h"
@@ -29,8 +30,8 @@ bool LibFindEnvFile(const char* variable, const char* fileName, BPath& result)
 {
     if (variable == nullptr || fileName == nullptr || fileName[0] == '\0')
         return false;
-    const char* value = std::getenv(variable);
-    if (value == nullptr)
+    std::string value;
+    if (!Environment::Get(variable, &value))
         return false;
 
     std::vector<std::string> folders;

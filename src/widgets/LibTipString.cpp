@@ -8,11 +8,6 @@ LibTipString::LibTipString()
     SetFontSize(10);
 }
 
-void LibTipString::SetPulseAction(std::function<void()> action)
-{
-    fPulseAction = std::move(action);
-}
-
 void LibTipString::Pulse()
 {
     if (fPulseAction)

@@ -1,5 +1,5 @@
-// LibTipString: the text of a tool tip on light yellow; its pulse hides the tip through
-// the action its window gives it. Main thread.
+// LibTipString: the text of a tool tip on light yellow; its pulse runs the action its
+// tip window gives it (hiding the window). Main thread.
 #pragma once
 
 #include "StringView.h"
@@ -10,8 +10,8 @@ class LibTipString : public BStringView
 {
 public:
     LibTipString();
-    // What a pulse does: the tip window hands in its own hiding.
-    void SetPulseAction(std::function<void()> action);
+    // What a pulse does; nothing until set.
+    void SetPulseAction(std::function<void()> action) { fPulseAction = std::move(action); }
     void Pulse() override;
 
 private:

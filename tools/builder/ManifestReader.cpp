@@ -3,6 +3,7 @@
 #include "Configuration.h"
 #include "Entry.h"
 #include "EntryRef.h"
+#include "Environment.h"
 #include "ImageReader.h"
 #include "ItemFacts.h"
 #include "LibDirNames.h"
@@ -850,9 +851,10 @@ BuildPlan ManifestReader::Read(const std::string& manifestPath)
 
 int64 ManifestReader::SourceDateEpoch()
 {
-    const char* value = std::getenv("SOURCE_DATE_EPOCH");
-    if (value == nullptr || value[0] == '\0')
+    std::string text = Environment::Value("SOURCE_DATE_EPOCH");
+    if (text.empty())
         return -1;
+    const char* value = text.c_str();
     int64 seconds = 0;
     for (const char* c = value; *c != '\0'; c++) {
         if (!std::isdigit(static_cast<unsigned char>(*c)) ||

@@ -2,6 +2,7 @@
 
 #include "Entry.h"
 #include "File.h"
+#include "HostTypes.h"
 #include "Node.h"
 
 #include <zlib.h>
@@ -11,8 +12,6 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
-
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,9 @@
 #include "ConfigurationLoader.h"
 #include "Directory.h"
 #include "Entry.h"
+#include "Environment.h"
 #include "FindDirectory.h"
+#include "HostTypes.h"
 #include "InstallConfig.h"
 #include "InstallJournal.h"
 #include "Node.h"
@@ -18,7 +20,6 @@
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <sys/stat.h>
 
 namespace
 {
@@ -510,8 +511,7 @@ std::vector<std::string> Deinstaller::RemoveSummary(size_t width) const
         else
             inside[top]++;
     }
-    const char* homeText = getenv("HOME");
-    std::string home = homeText != nullptr ? homeText : "";
+    std::string home = Environment::Value("HOME");
     while (home.size() > 1 && home.back() == '/')
         home.pop_back();
     std::vector<std::string> lines;

@@ -2,14 +2,11 @@
 
 #include "AppDefs.h"
 #include "Message.h"
+#include "SystemCalls.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cstdlib>
-#include <fcntl.h>
-#include <poll.h>
 #include <sstream>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -39,69 +36,35 @@ std::string Unescape(const std::string& text)
 MountWatcher::MountWatcher(const BMessenger& target, const char* tablePath)
     : fTarget(target), fPath(tablePath != nullptr ? tablePath : "")
 {
-    fFd = open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fFd < 0)
+    if (fTable.Open(fPath.c_str()) != B_OK)
         return;
     fMounts = Parse(ReadTable());
-    if (pipe2(fWakePipe, O_CLOEXEC) != 0) {
-        fWakePipe[0] = fWakePipe[1] = -1;
+    if (!fTable.CanWait())
         return;
-    }
     fThread = std::thread(&MountWatcher::Run, this);
 }
 
 MountWatcher::~MountWatcher()
 {
     if (fThread.joinable()) {
-        char byte = 0;
-        ssize_t written;
-        do {
-            written = write(fWakePipe[1], &byte, 1);
-        } while (written < 0 && errno == EINTR);
+        fTable.Wake();
         fThread.join();
-    }
-    for (int fd : {fWakePipe[0], fWakePipe[1], fFd}) {
-        if (fd >= 0)
-            close(fd);
     }
 }
 
 void MountWatcher::Run()
 {
     for (;;) {
-        pollfd fds[2] = {{fFd, POLLPRI, 0}, {fWakePipe[0], POLLIN, 0}};
-        int ready = poll(fds, 2, -1);
-        if (ready < 0) {
-            if (errno == EINTR)
-                continue;
+        MountTableFile::WaitResult result = fTable.Wait();
+        if (result != MountTableFile::kChanged)
             return;
-        }
-        if (fds[1].revents != 0)
-            return;
-        if (fds[0].revents & (POLLPRI | POLLERR))
-            Recheck();
-        else if (fds[0].revents & POLLNVAL)
-            return;
+        Recheck();
     }
 }
 
 std::string MountWatcher::ReadTable()
 {
-    std::string text;
-    if (lseek(fFd, 0, SEEK_SET) < 0)
-        return text;
-    char buffer[8192];
-    for (;;) {
-        ssize_t got = read(fFd, buffer, sizeof(buffer));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        if (text.size() + size_t(got) > kMaxTableSize)
-            break;
-        text.append(buffer, size_t(got));
-    }
-    return text;
+    return fTable.ReadAll(kMaxTableSize);
 }
 
 int32 MountWatcher::Recheck()
@@ -109,7 +72,7 @@ int32 MountWatcher::Recheck()
     std::vector<BMessage> notices;
     {
         std::lock_guard<std::mutex> lock(fLock);
-        if (fFd < 0)
+        if (!fTable.IsOpen())
             return 0;
         std::map<int64, Mount> now = Parse(ReadTable());
         for (const auto& [id, mount] : fMounts) {
@@ -164,10 +127,9 @@ std::map<int64, MountWatcher::Mount> MountWatcher::Parse(const std::string& text
         std::string id, parent, device, root, point;
         if (!(fields >> id >> parent >> device >> root >> point))
             continue;
-        char* end = nullptr;
-        errno = 0;
-        long long mountId = std::strtoll(id.c_str(), &end, 10);
-        if (errno != 0 || end == id.c_str() || *end != '\0')
+        int64 mountId = 0;
+        auto [end, error] = std::from_chars(id.data(), id.data() + id.size(), mountId);
+        if (error != std::errc() || end != id.data() + id.size())
             continue;
         size_t colon = device.find(':');
         if (colon == std::string::npos)
@@ -179,7 +141,7 @@ std::map<int64, MountWatcher::Mount> MountWatcher::Parse(const std::string& text
         if (majorEnd != device.c_str() + colon || *minorEnd != '\0' || point.empty())
             continue;
         Mount mount;
-        mount.device = makedev(major, minor);
+        mount.device = SystemCalls::MakeDevice(unsigned(major), unsigned(minor));
         mount.point = Unescape(point);
         mounts[mountId] = mount;
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Messenger.h"
+#include "MountTableFile.h"
 #include "SupportDefs.h"
 
 #include <atomic>
@@ -24,7 +25,7 @@ public:
     MountWatcher& operator=(const MountWatcher&) = delete;
 
     // Whether the table could be opened.
-    bool IsWatching() const { return fFd >= 0; }
+    bool IsWatching() const { return fTable.IsOpen(); }
     // Re-reads the table now and sends what changed; returns how many notices were sent.
     // Any thread.
     int32 Recheck();
@@ -43,8 +44,7 @@ private:
 
     BMessenger fTarget;
     std::string fPath;
-    int fFd = -1;
-    int fWakePipe[2] = {-1, -1};
+    MountTableFile fTable;
     std::mutex fLock;
     std::map<int64, Mount> fMounts;
     std::thread fThread;

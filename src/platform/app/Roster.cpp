@@ -1,19 +1,15 @@
 #include "Roster.h"
 
 #include "Entry.h"
+#include "Environment.h"
 #include "FindDirectory.h"
 #include "MimeType.h"
 #include "Node.h"
 #include "Path.h"
 #include "Process.h"
+#include "SystemCalls.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -28,7 +24,8 @@ constexpr int kMaxEntries = 20000;
 bool IsExecutableFile(const std::string& path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+    return SystemCalls::GetStat(path.c_str(), &st) == B_OK && S_ISREG(st.st_mode) &&
+           SystemCalls::Access(path.c_str(), X_OK) == B_OK;
 }
 
 bool HasSignature(const std::string& path, const char* signature)
@@ -43,19 +40,17 @@ bool HasSignature(const std::string& path, const char* signature)
 bool Search(const std::string& folder, const char* signature, int depth, int* budget,
             std::string* found)
 {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
+    std::vector<std::string> names;
+    if (SystemCalls::ListFolder(folder.c_str(), &names) != B_OK)
         return false;
     std::vector<std::string> subfolders;
     bool result = false;
-    while (struct dirent* item = readdir(dir)) {
-        if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0)
-            continue;
+    for (const std::string& name : names) {
         if (--*budget < 0)
             break;
-        std::string path = folder + "/" + item->d_name;
+        std::string path = folder + "/" + name;
         struct stat st;
-        if (lstat(path.c_str(), &st) != 0)
+        if (SystemCalls::GetLinkStat(path.c_str(), &st) != B_OK)
             continue;
         if (S_ISDIR(st.st_mode)) {
             subfolders.push_back(path);
@@ -65,7 +60,6 @@ bool Search(const std::string& folder, const char* signature, int depth, int* bu
             break;
         }
     }
-    closedir(dir);
     if (!result && depth > 0) {
         for (const auto& subfolder : subfolders)
             if (Search(subfolder, signature, depth - 1, budget, found))
@@ -103,8 +97,7 @@ status_t BRoster::FindApp(const char* signature, entry_ref* app) const
             Search(folder.Path(), signature, kSearchDepth, &budget, &found))
             return RefFor(found, app);
     }
-    const char* variable = getenv("PATH");
-    std::string folders = variable != nullptr ? variable : "";
+    std::string folders = Environment::Value("PATH");
     size_t start = 0;
     while (start < folders.size()) {
         size_t end = folders.find(':', start);
@@ -126,9 +119,9 @@ status_t BRoster::Launch(const entry_ref* ref, const BMessage*, team_id* team) c
         return B_BAD_VALUE;
     std::string path = ref->Path();
     struct stat st;
-    if (path.empty() || stat(path.c_str(), &st) != 0)
+    if (path.empty() || SystemCalls::GetStat(path.c_str(), &st) != B_OK)
         return B_ENTRY_NOT_FOUND;
-    if (S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0) {
+    if (S_ISREG(st.st_mode) && SystemCalls::Access(path.c_str(), X_OK) == B_OK) {
         size_t slash = path.rfind('/');
         std::string folder(path, 0, slash == 0 ? 1 : slash);
         status_t status = RunToolDetached({path}, folder.c_str());

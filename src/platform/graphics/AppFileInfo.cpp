@@ -7,7 +7,6 @@
 #include "TypeConstants.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -65,11 +64,11 @@ status_t BAppFileInfo::SetTo(const char* path)
     fNode = nullptr;
     if (path == nullptr || path[0] == '\0')
         return fStatus = B_BAD_VALUE;
-    char* resolved = realpath(path, nullptr);
-    if (resolved == nullptr)
-        return fStatus = StatusFromErrno(errno);
-    fPath = resolved;
-    free(resolved);
+    std::string resolved;
+    status_t resolvedStatus = SystemCalls::RealPath(path, &resolved);
+    if (resolvedStatus != B_OK)
+        return fStatus = resolvedStatus;
+    fPath = std::move(resolved);
     status_t status = fPathNode.SetTo(fPath.c_str());
     if (status != B_OK)
         return fStatus = status;

@@ -3,6 +3,7 @@
 #include "AppDefs.h"
 #include "Directory.h"
 #include "Entry.h"
+#include "Environment.h"
 #include "Font.h"
 #include "GuiScale.h"
 #include "Node.h"
@@ -111,7 +112,8 @@ BFilePanel::~BFilePanel()
 void BFilePanel::Show()
 {
     if (fFolder.empty()) {
-        SetPanelDirectory(getenv("HOME") != nullptr ? getenv("HOME") : "/");
+        std::string home;
+        SetPanelDirectory(Environment::Get("HOME", &home) ? home.c_str() : "/");
     }
     Fl_Double_Window* window = fWidgets->window;
     if (fOver != nullptr && fOver->shown() && !window->shown()) {

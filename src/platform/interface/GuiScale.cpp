@@ -1,5 +1,7 @@
 #include "GuiScale.h"
 
+#include "Environment.h"
+
 #include <FL/x.H>
 
 #include <algorithm>
@@ -56,7 +58,8 @@ void SetGuiScale(float scale)
 
 float DetectGuiScale()
 {
-    if (const char* gdk = std::getenv("GDK_SCALE"); gdk != nullptr && *gdk != '\0') {
+    if (std::string text = Environment::Value("GDK_SCALE"); !text.empty()) {
+        const char* gdk = text.c_str();
         char* end = nullptr;
         float scale = std::strtof(gdk, &end);
         if (end != gdk && scale > 0)

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "EntryRef.h"
-
-#include <sys/stat.h>
+#include "HostTypes.h"
 
 class BNode;
 

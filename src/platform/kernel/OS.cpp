@@ -9,7 +9,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
-#include <pthread.h>
 #include <string_view>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -410,12 +409,4 @@ status_t get_system_info(system_info* info)
     CopyText(info->kernel_build_time, sizeof(info->kernel_build_time),
              time.empty() ? "unknown" : time);
     return B_OK;
-}
-
-status_t rename_thread(std::thread& thread, const char* name)
-{
-    if (name == nullptr || !thread.joinable())
-        return B_BAD_VALUE;
-    std::string shortName = std::string(name).substr(0, 15);
-    return pthread_setname_np(thread.native_handle(), shortName.c_str()) == 0 ? B_OK : B_ERROR;
 }

@@ -5,7 +5,6 @@
 #include "SupportDefs.h"
 
 #include <string>
-#include <thread>
 
 #define B_OS_NAME_LENGTH 32
 #define B_PAGE_SIZE 4096
@@ -99,7 +98,3 @@ status_t get_system_info(system_info* info);
 // empty root restores the live system. For tests; any thread.
 void set_system_info_root(const std::string& root);
 std::string system_info_root();
-
-// Names a running thread for the system's tools (ps, debuggers); the kernel keeps at most
-// 15 bytes of it, so a longer name is cut there. The thread that owns thread, or any.
-status_t rename_thread(std::thread& thread, const char* name);

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <ftw.h>
+#include <glob.h>
 #include <sys/random.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -647,4 +648,29 @@ void SystemCalls::Sleep(bigtime_t microseconds)
 status_t SystemCalls::RaiseSignal(int signal)
 {
     return raise(signal) == 0 ? B_OK : StatusFromErrno(errno);
+}
+
+status_t SystemCalls::MatchPaths(const char* pattern, std::vector<std::string>* paths)
+{
+    if (pattern == nullptr || paths == nullptr)
+        return B_BAD_VALUE;
+    glob_t matches{};
+    int result = glob(pattern, 0, nullptr, &matches);
+    std::vector<std::string> found;
+    if (result == 0) {
+        for (size_t i = 0; i < matches.gl_pathc; i++)
+            found.emplace_back(matches.gl_pathv[i]);
+    }
+    globfree(&matches);
+    if (result == GLOB_NOSPACE)
+        return B_NO_MEMORY;
+    if (result != 0 && result != GLOB_NOMATCH)
+        return B_ERROR;
+    *paths = std::move(found);
+    return B_OK;
+}
+
+dev_t SystemCalls::MakeDevice(unsigned int major, unsigned int minor)
+{
+    return makedev(major, minor);
 }

@@ -171,4 +171,11 @@ public:
     static void Sleep(bigtime_t microseconds);
     // Sends a signal to the calling process itself.
     static status_t RaiseSignal(int signal);
+
+    // Path patterns and device numbers, for the storage kit's folder and mount lookups.
+    // The existing paths that match a shell pattern ("*", "?", "[...]"), sorted; B_OK with
+    // an empty list when none match.
+    static status_t MatchPaths(const char* pattern, std::vector<std::string>* paths);
+    // The device number of a major and minor number, as stat results carry it.
+    static dev_t MakeDevice(unsigned int major, unsigned int minor);
 };

@@ -386,13 +386,12 @@ std::vector<AttributeStore::Record> AttributeStore::Under(const std::string& roo
         return records;
     std::string prefix = root == "/" ? "/" : root + "/";
     std::lock_guard<std::mutex> guard(sStoreLock);
-    for (const std::string& entryName : names) {
-        const char* name = entryName.c_str();
+    for (const std::string& name : names) {
         if (name[0] == '.')
             continue;
         unsigned long long device = 0, inode = 0;
         char rest = 0;
-        if (sscanf(name, "%llx-%llx%c", &device, &inode, &rest) != 2)
+        if (sscanf(name.c_str(), "%llx-%llx%c", &device, &inode, &rest) != 2)
             continue;
         Record record;
         if (ReadRecord(folder + "/" + name, &record.path, &record.attributes) != B_OK)

@@ -3,9 +3,6 @@
 #include "Path.h"
 #include "SystemCalls.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-
 status_t create_directory(const char* path, mode_t mode)
 {
     if (path == nullptr || path[0] == '\0')
@@ -16,16 +13,18 @@ status_t create_directory(const char* path, mode_t mode)
         position = normal.find('/', position + 1);
         std::string part = normal.substr(0, position);
         struct stat st;
-        if (stat(part.c_str(), &st) == 0) {
+        if (SystemCalls::GetStat(part.c_str(), &st) == B_OK) {
             if (!S_ISDIR(st.st_mode))
                 return B_NOT_A_DIRECTORY;
             continue;
         }
-        if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
-            return StatusFromErrno(errno);
+        status_t status = SystemCalls::MakeFolder(part.c_str(), mode);
+        if (status != B_OK && status != B_FILE_EXISTS)
+            return status;
     }
     struct stat st;
-    if (stat(normal.c_str(), &st) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::GetStat(normal.c_str(), &st);
+    if (status != B_OK)
+        return status;
     return S_ISDIR(st.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
 }

@@ -2,9 +2,8 @@
 // so that the stores they use may make their own folders. Thread-safe.
 #pragma once
 
+#include "HostTypes.h"
 #include "SupportDefs.h"
-
-#include <sys/types.h>
 
 // Creates path and every missing parent with the given mode; B_OK when it exists as a
 // folder afterwards, B_NOT_A_DIRECTORY when something else is in the way.

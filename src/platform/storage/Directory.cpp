@@ -6,11 +6,6 @@
 #include "SymLink.h"
 #include "SystemCalls.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <unistd.h>
-
 namespace
 {
 
@@ -58,19 +53,22 @@ BDirectory::~BDirectory()
 }
 
 BDirectory::BDirectory(BDirectory&& other) noexcept
-    : BNode(std::move(other)), fStream(other.fStream)
+    : BNode(std::move(other)), fNames(std::move(other.fNames)), fCursor(other.fCursor),
+      fListed(other.fListed)
 {
-    other.fStream = nullptr;
+    other.fNames.clear();
+    other.fListed = false;
 }
 
 BDirectory& BDirectory::operator=(BDirectory&& other) noexcept
 {
     if (this != &other) {
-        if (fStream != nullptr)
-            closedir(fStream);
         BNode::operator=(std::move(other));
-        fStream = other.fStream;
-        other.fStream = nullptr;
+        fNames = std::move(other.fNames);
+        fCursor = other.fCursor;
+        fListed = other.fListed;
+        other.fNames.clear();
+        other.fListed = false;
     }
     return *this;
 }
@@ -82,17 +80,18 @@ status_t BDirectory::SetTo(const char* path)
         return SetInitStatus(B_BAD_VALUE);
     std::string normal = BPath::Normalize(path);
     struct stat st;
-    if (stat(normal.c_str(), &st) != 0)
-        return SetInitStatus(StatusFromErrno(errno));
+    status_t status = SystemCalls::GetStat(normal.c_str(), &st);
+    if (status != B_OK)
+        return SetInitStatus(status);
     if (!S_ISDIR(st.st_mode))
         return SetInitStatus(B_NOT_A_DIRECTORY);
     struct stat lst;
-    if (lstat(normal.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-        char* resolved = realpath(normal.c_str(), nullptr);
-        if (resolved == nullptr)
-            return SetInitStatus(StatusFromErrno(errno));
-        normal = resolved;
-        free(resolved);
+    if (SystemCalls::GetLinkStat(normal.c_str(), &lst) == B_OK && S_ISLNK(lst.st_mode)) {
+        std::string resolved;
+        status = SystemCalls::RealPath(normal.c_str(), &resolved);
+        if (status != B_OK)
+            return SetInitStatus(status);
+        normal = std::move(resolved);
     }
     return BNode::SetTo(normal.c_str());
 }
@@ -128,9 +127,9 @@ status_t BDirectory::SetTo(const BDirectory* dir, const char* path)
 
 void BDirectory::Unset()
 {
-    if (fStream != nullptr)
-        closedir(fStream);
-    fStream = nullptr;
+    fNames.clear();
+    fCursor = 0;
+    fListed = false;
     BNode::Unset();
 }
 
@@ -180,15 +179,17 @@ bool BDirectory::Contains(const char* path) const
     return FindEntry(path, &entry) == B_OK;
 }
 
-status_t BDirectory::OpenStream()
+status_t BDirectory::ListEntries()
 {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
-    if (fStream == nullptr) {
-        fStream = opendir(PathText().c_str());
-        if (fStream == nullptr)
-            return StatusFromErrno(errno);
-    }
+    std::vector<std::string> names;
+    status_t status = SystemCalls::ListFolder(PathText().c_str(), &names);
+    if (status != B_OK)
+        return status;
+    fNames = std::move(names);
+    fCursor = 0;
+    fListed = true;
     return B_OK;
 }
 
@@ -196,18 +197,14 @@ status_t BDirectory::GetNextEntry(BEntry* entry, bool traverse)
 {
     if (entry == nullptr)
         return B_BAD_VALUE;
-    status_t status = OpenStream();
-    if (status != B_OK)
-        return status;
-    while (true) {
-        errno = 0;
-        struct dirent* item = readdir(fStream);
-        if (item == nullptr)
-            return errno != 0 ? StatusFromErrno(errno) : B_ENTRY_NOT_FOUND;
-        if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0)
-            continue;
-        return entry->SetTo(Join(PathText(), item->d_name).c_str(), traverse);
+    if (!fListed) {
+        status_t status = ListEntries();
+        if (status != B_OK)
+            return status;
     }
+    if (fCursor >= fNames.size())
+        return B_ENTRY_NOT_FOUND;
+    return entry->SetTo(Join(PathText(), fNames[fCursor++]).c_str(), traverse);
 }
 
 status_t BDirectory::GetNextRef(entry_ref* ref)
@@ -223,26 +220,18 @@ status_t BDirectory::GetNextRef(entry_ref* ref)
 
 status_t BDirectory::Rewind()
 {
-    status_t status = OpenStream();
-    if (status == B_OK)
-        rewinddir(fStream);
-    return status;
+    return ListEntries();
 }
 
 int32 BDirectory::CountEntries() const
 {
     if (InitCheck() != B_OK)
         return B_NO_INIT;
-    DIR* stream = opendir(PathText().c_str());
-    if (stream == nullptr)
-        return StatusFromErrno(errno);
-    int32 count = 0;
-    while (struct dirent* item = readdir(stream)) {
-        if (strcmp(item->d_name, ".") != 0 && strcmp(item->d_name, "..") != 0)
-            count++;
-    }
-    closedir(stream);
-    return count;
+    std::vector<std::string> names;
+    status_t status = SystemCalls::ListFolder(PathText().c_str(), &names);
+    if (status != B_OK)
+        return status;
+    return int32(names.size());
 }
 
 status_t BDirectory::CreateFile(const char* path, BFile* file, bool failIfExists)
@@ -265,8 +254,9 @@ status_t BDirectory::CreateDirectory(const char* path, BDirectory* dir)
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     std::string full = path[0] == '/' ? std::string(path) : ChildPath(path);
-    if (mkdir(full.c_str(), 0777) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::MakeFolder(full.c_str(), 0777);
+    if (status != B_OK)
+        return status;
     return dir != nullptr ? dir->SetTo(full.c_str()) : B_OK;
 }
 
@@ -277,8 +267,9 @@ status_t BDirectory::CreateSymLink(const char* path, const char* linkToPath, BSy
     if (InitCheck() != B_OK)
         return B_NO_INIT;
     std::string full = path[0] == '/' ? std::string(path) : ChildPath(path);
-    if (symlink(linkToPath, full.c_str()) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::Symlink(linkToPath, full.c_str());
+    if (status != B_OK)
+        return status;
     return link != nullptr ? link->SetTo(full.c_str()) : B_OK;
 }
 

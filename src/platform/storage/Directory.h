@@ -6,7 +6,8 @@
 #include "Entry.h"
 #include "Node.h"
 
-#include <dirent.h>
+#include <string>
+#include <vector>
 
 class BFile;
 class BSymLink;
@@ -50,6 +51,9 @@ public:
     std::string ChildPath(const char* name) const;
 
 private:
-    status_t OpenStream();
-    DIR* fStream = nullptr;
+    // Reads the folder's names afresh; GetNextEntry walks them.
+    status_t ListEntries();
+    std::vector<std::string> fNames;
+    size_t fCursor = 0;
+    bool fListed = false;
 };

@@ -5,12 +5,7 @@
 #include "Path.h"
 #include "SystemCalls.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -34,7 +29,7 @@ std::string Join(const std::string& folder, const std::string& leaf)
 bool IsFolder(const std::string& path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return SystemCalls::GetStat(path.c_str(), &st) == B_OK && S_ISDIR(st.st_mode);
 }
 
 } // namespace
@@ -61,14 +56,12 @@ status_t BEntry::SetTo(const char* path, bool traverse)
         return fStatus = B_NAME_TOO_LONG;
     if (traverse) {
         struct stat st;
-        if (lstat(normal.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-            char* resolved = realpath(normal.c_str(), nullptr);
-            if (resolved == nullptr) // a dangling link stays itself
-                traverse = false;
-            else {
-                normal = resolved;
-                free(resolved);
-            }
+        if (SystemCalls::GetLinkStat(normal.c_str(), &st) == B_OK && S_ISLNK(st.st_mode)) {
+            std::string resolved;
+            if (SystemCalls::RealPath(normal.c_str(), &resolved) != B_OK)
+                traverse = false; // a dangling link stays itself
+            else
+                normal = std::move(resolved);
         }
     }
     if (normal != "/" && !IsFolder(ParentOf(normal)))
@@ -97,7 +90,7 @@ void BEntry::Unset()
 bool BEntry::Exists() const
 {
     struct stat st;
-    return fStatus == B_OK && lstat(fPath.c_str(), &st) == 0;
+    return fStatus == B_OK && SystemCalls::GetLinkStat(fPath.c_str(), &st) == B_OK;
 }
 
 status_t BEntry::GetRef(entry_ref* ref) const
@@ -109,18 +102,20 @@ status_t BEntry::GetRef(entry_ref* ref) const
     if (fPath == "/") {
         // The root names itself: its folder is the root, its leaf ".".
         struct stat st;
-        if (stat("/", &st) != 0)
-            return StatusFromErrno(errno);
+        status_t status = SystemCalls::GetStat("/", &st);
+        if (status != B_OK)
+            return status;
         RegisterRefDirectory(DeviceOf(st.st_dev), ino_t64(st.st_ino), "/");
         entry_ref result(DeviceOf(st.st_dev), ino_t64(st.st_ino), ".");
-        result.parentPath = "/";
+        result.parentPath.assign(1, '/');
         *ref = std::move(result);
         return B_OK;
     }
     std::string folder = ParentOf(fPath);
     struct stat st;
-    if (stat(folder.c_str(), &st) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::GetStat(folder.c_str(), &st);
+    if (status != B_OK)
+        return status;
     RegisterRefDirectory(DeviceOf(st.st_dev), ino_t64(st.st_ino), folder);
     entry_ref result;
     result.device = DeviceOf(st.st_dev);
@@ -173,20 +168,21 @@ status_t BEntry::Rename(const char* path, bool clobber)
     if (target == fPath)
         return B_OK;
     struct stat st;
-    if (lstat(fPath.c_str(), &st) != 0)
-        return StatusFromErrno(errno);
-    int result =
-        clobber ? rename(fPath.c_str(), target.c_str())
-                : renameat2(AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
-    if (result != 0 && !clobber && errno == EINVAL) {
+    status_t status = SystemCalls::GetLinkStat(fPath.c_str(), &st);
+    if (status != B_OK)
+        return status;
+    status = clobber ? SystemCalls::Rename(fPath.c_str(), target.c_str())
+                     : SystemCalls::RenameAt(AT_FDCWD, fPath.c_str(), AT_FDCWD, target.c_str(),
+                                             RENAME_NOREPLACE);
+    if (status == B_BAD_VALUE && !clobber) {
         // The file system cannot refuse atomically: check, then rename.
         struct stat existing;
-        if (lstat(target.c_str(), &existing) == 0)
+        if (SystemCalls::GetLinkStat(target.c_str(), &existing) == B_OK)
             return B_FILE_EXISTS;
-        result = rename(fPath.c_str(), target.c_str());
+        status = SystemCalls::Rename(fPath.c_str(), target.c_str());
     }
-    if (result != 0)
-        return StatusFromErrno(errno);
+    if (status != B_OK)
+        return status;
     AttributeStore::Rename(st, fPath, target);
     fPath = std::move(target);
     return B_OK;
@@ -197,11 +193,13 @@ status_t BEntry::Remove()
     if (fStatus != B_OK)
         return B_NO_INIT;
     struct stat st;
-    if (lstat(fPath.c_str(), &st) != 0)
-        return StatusFromErrno(errno);
-    int result = S_ISDIR(st.st_mode) ? rmdir(fPath.c_str()) : unlink(fPath.c_str());
-    if (result != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::GetLinkStat(fPath.c_str(), &st);
+    if (status != B_OK)
+        return status;
+    status = S_ISDIR(st.st_mode) ? SystemCalls::RemoveFolder(fPath.c_str())
+                                 : SystemCalls::Unlink(fPath.c_str());
+    if (status != B_OK)
+        return status;
     AttributeStore::Remove(st, fPath);
     return B_OK;
 }
@@ -230,8 +228,9 @@ status_t BEntry::GetStat(struct stat* st) const
         return B_BAD_VALUE;
     if (fStatus != B_OK)
         return B_NO_INIT;
-    if (lstat(fPath.c_str(), st) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::GetLinkStat(fPath.c_str(), st);
+    if (status != B_OK)
+        return status;
     return B_OK;
 }
 

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "EntryRef.h"
+#include "HostTypes.h"
 #include "SupportDefs.h"
 
 #include <ctime>
 #include <string>
-#include <sys/stat.h>
 
 class BPath;
 class BDirectory;

@@ -1,15 +1,14 @@
 #include "FolderRoots.h"
 
+#include "Environment.h"
 #include "Path.h"
-
-#include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 
 std::string EnvironmentFolder(const char* name)
 {
-    const char* value = getenv(name);
-    return value != nullptr && value[0] == '/' ? BPath::Normalize(value) : std::string();
+    std::string value;
+    return Environment::Get(name, &value) && !value.empty() && value[0] == '/'
+               ? BPath::Normalize(value)
+               : std::string();
 }
 
 std::string JoinFolder(const std::string& folder, const std::string& relative)
@@ -38,8 +37,8 @@ std::string HomeFolder()
     std::string home = EnvironmentFolder("HOME");
     if (!home.empty())
         return home;
-    struct passwd* entry = getpwuid(getuid());
-    if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/')
-        return BPath::Normalize(entry->pw_dir);
+    std::string database = Environment::UserDatabaseHome();
+    if (!database.empty() && database[0] == '/')
+        return BPath::Normalize(database);
     return "/";
 }

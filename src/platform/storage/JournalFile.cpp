@@ -1,5 +1,6 @@
 #include "JournalFile.h"
 
+#include "Environment.h"
 #include "StopContext.h"
 #include "SystemCalls.h"
 
@@ -49,8 +50,8 @@ JournalFile::Record Split(const std::string& line)
 // The record count named by a test hook's variable; 0 when unset.
 long HookCount(const char* name)
 {
-    const char* value = getenv(name);
-    return value != nullptr ? strtol(value, nullptr, 10) : 0;
+    std::string value;
+    return Environment::Get(name, &value) ? strtol(value.c_str(), nullptr, 10) : 0;
 }
 
 long sAppended = 0;

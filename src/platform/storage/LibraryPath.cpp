@@ -1,11 +1,11 @@
 #include "LibraryPath.h"
 
+#include "Environment.h"
 #include "FindDirectory.h"
+#include "SystemCalls.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
-#include <glob.h>
 #include <string_view>
 
 namespace
@@ -84,12 +84,11 @@ void ReadConfig(const std::string& root, const std::string& file, int depth,
                 // A relative pattern is taken against the including file's folder.
                 std::string pattern =
                     words[i][0] == '/' ? UnderRoot(root, words[i]) : directory + "/" + words[i];
-                glob_t matches{};
-                if (glob(pattern.c_str(), 0, nullptr, &matches) == 0) {
-                    for (size_t m = 0; m < matches.gl_pathc; m++)
-                        ReadConfig(root, matches.gl_pathv[m], depth + 1, folders);
+                std::vector<std::string> matches;
+                if (SystemCalls::MatchPaths(pattern.c_str(), &matches) == B_OK) {
+                    for (const std::string& match : matches)
+                        ReadConfig(root, match, depth + 1, folders);
                 }
-                globfree(&matches);
             }
             continue;
         }
@@ -134,9 +133,9 @@ std::string DefaultLibraryPath()
 
 bool SeedLibraryPath()
 {
-    const char* current = getenv(kVariable);
-    if (current == nullptr)
-        return setenv(kVariable, DefaultLibraryPath().c_str(), 0) == 0;
+    std::string current;
+    if (!Environment::Get(kVariable, &current))
+        return Environment::Set(kVariable, DefaultLibraryPath().c_str(), false) == B_OK;
 
     // On this platform the variable is also the compiler's link-time search path and may
     // be set to anything; the loader's folders are added after what it holds, and the
@@ -155,5 +154,5 @@ bool SeedLibraryPath()
             changed = true;
         }
     }
-    return changed && setenv(kVariable, value.c_str(), 1) == 0;
+    return changed && Environment::Set(kVariable, value.c_str()) == B_OK;
 }

@@ -9,10 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -100,7 +97,7 @@ std::string BMimeType::RecordPath() const
 bool BMimeType::IsInstalled() const
 {
     std::string record = RecordPath();
-    return !record.empty() && access(record.c_str(), F_OK) == 0;
+    return !record.empty() && SystemCalls::Access(record.c_str(), F_OK) == B_OK;
 }
 
 status_t BMimeType::Install()
@@ -116,10 +113,12 @@ status_t BMimeType::Install()
     status_t status = create_directory(folder.c_str(), 0755);
     if (status != B_OK)
         return status;
-    int fd = open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0)
-        return StatusFromErrno(errno);
-    close(fd);
+    FileDescriptor fd;
+    status =
+        SystemCalls::Open(record.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, &fd, 0644);
+    if (status != B_OK)
+        return status;
+    fd.Close();
     BNode node(record.c_str());
     ssize_t written =
         node.WriteAttr(kTypeAttribute, B_MIME_STRING_TYPE, 0, fType.c_str(), fType.size() + 1);

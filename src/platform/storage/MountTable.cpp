@@ -5,18 +5,11 @@
 #include "SystemCalls.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 dev_t32 DeviceOf(dev_t device)
 {
@@ -87,29 +80,22 @@ std::string UnescapeHex(const std::string& text)
 
 std::string Resolve(const std::string& path)
 {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr)
+    std::string resolved;
+    if (SystemCalls::RealPath(path.c_str(), &resolved) != B_OK)
         return std::string();
-    std::string result = resolved;
-    free(resolved);
-    return result;
+    return resolved;
 }
 
 std::map<std::string, std::string> ReadLabels(const std::string& folder)
 {
     std::map<std::string, std::string> labels; // device node path -> label
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
+    std::vector<std::string> names;
+    if (SystemCalls::ListFolder(folder.c_str(), &names) != B_OK)
         return labels;
-    while (struct dirent* item = readdir(dir)) {
-        std::string name = item->d_name;
-        if (name == "." || name == "..")
+    for (const std::string& name : names) {
+        std::string link;
+        if (SystemCalls::ReadLink((folder + "/" + name).c_str(), &link) != B_OK || link.empty())
             continue;
-        char target[PATH_MAX];
-        ssize_t length = readlink((folder + "/" + name).c_str(), target, sizeof(target) - 1);
-        if (length <= 0)
-            continue;
-        std::string link(target, size_t(length));
         // Links name their device relatively ("../../sdc1"): resolve by text first, so
         // that a device node that is itself a link still matches.
         std::string node = BPath::Normalize(link[0] == '/' ? link : folder + "/" + link);
@@ -118,7 +104,6 @@ std::map<std::string, std::string> ReadLabels(const std::string& folder)
         if (!resolved.empty())
             labels.emplace(resolved, UnescapeHex(name));
     }
-    closedir(dir);
     return labels;
 }
 
@@ -139,7 +124,7 @@ bool IsRemovable(const std::string& sysRoot, unsigned major, unsigned minor)
     if (resolved.empty())
         return false;
     struct stat st;
-    if (stat((resolved + "/removable").c_str(), &st) == 0)
+    if (SystemCalls::GetStat((resolved + "/removable").c_str(), &st) == B_OK)
         return ReadFlag(resolved + "/removable");
     // A partition: the disk holding it knows.
     std::string parent = resolved.substr(0, resolved.rfind('/'));
@@ -178,7 +163,7 @@ std::vector<MountEntry> MountTable::Parse(const std::string& text, const std::st
         if (sscanf(parts[2].c_str(), "%u:%u", &major, &minor) != 2)
             continue;
         MountEntry entry;
-        entry.device = DeviceOf(makedev(major, minor));
+        entry.device = DeviceOf(SystemCalls::MakeDevice(major, minor));
         entry.root = UnescapeOctal(parts[3]);
         entry.mountPoint = UnescapeOctal(parts[4]);
         entry.fileSystem = *(separator + 1);
@@ -258,7 +243,7 @@ bool FindBoot(const std::vector<MountEntry>& table, MountEntry* entry)
 {
     std::string home = HomeFolder();
     struct stat st;
-    if (stat(home.c_str(), &st) == 0) {
+    if (SystemCalls::GetStat(home.c_str(), &st) == B_OK) {
         dev_t32 device = DeviceOf(st.st_dev);
         const MountEntry* best = nullptr;
         for (const auto& mount : table) {

@@ -7,10 +7,10 @@
 // listed ones. Thread-safe.
 #pragma once
 
+#include "HostTypes.h"
 #include "SupportDefs.h"
 
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 // One line of the mount table with the facts derived from it.

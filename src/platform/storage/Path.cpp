@@ -2,11 +2,6 @@
 
 #include "SystemCalls.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -14,10 +9,10 @@ namespace
 
 std::string CurrentFolder()
 {
-    std::vector<char> buffer(PATH_MAX);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr)
+    std::string folder;
+    if (SystemCalls::GetWorkingFolder(&folder) != B_OK)
         return "/";
-    return buffer.data();
+    return folder;
 }
 
 } // namespace
@@ -78,11 +73,10 @@ status_t BPath::SetTo(const char* path, const char* leaf, bool normalize)
         size_t slash = normal.rfind('/');
         std::string folder = slash == 0 ? "/" : normal.substr(0, slash);
         std::string last = normal.substr(slash + 1);
-        char* resolved = realpath(folder.c_str(), nullptr);
-        if (resolved == nullptr)
-            return fStatus = StatusFromErrno(errno);
-        std::string base = resolved;
-        free(resolved);
+        std::string base;
+        status_t status = SystemCalls::RealPath(folder.c_str(), &base);
+        if (status != B_OK)
+            return fStatus = status;
         normal = last.empty() ? base : (base == "/" ? "/" + last : base + "/" + last);
     }
     fPath = std::move(normal);

@@ -1,4 +1,6 @@
 #include "Resources.h"
+
+#include "Environment.h"
 #include "SystemCalls.h"
 
 #include <algorithm>
@@ -813,9 +815,8 @@ status_t BResources::_EnsureSpool()
 {
     if (fSpool.IsValid())
         return B_OK;
-    const char* folder = getenv("TMPDIR");
-    if (folder == nullptr || folder[0] == '\0')
-        folder = "/tmp";
+    std::string folderText = Environment::Value("TMPDIR");
+    const char* folder = folderText.empty() ? "/tmp" : folderText.c_str();
     FileDescriptor spool;
     if (SystemCalls::Open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, &spool, 0600) != B_OK) {
         std::string pattern = std::string(folder) + "/resources-spool-XXXXXX";

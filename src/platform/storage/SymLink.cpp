@@ -4,9 +4,7 @@
 #include "SystemCalls.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 BSymLink::BSymLink(const char* path)
@@ -58,19 +56,15 @@ status_t BSymLink::ReadLink(std::string* target) const
         return B_BAD_VALUE;
     if (InitCheck() != B_OK)
         return B_NO_INIT;
-    std::vector<char> buffer(B_PATH_NAME_LENGTH);
-    while (true) {
-        ssize_t length = readlink(PathText().c_str(), buffer.data(), buffer.size());
-        if (length < 0)
-            return StatusFromErrno(errno);
-        if (size_t(length) < buffer.size()) {
-            target->assign(buffer.data(), size_t(length));
-            return B_OK;
-        }
-        if (buffer.size() >= 65536)
-            return B_NAME_TOO_LONG;
-        buffer.resize(buffer.size() * 2);
-    }
+    std::string text;
+    status_t status = SystemCalls::ReadLink(PathText().c_str(), &text);
+    if (status != B_OK)
+        return status;
+    // Longer than any path the kits take.
+    if (text.size() >= 65536)
+        return B_NAME_TOO_LONG;
+    *target = std::move(text);
+    return B_OK;
 }
 
 ssize_t BSymLink::ReadLink(char* buffer, size_t size) const

@@ -2,6 +2,7 @@
 
 #include "Directory.h"
 #include "Entry.h"
+#include "Environment.h"
 #include "Path.h"
 #include "SystemCalls.h"
 
@@ -14,11 +15,11 @@ namespace
 
 std::string DataHome()
 {
-    const char* data = getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/')
+    std::string data = Environment::Value("XDG_DATA_HOME");
+    if (!data.empty() && data[0] == '/')
         return BPath::Normalize(data);
-    const char* home = getenv("HOME");
-    return BPath::Normalize(std::string(home != nullptr && home[0] == '/' ? home : "/") +
+    std::string home = Environment::Value("HOME");
+    return BPath::Normalize((!home.empty() && home[0] == '/' ? home : std::string("/")) +
                             "/.local/share");
 }
 

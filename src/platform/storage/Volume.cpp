@@ -5,10 +5,7 @@
 #include "Path.h"
 #include "SystemCalls.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <sys/statvfs.h>
 
 BVolume::BVolume(dev_t32 device)
 {
@@ -65,8 +62,9 @@ off_t BVolume::Capacity() const
     if (fStatus != B_OK)
         return B_NO_INIT;
     struct statvfs info;
-    if (statvfs(fEntry.mountPoint.c_str(), &info) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::GetVolumeStat(fEntry.mountPoint.c_str(), &info);
+    if (status != B_OK)
+        return status;
     return off_t(info.f_blocks) * off_t(info.f_frsize);
 }
 
@@ -75,8 +73,9 @@ off_t BVolume::FreeBytes() const
     if (fStatus != B_OK)
         return B_NO_INIT;
     struct statvfs info;
-    if (statvfs(fEntry.mountPoint.c_str(), &info) != 0)
-        return StatusFromErrno(errno);
+    status_t status = SystemCalls::GetVolumeStat(fEntry.mountPoint.c_str(), &info);
+    if (status != B_OK)
+        return status;
     return off_t(info.f_bavail) * off_t(info.f_frsize);
 }
 
@@ -113,7 +112,7 @@ status_t BVolume::GetInfo(fs_info* info) const
     *info = fs_info();
     info->dev = fEntry.device;
     struct stat st;
-    if (stat(fEntry.mountPoint.c_str(), &st) == 0)
+    if (SystemCalls::GetStat(fEntry.mountPoint.c_str(), &st) == B_OK)
         info->root = ino_t64(st.st_ino);
     info->flags = (fEntry.readOnly ? uint32(B_FS_IS_READONLY) : 0u) |
                   (fEntry.removable ? uint32(B_FS_IS_REMOVABLE) : 0u) |
@@ -121,7 +120,7 @@ status_t BVolume::GetInfo(fs_info* info) const
                   (fEntry.shared ? uint32(B_FS_IS_SHARED) : 0u) |
                   (fEntry.native ? uint32(B_FS_HAS_MIME | B_FS_HAS_ATTR) : 0u);
     struct statvfs vfs;
-    if (statvfs(fEntry.mountPoint.c_str(), &vfs) == 0) {
+    if (SystemCalls::GetVolumeStat(fEntry.mountPoint.c_str(), &vfs) == B_OK) {
         info->block_size = off_t(vfs.f_frsize);
         info->io_size = off_t(vfs.f_bsize);
         info->total_blocks = off_t(vfs.f_blocks);
