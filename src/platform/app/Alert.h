@@ -6,6 +6,7 @@
 
 #include "SupportDefs.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,10 +52,15 @@ public:
     char Shortcut(int32 index) const;
 
     // Shows the alert and blocks the calling thread until a button is chosen; returns
-    // its index, or -1 when the alert could not ask anyone. A worker checkpoint: when
-    // the calling thread's StopContext is stopped before or while the alert is shown,
-    // the alert closes as dismissed and WorkerStopped is thrown.
+    // its index, or -1 when the alert could not ask anyone. Without an installed presenter
+    // the alert is printed on standard error and answered with the first button. A worker
+    // checkpoint: when the calling thread's StopContext is stopped before or while the alert is
+    // shown, the alert closes as dismissed and WorkerStopped is thrown.
     int32 Go();
+
+    // Writes the alert as a terminal shows it: kind and title, the whole text, the
+    // buttons, and the answer taken (the button's label, or "none" for one out of range).
+    void Print(FILE* stream, int32 answer) const;
 
     // A name for the kind, for diagnostics: "empty", "info", "idea", "warning", "stop".
     static const char* TypeName(alert_type type);

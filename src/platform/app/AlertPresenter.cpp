@@ -1,18 +1,10 @@
 #include "AlertPresenter.h"
 
-#include "ConsoleAlertPresenter.h"
-
 #include <atomic>
 
 namespace
 {
 std::atomic<AlertPresenter*> sPresenter{nullptr};
-
-AlertPresenter* DefaultPresenter()
-{
-    static ConsoleAlertPresenter sDefault;
-    return &sDefault;
-}
 } // namespace
 
 AlertPresenter::~AlertPresenter() = default;
@@ -24,8 +16,7 @@ void SetAlertPresenter(AlertPresenter* presenter)
 
 AlertPresenter* GetAlertPresenter()
 {
-    AlertPresenter* presenter = sPresenter.load();
-    return presenter != nullptr ? presenter : DefaultPresenter();
+    return sPresenter.load();
 }
 
 ScopedAlertPresenter::ScopedAlertPresenter(AlertPresenter* presenter)

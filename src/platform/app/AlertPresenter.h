@@ -22,11 +22,11 @@ public:
     virtual int32 Present(const BAlert& alert, StopContext* stop) = 0;
 };
 
-// Installs the presenter (not owned; null restores the default, which prints the alert
-// on standard error and answers with the first button). Any thread; install before
+// Installs the presenter (not owned; null removes it, and BAlert::Go then prints the
+// alert on standard error and answers with the first button). Any thread; install before
 // alerts may be shown.
 void SetAlertPresenter(AlertPresenter* presenter);
-// The installed presenter, or the default one; never null.
+// The installed presenter, or null when there is none.
 AlertPresenter* GetAlertPresenter();
 
 // Installs a presenter for a scope and puts the previous one back afterwards.

@@ -94,10 +94,18 @@ TEST(Alert, ScopedPresenterRestoresThePreviousOne)
     EXPECT_EQ(GetAlertPresenter(), &outer);
 }
 
-TEST(Alert, DefaultPresenterExistsWithoutInstallation)
+TEST(Alert, WithoutAPresenterTheAlertIsPrintedAndAnsweredWithTheFirstButton)
 {
     ScopedAlertPresenter none(nullptr);
-    EXPECT_NE(GetAlertPresenter(), nullptr);
+    EXPECT_EQ(GetAlertPresenter(), nullptr);
+    testing::internal::CaptureStderr();
+    int32 answer = BAlert("Title", "Nobody is there.", "First", "Second", nullptr, B_WIDTH_AS_USUAL,
+                          B_WARNING_ALERT)
+                       .Go();
+    std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(printed, "[warning alert] Title\nNobody is there.\nButtons: [First] [Second]\n"
+                       "Answer: First\n");
 }
 
 TEST(Alert, StoppedWorkerThrowsBeforeShowing)
