@@ -162,6 +162,9 @@ private:
     status_t CopyFolder(int sourceParent, const std::string& sourceLeaf, const struct stat& st,
                         int targetParent, const std::string& targetLeaf,
                         const std::string& targetPath);
+    // The copy's attributes, owner, mode and times from the source's; the first failure
+    // is returned after all were tried.
+    status_t FinishCopy(int from, int to, const struct stat& st, const std::string& targetPath);
     void Own(int fd, const struct stat& st);
 };
 
@@ -281,20 +284,7 @@ status_t Copier::CopyFolder(int sourceParent, const std::string& sourceLeaf, con
     }
     if (result != B_OK)
         return result;
-    struct stat made;
-    status = SystemCalls::GetFileStat(to.Get(), &made);
-    if (status != B_OK)
-        return status;
-    result = CopyAttributes(from.Get(), to.Get(), made, targetPath);
-    Own(to.Get(), st);
-    status = SystemCalls::ChangeMode(to.Get(), st.st_mode & 07777);
-    if (status != B_OK && result == B_OK)
-        result = status;
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    status = SystemCalls::SetTimes(to.Get(), times);
-    if (status != B_OK && result == B_OK)
-        result = status;
-    return result;
+    return FinishCopy(from.Get(), to.Get(), st, targetPath);
 }
 
 status_t Copier::CopyAt(int sourceParent, const std::string& sourceLeaf, int targetParent,
@@ -360,16 +350,22 @@ status_t Copier::CopyAt(int sourceParent, const std::string& sourceLeaf, int tar
     status_t result = CopyData(from.Get(), to.Get());
     if (result != B_OK)
         return result;
+    return FinishCopy(from.Get(), to.Get(), st, targetPath);
+}
+
+status_t Copier::FinishCopy(int from, int to, const struct stat& st, const std::string& targetPath)
+{
     struct stat made;
-    status = SystemCalls::GetFileStat(to.Get(), &made);
+    status_t status = SystemCalls::GetFileStat(to, &made);
     if (status != B_OK)
         return status;
-    result = CopyAttributes(from.Get(), to.Get(), made, targetPath);
-    Own(to.Get(), st);
-    status = SystemCalls::ChangeMode(to.Get(), st.st_mode & 07777);
+    status_t result = CopyAttributes(from, to, made, targetPath);
+    Own(to, st);
+    status = SystemCalls::ChangeMode(to, st.st_mode & 07777);
     if (status != B_OK && result == B_OK)
         result = status;
-    status = SystemCalls::SetTimes(to.Get(), times);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    status = SystemCalls::SetTimes(to, times);
     if (status != B_OK && result == B_OK)
         result = status;
     return result;
