@@ -23,6 +23,14 @@ enum : unsigned long {
     kWmClose = 32,
 };
 
+// Whether the X server shows the window now (mapped, and its parents with it).
+inline bool IsShownOnScreen(Fl_Window* window)
+{
+    XWindowAttributes attributes;
+    return window->shown() && XGetWindowAttributes(fl_display, fl_xid(window), &attributes) != 0 &&
+           attributes.map_state == IsViewable;
+}
+
 // The window's offered functions, or ~0 when it states none (the manager's defaults).
 inline unsigned long WindowFunctions(Fl_Window* window)
 {

@@ -1112,6 +1112,11 @@ namespace
 // How many pixels of the window's area (window pixels) have the colour.
 int CountPixels(BWindow* window, int x, int y, int w, int h, uchar red, uchar green, uchar blue)
 {
+    // Pixels are read from the screen: the window must be shown and drawn there first, which
+    // a loaded display may do late.
+    for (int tries = 0;
+         tries < 200 && (!guitest::IsShownOnScreen(window->FlWindow()) || Fl::damage()); tries++)
+        Settle();
     Fl::flush();
     window->FlWindow()->make_current();
     uchar* pixels = fl_read_image(nullptr, x, y, w, h);
