@@ -1241,8 +1241,20 @@ TEST_F(OtherDisk, StartsAtTheRootOfADiskWithoutHomeAndForgetsItWhenUnmounted)
     // The disk shows the last name of its mount point, shortened in the middle.
     std::string shown = volumes->MenuField()->ItemAt(1)->Label();
     EXPECT_EQ(shown.find('/'), std::string::npos) << shown;
-    EXPECT_NE(shown.find("\xE2\x80\xA6"), std::string::npos) << shown;
-    EXPECT_EQ(shown.rfind("Backup", 0), 0u) << shown;
+    // What stays on each side of the ellipsis depends on the font and on the widths of the
+    // scratch folder's random letters, so only its shape is checked: the name's own start
+    // before the ellipsis, its own end after it.
+    std::string name = fs::path(fDisk.Path()).filename();
+    size_t ellipsis = shown.find("\xE2\x80\xA6");
+    ASSERT_NE(ellipsis, std::string::npos) << shown;
+    std::string head = shown.substr(0, ellipsis);
+    std::string tail = shown.substr(ellipsis + 3);
+    EXPECT_FALSE(head.empty()) << shown;
+    EXPECT_FALSE(tail.empty()) << shown;
+    EXPECT_EQ(name.rfind(head, 0), 0u) << shown;
+    EXPECT_TRUE(name.size() >= tail.size() &&
+                name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+        << shown;
     EXPECT_LE(volumes->MenuField()->StringWidth(shown.c_str()),
               volumes->MenuField()->Frame().Width());
 
