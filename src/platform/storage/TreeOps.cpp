@@ -489,6 +489,38 @@ private:
     bool fStoreExists;
 };
 
+// The folders holding both ends of a copy, rename or move, each with its last component.
+struct Ends {
+    FileDescriptor sourceParent, targetParent;
+    std::string sourceLeaf, targetLeaf;
+
+    status_t Rename(unsigned int flags = 0) const
+    {
+        return SystemCalls::RenameAt(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(),
+                                     targetLeaf.c_str(), flags);
+    }
+};
+
+status_t OpenEnds(const std::string& source, const std::string& target, Ends* ends)
+{
+    status_t status = OpenParent(source, &ends->sourceParent, &ends->sourceLeaf);
+    if (status == B_OK)
+        status = OpenParent(target, &ends->targetParent, &ends->targetLeaf);
+    return status;
+}
+
+// Carries the stored attributes of a tree renamed in place: its nodes are the same ones.
+void CarryAttributes(const std::vector<AttributeStore::Record>& stored, const std::string& source,
+                     const std::string& target)
+{
+    for (const auto& record : stored) {
+        struct stat st = {};
+        st.st_dev = record.device;
+        st.st_ino = record.inode;
+        AttributeStore::Rename(st, record.path, Rebased(record.path, source, target));
+    }
+}
+
 } // namespace
 
 status_t TreeOps::Tag(const std::string& rawPath, const StringAttributes& attributes,
@@ -518,19 +550,16 @@ status_t TreeOps::Copy(const std::string& rawSource, const std::string& rawTarge
 {
     std::string source = Trimmed(rawSource);
     std::string target = Trimmed(rawTarget);
-    FileDescriptor sourceParent, targetParent;
-    std::string sourceLeaf, targetLeaf;
-    status_t status = OpenParent(source, &sourceParent, &sourceLeaf);
-    if (status == B_OK)
-        status = OpenParent(target, &targetParent, &targetLeaf);
+    Ends ends;
+    status_t status = OpenEnds(source, target, &ends);
     if (status != B_OK)
         return status;
     struct stat sourceStat;
-    status = StatAt(sourceParent.Get(), sourceLeaf, &sourceStat);
+    status = StatAt(ends.sourceParent.Get(), ends.sourceLeaf, &sourceStat);
     if (status != B_OK)
         return status;
     struct stat targetStat;
-    bool existed = StatAt(targetParent.Get(), targetLeaf, &targetStat) == B_OK;
+    bool existed = StatAt(ends.targetParent.Get(), ends.targetLeaf, &targetStat) == B_OK;
     if (existed && targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino)
         return B_BAD_VALUE; // a tree copied onto itself
     if (S_ISDIR(sourceStat.st_mode) && (target.compare(0, source.size() + 1, source + "/") == 0))
@@ -543,18 +572,18 @@ status_t TreeOps::Copy(const std::string& rawSource, const std::string& rawTarge
 
     Copier copier;
     try {
-        status =
-            copier.CopyAt(sourceParent.Get(), sourceLeaf, targetParent.Get(), targetLeaf, target);
+        status = copier.CopyAt(ends.sourceParent.Get(), ends.sourceLeaf, ends.targetParent.Get(),
+                               ends.targetLeaf, target);
     } catch (const WorkerStopped&) {
         if (!existed)
-            RemoveAt(targetParent.Get(), targetLeaf);
+            RemoveAt(ends.targetParent.Get(), ends.targetLeaf);
         ForgetGone(replaced);
         throw;
     }
     ForgetGone(replaced);
     if (status != B_OK) {
         if (!existed)
-            RemoveAt(targetParent.Get(), targetLeaf);
+            RemoveAt(ends.targetParent.Get(), ends.targetLeaf);
         return status;
     }
     for (const auto& record : stored) {
@@ -567,7 +596,7 @@ status_t TreeOps::Copy(const std::string& rawSource, const std::string& rawTarge
             status = written;
     }
     if (status != B_OK && !existed)
-        RemoveAt(targetParent.Get(), targetLeaf);
+        RemoveAt(ends.targetParent.Get(), ends.targetLeaf);
     return status;
 }
 
@@ -575,32 +604,22 @@ status_t TreeOps::Rename(const std::string& rawSource, const std::string& rawTar
 {
     std::string source = Trimmed(rawSource);
     std::string target = Trimmed(rawTarget);
-    FileDescriptor sourceParent, targetParent;
-    std::string sourceLeaf, targetLeaf;
-    status_t status = OpenParent(source, &sourceParent, &sourceLeaf);
-    if (status == B_OK)
-        status = OpenParent(target, &targetParent, &targetLeaf);
+    Ends ends;
+    status_t status = OpenEnds(source, target, &ends);
     if (status != B_OK)
         return status;
     std::vector<AttributeStore::Record> stored = AttributeStore::Under(source);
-    status = SystemCalls::RenameAt(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(),
-                                   targetLeaf.c_str(), RENAME_NOREPLACE);
+    status = ends.Rename(RENAME_NOREPLACE);
     if (status == B_BAD_VALUE) {
         // The file system cannot refuse atomically: check, then rename.
         struct stat st;
-        if (StatAt(targetParent.Get(), targetLeaf, &st) == B_OK)
+        if (StatAt(ends.targetParent.Get(), ends.targetLeaf, &st) == B_OK)
             return B_FILE_EXISTS;
-        status = SystemCalls::RenameAt(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(),
-                                       targetLeaf.c_str());
+        status = ends.Rename();
     }
     if (status != B_OK)
         return status;
-    for (const auto& record : stored) {
-        struct stat st = {};
-        st.st_dev = record.device;
-        st.st_ino = record.inode;
-        AttributeStore::Rename(st, record.path, Rebased(record.path, source, target));
-    }
+    CarryAttributes(stored, source, target);
     return B_OK;
 }
 
@@ -610,31 +629,22 @@ status_t TreeOps::Move(const std::string& rawSource, const std::string& rawTarge
     std::string target = Trimmed(rawTarget);
     if (source == target)
         return Exists(source) ? B_OK : B_ENTRY_NOT_FOUND;
-    FileDescriptor sourceParent, targetParent;
-    std::string sourceLeaf, targetLeaf;
-    status_t status = OpenParent(source, &sourceParent, &sourceLeaf);
-    if (status == B_OK)
-        status = OpenParent(target, &targetParent, &targetLeaf);
+    Ends ends;
+    status_t status = OpenEnds(source, target, &ends);
     if (status != B_OK)
         return status;
     struct stat sourceStat;
-    status = StatAt(sourceParent.Get(), sourceLeaf, &sourceStat);
+    status = StatAt(ends.sourceParent.Get(), ends.sourceLeaf, &sourceStat);
     if (status != B_OK)
         return status;
     std::vector<AttributeStore::Record> stored = AttributeStore::Under(source);
     std::vector<AttributeStore::Record> replaced;
     if (Exists(target))
         replaced = AttributeStore::Under(target);
-    status = SystemCalls::RenameAt(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(),
-                                   targetLeaf.c_str());
+    status = ends.Rename();
     if (status == B_OK) {
         ForgetGone(replaced);
-        for (const auto& record : stored) {
-            struct stat st = {};
-            st.st_dev = record.device;
-            st.st_ino = record.inode;
-            AttributeStore::Rename(st, record.path, Rebased(record.path, source, target));
-        }
+        CarryAttributes(stored, source, target);
         return B_OK;
     }
     if (status != B_CROSS_DEVICE_LINK)
@@ -644,7 +654,7 @@ status_t TreeOps::Move(const std::string& rawSource, const std::string& rawTarge
     status = Copy(source, target);
     if (status != B_OK)
         return status;
-    status = RemoveAt(sourceParent.Get(), sourceLeaf);
+    status = RemoveAt(ends.sourceParent.Get(), ends.sourceLeaf);
     for (const auto& record : stored) {
         struct stat st;
         if (SystemCalls::GetLinkStat(record.path.c_str(), &st) != B_OK ||

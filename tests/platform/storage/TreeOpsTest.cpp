@@ -167,7 +167,7 @@ TEST(TreeOps, MoveAcrossDevicesRemovesTheSourceOnlyAfterACompleteCopy)
     EXPECT_FALSE(scratch::Exists(volume / "big"));
 }
 
-TEST(TreeOps, RenameNeverReplaces)
+TEST(TreeOps, RenameNeverReplacesAndStoredRecordsFollow)
 {
     scratch::Dir dir;
     ASSERT_TRUE(scratch::WriteFile(dir / "a", "a"));
@@ -176,6 +176,16 @@ TEST(TreeOps, RenameNeverReplaces)
     EXPECT_EQ(scratch::ReadFile(dir / "b"), "b");
     EXPECT_EQ(TreeOps::Rename(dir / "a", dir / "c"), B_OK);
     EXPECT_EQ(scratch::ReadFile(dir / "c"), "a");
+
+    std::string source = dir / "source";
+    ASSERT_EQ(mkdir(source.c_str(), 0755), 0);
+    MakeTree(source);
+    EXPECT_EQ(TreeOps::Rename(source, dir / "c"), B_FILE_EXISTS);
+    EXPECT_EQ(StoredUnder(source), 1u);
+    ASSERT_EQ(TreeOps::Rename(source, dir / "renamed"), B_OK);
+    ExpectTree(dir / "renamed");
+    EXPECT_EQ(StoredUnder(source), 0u);
+    EXPECT_EQ(StoredUnder(dir / "renamed"), 1u);
 }
 
 TEST(TreeOps, RemoveTakesWholeTreesAndForgetsTheirRecords)
