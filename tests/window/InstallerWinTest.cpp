@@ -1430,6 +1430,25 @@ TEST_F(InstallerWindow, TheFolderChooserOpensOverTheWindowOnTheDestination)
     ClickAt(chooser, create->x() + 3, create->y() + 3);
     Settle();
     EXPECT_TRUE(fs::is_directory(fDestination / "New Folder 2"));
+
+    // The folder shown goes before New Folder is pressed: the user is told, and the panel
+    // shows the nearest folder left.
+    std::string going = fDestination / "Going";
+    fs::create_directories(going);
+    panel->SetPanelDirectory(going.c_str());
+    fs::remove(going);
+    fAlerts.Clear();
+    ClickAt(chooser, create->x() + 3, create->y() + 3);
+    Settle();
+    ASSERT_EQ(fAlerts.CountAlerts(), 1);
+    EXPECT_EQ(
+        fAlerts.LastAlert().text.rfind("A new folder could not be made in '" + going + "': ", 0),
+        0u)
+        << fAlerts.LastAlert().text;
+    EXPECT_FALSE(fs::exists(going));
+    EXPECT_EQ(panel->PanelPath(), fDestination.Path());
+    ASSERT_TRUE(panel->SelectEntry("New Folder 2"));
+
     panel->Open();
     Settle();
     EXPECT_EQ(window->Engine().DestinationPath(), fDestination / "New Folder 2");

@@ -1,5 +1,6 @@
 #include "FilePanel.h"
 
+#include "Alert.h"
 #include "AppDefs.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -82,8 +83,9 @@ BFilePanel::BFilePanel(file_panel_mode, BMessenger* target, const entry_ref* dir
     parent->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->GoToParent(); },
                      this);
     auto* create = new Fl_Button(2 * m + bw, h - m - bh, bw + Scaled(10), bh, "New Folder");
-    create->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->CreateFolder(); },
-                     this);
+    create->callback(
+        [](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->CreateFolderOrSayWhy(); },
+        this);
     auto* cancel = new Fl_Button(w - 2 * m - 2 * bw, h - m - bh, bw, bh, "Cancel");
     cancel->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Hide(); }, this);
     auto* open = new Fl_Return_Button(w - m - bw, h - m - bh, bw, bh, "Open");
@@ -132,20 +134,36 @@ void BFilePanel::ShowOver(Fl_Window* window)
     fOver = window;
 }
 
-bool BFilePanel::CreateFolder()
+status_t BFilePanel::CreateFolder()
 {
     if (fFolder.empty())
-        return false;
+        return B_NO_INIT;
     std::string base = fFolder == "/" ? "/New Folder" : fFolder + "/New Folder";
     std::string path = base;
     for (int i = 2; BEntry(path.c_str()).Exists() && i < 1000; i++)
         path = base + " " + std::to_string(i);
     BDirectory folder(fFolder.c_str());
-    if (folder.CreateDirectory(path.c_str(), nullptr) != B_OK)
-        return false;
-    Refresh();
+    status_t status = folder.InitCheck();
+    if (status == B_OK)
+        status = folder.CreateDirectory(path.c_str(), nullptr);
+    ShowWhatIsThere();
+    if (status != B_OK)
+        return status;
     BPath made(path.c_str());
-    return SelectEntry(made.Leaf());
+    SelectEntry(made.Leaf());
+    return B_OK;
+}
+
+void BFilePanel::CreateFolderOrSayWhy()
+{
+    std::string folder = fFolder;
+    status_t status = CreateFolder();
+    if (status == B_OK)
+        return;
+    std::string text =
+        "A new folder could not be made in '" + folder + "': " + StatusText(status) + ".";
+    BAlert("New Folder", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT)
+        .Go();
 }
 
 void BFilePanel::Hide()

@@ -4,8 +4,8 @@
 // folder shown) to its target. "Cancel" and the close box hide it. The panel does not
 // hide itself after sending unless asked to, so a refused choice can be made again.
 // Hidden dot-entries are not listed. The folder's path may be typed (a relative one from
-// the folder shown); "New Folder" makes
-// a folder in the one shown; the window may be resized. An entry or folder that has gone
+// the folder shown); "New Folder" makes a folder in the one shown, and says why in an
+// alert when it cannot; the window may be resized. An entry or folder that has gone
 // since it was listed is never sent: the panel shows what is there now instead (the
 // nearest folder left when the one shown has gone). Main thread.
 #pragma once
@@ -74,8 +74,8 @@ public:
     void EnterSelected();
     void GoToParent();
     // Makes a folder "New Folder" (or "New Folder 2"...) in the folder shown and
-    // highlights it; false when it could not be made.
-    bool CreateFolder();
+    // highlights it; the reason when it could not be made.
+    status_t CreateFolder();
     // Opens centred over that window (null: where the window manager puts it).
     void ShowOver(Fl_Window* window);
 
@@ -92,6 +92,8 @@ private:
     void ShowWhatIsThere();
     // Goes to the folder typed into the path field (relative to the folder shown).
     void GoToTyped(const char* text);
+    // The "New Folder" button: makes the folder, or tells the user why it could not.
+    void CreateFolderOrSayWhy();
 
     std::unique_ptr<Widgets> fWidgets;
     BMessenger fTarget;
