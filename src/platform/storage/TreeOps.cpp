@@ -489,25 +489,36 @@ private:
     bool fStoreExists;
 };
 
-// The folders holding both ends of a copy, rename or move, each with its last component.
+// Both ends of a copy, rename or move: the paths without trailing slashes, and the open
+// folders holding them with their last components.
 struct Ends {
+    std::string source, target;
     FileDescriptor sourceParent, targetParent;
     std::string sourceLeaf, targetLeaf;
 
+    status_t Open(const std::string& rawSource, const std::string& rawTarget)
+    {
+        source = Trimmed(rawSource);
+        target = Trimmed(rawTarget);
+        status_t status = OpenParent(source, &sourceParent, &sourceLeaf);
+        if (status == B_OK)
+            status = OpenParent(target, &targetParent, &targetLeaf);
+        return status;
+    }
+    status_t StatSource(struct stat* st) const
+    {
+        return StatAt(sourceParent.Get(), sourceLeaf, st);
+    }
+    status_t StatTarget(struct stat* st) const
+    {
+        return StatAt(targetParent.Get(), targetLeaf, st);
+    }
     status_t Rename(unsigned int flags = 0) const
     {
         return SystemCalls::RenameAt(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(),
                                      targetLeaf.c_str(), flags);
     }
 };
-
-status_t OpenEnds(const std::string& source, const std::string& target, Ends* ends)
-{
-    status_t status = OpenParent(source, &ends->sourceParent, &ends->sourceLeaf);
-    if (status == B_OK)
-        status = OpenParent(target, &ends->targetParent, &ends->targetLeaf);
-    return status;
-}
 
 // Carries the stored attributes of a tree renamed in place: its nodes are the same ones.
 void CarryAttributes(const std::vector<AttributeStore::Record>& stored, const std::string& source,
@@ -548,18 +559,17 @@ bool TreeOps::Exists(const std::string& path)
 
 status_t TreeOps::Copy(const std::string& rawSource, const std::string& rawTarget)
 {
-    std::string source = Trimmed(rawSource);
-    std::string target = Trimmed(rawTarget);
     Ends ends;
-    status_t status = OpenEnds(source, target, &ends);
-    if (status != B_OK)
-        return status;
     struct stat sourceStat;
-    status = StatAt(ends.sourceParent.Get(), ends.sourceLeaf, &sourceStat);
+    status_t status = ends.Open(rawSource, rawTarget);
+    if (status == B_OK)
+        status = ends.StatSource(&sourceStat);
     if (status != B_OK)
         return status;
+    const std::string& source = ends.source;
+    const std::string& target = ends.target;
     struct stat targetStat;
-    bool existed = StatAt(ends.targetParent.Get(), ends.targetLeaf, &targetStat) == B_OK;
+    bool existed = ends.StatTarget(&targetStat) == B_OK;
     if (existed && targetStat.st_dev == sourceStat.st_dev && targetStat.st_ino == sourceStat.st_ino)
         return B_BAD_VALUE; // a tree copied onto itself
     if (S_ISDIR(sourceStat.st_mode) && (target.compare(0, source.size() + 1, source + "/") == 0))
@@ -602,41 +612,38 @@ status_t TreeOps::Copy(const std::string& rawSource, const std::string& rawTarge
 
 status_t TreeOps::Rename(const std::string& rawSource, const std::string& rawTarget)
 {
-    std::string source = Trimmed(rawSource);
-    std::string target = Trimmed(rawTarget);
     Ends ends;
-    status_t status = OpenEnds(source, target, &ends);
+    status_t status = ends.Open(rawSource, rawTarget);
     if (status != B_OK)
         return status;
-    std::vector<AttributeStore::Record> stored = AttributeStore::Under(source);
+    std::vector<AttributeStore::Record> stored = AttributeStore::Under(ends.source);
     status = ends.Rename(RENAME_NOREPLACE);
     if (status == B_BAD_VALUE) {
         // The file system cannot refuse atomically: check, then rename.
         struct stat st;
-        if (StatAt(ends.targetParent.Get(), ends.targetLeaf, &st) == B_OK)
+        if (ends.StatTarget(&st) == B_OK)
             return B_FILE_EXISTS;
         status = ends.Rename();
     }
     if (status != B_OK)
         return status;
-    CarryAttributes(stored, source, target);
+    CarryAttributes(stored, ends.source, ends.target);
     return B_OK;
 }
 
 status_t TreeOps::Move(const std::string& rawSource, const std::string& rawTarget)
 {
-    std::string source = Trimmed(rawSource);
-    std::string target = Trimmed(rawTarget);
-    if (source == target)
-        return Exists(source) ? B_OK : B_ENTRY_NOT_FOUND;
+    if (Trimmed(rawSource) == Trimmed(rawTarget))
+        return Exists(Trimmed(rawSource)) ? B_OK : B_ENTRY_NOT_FOUND;
     Ends ends;
-    status_t status = OpenEnds(source, target, &ends);
-    if (status != B_OK)
-        return status;
     struct stat sourceStat;
-    status = StatAt(ends.sourceParent.Get(), ends.sourceLeaf, &sourceStat);
+    status_t status = ends.Open(rawSource, rawTarget);
+    if (status == B_OK)
+        status = ends.StatSource(&sourceStat);
     if (status != B_OK)
         return status;
+    const std::string& source = ends.source;
+    const std::string& target = ends.target;
     std::vector<AttributeStore::Record> stored = AttributeStore::Under(source);
     std::vector<AttributeStore::Record> replaced;
     if (Exists(target))
