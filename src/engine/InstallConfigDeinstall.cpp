@@ -14,8 +14,9 @@
 #include "TreeOps.h"
 #include "TypeConstants.h"
 
+#include <algorithm>
+#include <numeric>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace
@@ -141,11 +142,22 @@ void InstallConfig::FinishDeinstaller()
     if (fDeinstallerPath.empty())
         return;
     BMessage message = DeinstallerConfiguration(*this);
-    std::unordered_set<std::string> seen;
-    for (const std::string& path : fTagged) {
-        if (seen.insert(path).second)
-            message.AddString(config::kRecordInstalled, path);
+    // Each path once, in the order first tagged. With many files the list is the run's
+    // largest holding: duplicates are found through a sorted list of indices rather than a
+    // set of copies, and the list is let go before the records are written.
+    std::vector<uint32> order(fTagged.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [this](uint32 a, uint32 b) { return fTagged[a] < fTagged[b]; });
+    std::vector<bool> first(fTagged.size(), false);
+    for (size_t i = 0; i < order.size(); i++)
+        first[order[i]] = i == 0 || fTagged[order[i]] != fTagged[order[i - 1]];
+    std::vector<uint32>().swap(order);
+    for (size_t i = 0; i < fTagged.size(); i++) {
+        if (first[i])
+            message.AddString(config::kRecordInstalled, fTagged[i]);
     }
+    std::vector<std::string>().swap(fTagged);
     for (const auto& [saved, original] : fSaved) {
         message.AddString(config::kRecordSaved, saved);
         message.AddString(config::kRecordSavedFrom, original);

@@ -309,10 +309,15 @@ TEST_F(DeinstallTest, FinishRecordsTaggedAndSavedEntries)
     fConfig.AddDeinstallTag(stale.c_str(), kTag);
     fConfig.MakeDeinstaller(fInstall.Path().c_str(), installer.c_str());
 
+    // Each entry is recorded once, in the order first tagged (not sorted).
+    std::string zeta = fInstall / "zeta";
+    ASSERT_TRUE(scratch::WriteFile(zeta, "z"));
+    fConfig.AddDeinstallTag(zeta.c_str(), kTag);
     std::string folder = fInstall / "Suite";
     ASSERT_TRUE(scratch::WriteFile(folder + "/a", "a"));
     fConfig.AddDeinstallTag(folder.c_str(), kTag);
     fConfig.AddDeinstallTag((folder + "/a").c_str(), kTag);
+    fConfig.AddDeinstallTag(zeta.c_str(), kTag);
 
     scratch::Dir dest("dest");
     std::string incoming = fInstall / "tool";
@@ -331,7 +336,8 @@ TEST_F(DeinstallTest, FinishRecordsTaggedAndSavedEntries)
                                         "support_email", "edit_bootscript", "edit_bootscript_tag",
                                         "edit_setup_env", "VQC:installed", "VQC:saved",
                                         "VQC:saved_from", "VQC:install_folder", "VQC:tag"}));
-    EXPECT_EQ(Strings(message, "VQC:installed"), (std::vector<std::string>{folder, folder + "/a"}));
+    EXPECT_EQ(Strings(message, "VQC:installed"),
+              (std::vector<std::string>{zeta, folder, folder + "/a"}));
     EXPECT_EQ(Strings(message, "VQC:saved"), (std::vector<std::string>{saved + "/tool"}));
     EXPECT_EQ(Strings(message, "VQC:saved_from"), (std::vector<std::string>{dest / "tool"}));
     EXPECT_EQ(message.GetString("VQC:install_folder"), fInstall.Path());
