@@ -120,6 +120,56 @@ status_t ReadNames(DIR* dir, std::vector<std::string>* names)
     return status;
 }
 
+// Repeats a read or write interrupted by a signal; the bytes moved go to done.
+template <typename Call> status_t Retried(Call call, size_t* done)
+{
+    for (;;) {
+        ssize_t moved = call();
+        if (moved >= 0) {
+            *done = size_t(moved);
+            return B_OK;
+        }
+        if (errno != EINTR)
+            return StatusFromErrno(errno);
+    }
+}
+
+// Reads with step(at, &got) until size bytes or the end; done is what arrived.
+template <typename Step> status_t ReadUntilFull(Step step, size_t size, size_t* done)
+{
+    *done = 0;
+    while (*done < size) {
+        size_t got = 0;
+        status_t status = step(*done, &got);
+        if (status != B_OK)
+            return status;
+        if (got == 0)
+            break;
+        *done += got;
+    }
+    return B_OK;
+}
+
+// Writes with step(at, &wrote) until size bytes; a write that takes nothing is an I/O
+// error. done (may be null) is what was written, also on failure.
+template <typename Step> status_t WriteUntilAll(Step step, size_t size, size_t* done)
+{
+    size_t total = 0;
+    status_t status = B_OK;
+    while (total < size) {
+        size_t wrote = 0;
+        status = step(total, &wrote);
+        if (status == B_OK && wrote == 0)
+            status = B_IO_ERROR;
+        if (status != B_OK)
+            break;
+        total += wrote;
+    }
+    if (done != nullptr)
+        *done = total;
+    return status;
+}
+
 } // namespace
 
 status_t SystemCalls::LastError()
@@ -297,125 +347,58 @@ status_t SystemCalls::SetTimesAt(int folder, const char* name, const struct time
 
 status_t SystemCalls::Read(int fd, void* buffer, size_t size, size_t* done)
 {
-    for (;;) {
-        ssize_t got = read(fd, buffer, size);
-        if (got >= 0) {
-            *done = size_t(got);
-            return B_OK;
-        }
-        if (errno != EINTR)
-            return StatusFromErrno(errno);
-    }
+    return Retried([&] { return read(fd, buffer, size); }, done);
 }
 
 status_t SystemCalls::ReadFull(int fd, void* buffer, size_t size, size_t* done)
 {
     char* bytes = static_cast<char*>(buffer);
-    *done = 0;
-    while (*done < size) {
-        size_t got = 0;
-        status_t status = Read(fd, bytes + *done, size - *done, &got);
-        if (status != B_OK)
-            return status;
-        if (got == 0)
-            break;
-        *done += got;
-    }
-    return B_OK;
+    return ReadUntilFull(
+        [&](size_t at, size_t* got) { return Read(fd, bytes + at, size - at, got); }, size, done);
 }
 
 status_t SystemCalls::Write(int fd, const void* buffer, size_t size, size_t* done)
 {
-    for (;;) {
-        ssize_t wrote = write(fd, buffer, size);
-        if (wrote >= 0) {
-            *done = size_t(wrote);
-            return B_OK;
-        }
-        if (errno != EINTR)
-            return StatusFromErrno(errno);
-    }
+    return Retried([&] { return write(fd, buffer, size); }, done);
 }
 
 status_t SystemCalls::WriteFull(int fd, const void* buffer, size_t size, size_t* done)
 {
     const char* bytes = static_cast<const char*>(buffer);
-    size_t total = 0;
-    status_t status = B_OK;
-    while (total < size) {
-        size_t wrote = 0;
-        status = Write(fd, bytes + total, size - total, &wrote);
-        if (status == B_OK && wrote == 0)
-            status = B_IO_ERROR;
-        if (status != B_OK)
-            break;
-        total += wrote;
-    }
-    if (done != nullptr)
-        *done = total;
-    return status;
+    return WriteUntilAll(
+        [&](size_t at, size_t* wrote) { return Write(fd, bytes + at, size - at, wrote); }, size,
+        done);
 }
 
 status_t SystemCalls::ReadAt(int fd, void* buffer, size_t size, off_t offset, size_t* done)
 {
-    for (;;) {
-        ssize_t got = pread(fd, buffer, size, offset);
-        if (got >= 0) {
-            *done = size_t(got);
-            return B_OK;
-        }
-        if (errno != EINTR)
-            return StatusFromErrno(errno);
-    }
+    return Retried([&] { return pread(fd, buffer, size, offset); }, done);
 }
 
 status_t SystemCalls::ReadFullAt(int fd, void* buffer, size_t size, off_t offset, size_t* done)
 {
     char* bytes = static_cast<char*>(buffer);
-    *done = 0;
-    while (*done < size) {
-        size_t got = 0;
-        status_t status = ReadAt(fd, bytes + *done, size - *done, offset + off_t(*done), &got);
-        if (status != B_OK)
-            return status;
-        if (got == 0)
-            break;
-        *done += got;
-    }
-    return B_OK;
+    return ReadUntilFull(
+        [&](size_t at, size_t* got) {
+            return ReadAt(fd, bytes + at, size - at, offset + off_t(at), got);
+        },
+        size, done);
 }
 
 status_t SystemCalls::WriteAt(int fd, const void* buffer, size_t size, off_t offset, size_t* done)
 {
-    for (;;) {
-        ssize_t wrote = pwrite(fd, buffer, size, offset);
-        if (wrote >= 0) {
-            *done = size_t(wrote);
-            return B_OK;
-        }
-        if (errno != EINTR)
-            return StatusFromErrno(errno);
-    }
+    return Retried([&] { return pwrite(fd, buffer, size, offset); }, done);
 }
 
 status_t SystemCalls::WriteFullAt(int fd, const void* buffer, size_t size, off_t offset,
                                   size_t* done)
 {
     const char* bytes = static_cast<const char*>(buffer);
-    size_t total = 0;
-    status_t status = B_OK;
-    while (total < size) {
-        size_t wrote = 0;
-        status = WriteAt(fd, bytes + total, size - total, offset + off_t(total), &wrote);
-        if (status == B_OK && wrote == 0)
-            status = B_IO_ERROR;
-        if (status != B_OK)
-            break;
-        total += wrote;
-    }
-    if (done != nullptr)
-        *done = total;
-    return status;
+    return WriteUntilAll(
+        [&](size_t at, size_t* wrote) {
+            return WriteAt(fd, bytes + at, size - at, offset + off_t(at), wrote);
+        },
+        size, done);
 }
 
 status_t SystemCalls::Seek(int fd, off_t offset, int whence, off_t* position)
