@@ -30,7 +30,11 @@ void InstallApp::ReadyToRun()
 
 bool InstallApp::QuitRequested()
 {
+    // A second close while an undo works waits for it.
+    if (fWindow->IsUndoing())
+        return false;
     fWindow->QuitRunning();
+    fExitStatus = fWindow->ExitStatus();
     return true;
 }
 
@@ -40,6 +44,13 @@ void InstallApp::MessageReceived(BMessage* message)
         fHelp.MessageReceived(message);
     else if (message->what == kTipMessage)
         fTipManager.MessageReceived(message);
+    else if (message->what == kStopSignalMessage) {
+        if (fWindow->IsUndoing())
+            return;
+        fWindow->QuitOnSignal();
+        fExitStatus = fWindow->ExitStatus();
+        Quit();
+    }
     else
         BApplication::MessageReceived(message);
 }

@@ -2,7 +2,8 @@
 // the preferred application of "text/x-velq", creates the installer window and, when
 // ready, centres it, loads the configuration and shows it. Tip messages ('stip') go to
 // the tool-tip manager, help requests ('help') to the help hook. Quitting first stops a
-// running installation. Made and run on the main thread.
+// running installation; a stop signal stops it without a question. Made and run on the
+// main thread.
 #pragma once
 
 #include "Application.h"
@@ -13,6 +14,8 @@ class InstallerWin;
 
 constexpr const char* kInstallerSignature = "application/x-vnd.Harlune.Velq";
 constexpr const char* kInstallerDocumentType = "text/x-velq";
+// Posted to the application when a stop signal (SIGINT, SIGTERM, SIGHUP) arrives.
+constexpr uint32 kStopSignalMessage = FourCC("sigs");
 
 class InstallApp : public BApplication
 {
@@ -27,6 +30,8 @@ public:
     void ArgvReceived(int32 argc, char** argv) override;
 
     InstallerWin* Window() const { return fWindow; }
+    // The program's exit status, as the window found it when the application quit.
+    int ExitStatus() const { return fExitStatus; }
     LibTipManager& TipManager() { return fTipManager; }
     HelpManager& Help() { return fHelp; }
 
@@ -34,4 +39,5 @@ private:
     LibTipManager fTipManager;
     HelpManager fHelp;
     InstallerWin* fWindow;
+    int fExitStatus = 0;
 };

@@ -5,16 +5,25 @@
 #include "FltkAlertPresenter.h"
 #include "HelpManager.h"
 #include "InstallApp.h"
+#include "InstallerWin.h"
 #include "MainThread.h"
 #include "ReplaceAlertPrompt.h"
+#include "StopSignals.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+// The window answers with the command line's statuses for the same outcomes.
+static_assert(InstallerWin::kExitDamaged == kExitUnreadable);
+static_assert(InstallerWin::kExitRequirements == kExitRequirements);
+static_assert(InstallerWin::kExitStopped == kExitStopped);
+
 int RunInstallerWindow(int argc, char** argv)
 {
     BApplication::SetCommandLine(argc, argv);
+    // Before any thread starts, so that only the listener takes the stop signals.
+    StopSignals signals;
     // Without a display the toolkit can only end the process; say why and what to do.
     if (!MainThread::Init()) {
         std::string display = Environment::Value("DISPLAY");
@@ -38,7 +47,11 @@ int RunInstallerWindow(int argc, char** argv)
     int status = 0;
     {
         auto app = std::make_unique<InstallApp>();
+        InstallApp* running = app.get();
+        signals.Listen([running] { running->PostMessage(kStopSignalMessage); });
         app->Run();
+        signals.StopListening();
+        status = app->ExitStatus();
     }
     SetReplacePrompt(nullptr);
     return status;

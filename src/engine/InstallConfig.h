@@ -14,6 +14,7 @@
 #include "LibThread.h"
 #include "Message.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -148,6 +149,9 @@ public:
     std::vector<std::string> UndoLastRun();
     // Keeps what the last run did; releases the destination.
     void KeepLastRun();
+    // Whether the last run's work is done and its journal closed as finished: only the
+    // completion messages remain, and a stop from then on undoes nothing. Any thread.
+    bool HasFinished() const { return fFinished.load(); }
     // Notes from the start of the last run (an earlier installation undone or removed).
     const std::vector<std::string>& RunNotes() const { return fRunNotes; }
 
@@ -283,4 +287,5 @@ private:
     // The run's installation id, written beside every tag (empty outside a run).
     std::string fInstallationId;
     std::vector<std::string> fRunNotes;
+    std::atomic<bool> fFinished{false};
 };

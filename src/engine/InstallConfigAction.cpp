@@ -35,6 +35,7 @@ int32 InstallConfig::Action()
     // After the script edits, so that the folders they made are recorded too.
     FinishDeinstaller();
     FinishJournal();
+    fFinished.store(true);
 
     AutoLaunch();
     bool logged = EndLog(run);
@@ -46,6 +47,7 @@ int32 InstallConfig::Action()
 
 void InstallConfig::ResetRun()
 {
+    fFinished.store(false);
     fFailures.clear();
     fTagged.clear();
     fSaved.clear();

@@ -3,6 +3,7 @@
 status_t InstallerEngine::Go(const char* name, BMessenger* messenger, int32 priority)
 {
     fEnded.store(false);
+    fResult.store(-1);
     return InstallConfig::Go(name, messenger, priority);
 }
 
@@ -12,7 +13,9 @@ int32 InstallerEngine::Action()
         std::atomic<bool>& ended;
         ~EndMark() { ended.store(true); }
     } mark{fEnded};
-    return InstallConfig::Action();
+    int32 result = InstallConfig::Action();
+    fResult.store(result);
+    return result;
 }
 
 bool InstallerEngine::IsRunning() const

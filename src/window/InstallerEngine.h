@@ -17,7 +17,10 @@ public:
     bool HasEnded() const { return fEnded.load(); }
     // Whether a worker is alive and has not finished its procedure.
     bool IsRunning() const;
+    // What the last run's procedure returned (an install_result); -1 while none has.
+    int32 LastResult() const { return fResult.load(); }
 
 private:
     std::atomic<bool> fEnded{false};
+    std::atomic<int32> fResult{-1};
 };

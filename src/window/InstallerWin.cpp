@@ -180,6 +180,7 @@ bool InstallerWin::LoadResources()
     const char* path = fExecutablePath.empty() ? nullptr : fExecutablePath.c_str();
     if (LoadInstallerConfiguration(&fEngine, path) != B_OK) {
         fEngine.MakeEmpty();
+        fExitStatus = kExitDamaged;
         LibError("%s", kConfigurationErrorText);
         if (be_app != nullptr)
             be_app->PostMessage(B_QUIT_REQUESTED);

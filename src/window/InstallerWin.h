@@ -51,15 +51,29 @@ public:
     // Asks the application to quit. The window stays until the application ends, so the
     // engine outlives the application's check for a running installation.
     bool QuitRequested() override;
-    // Application thread: stops a running installation and tells the user.
+    // Application thread: stops a running installation that has not finished its work,
+    // tells the user and offers to undo it; a run whose work is done (its completion
+    // showing) just ends. Sets the exit status.
     void QuitRunning();
-    // After a stop or a run with failed items: asks whether to undo what the run did.
+    // Application thread, on a stop signal: stops a running installation without a
+    // question, keeping what it did, and sets the exit status.
+    void QuitOnSignal();
+    // After a stop or a run with failed items: asks whether to undo what the run did
+    // ("Keep" the default), and undoes it while the window shows that it works.
     void OfferUndo();
+    // Whether an undo is under way (the application must not end meanwhile).
+    bool IsUndoing() const { return fUndoing; }
+    // The program's exit status for what happened, as the command line's unattended mode
+    // answers for the same outcome: 0 done, 1 destination unusable, 2 damaged installer, 3
+    // no room, 4 some items failed, 5 a requirement stopped it, 130 stopped (or closed
+    // before an installation ended).
+    int ExitStatus() const { return fExitStatus; }
 
     void ButtonPressed();
     // Stop while installing: asks the user, then stops as closing the window does.
     void ConfirmStop();
-    // Whether the destination folder exists; tells the user, naming it, when not.
+    // Whether the destination folder exists, or is the package's default folder that the
+    // installation creates; tells the user, naming it, when not.
     bool DestinationFound();
     int32 Install();
     void ThreadChange(BMessage* message);
@@ -81,8 +95,20 @@ public:
     LibFilePanel* FilePanel() const { return fFilePanel.get(); }
     InstallImage* ProductPanel() const { return fImage; }
 
+    // Exit statuses the window adds to the engine's results.
+    static constexpr int kExitDamaged = 2;
+    static constexpr int kExitRequirements = 5;
+    static constexpr int kExitStopped = 130;
+
 private:
+    // The exit status of a run whose procedure returned result.
+    int StatusOfResult(int32 result);
+
     InstallStage fStage = InstallStage::kLicense;
+    int fExitStatus = kExitStopped;
+    bool fUndoing = false;
+    // The volume that held the destination when it was set (-1: none).
+    dev_t32 fDestinationDevice = -1;
     InstallImage* fImage = nullptr;
     std::unique_ptr<LibFilePanel> fFilePanel;
     InstallerEngine fEngine;

@@ -15,7 +15,12 @@
 #include "LibStringView.h"
 #include "LibVolumeMenu.h"
 #include "ListView.h"
+#include "MainThread.h"
+#include "Path.h"
 #include "StringView.h"
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -72,6 +77,7 @@ void InstallerWin::ThreadChange(BMessage* message)
     // "Restart Now" is offered also when some items failed; the answer is honoured.
     if (fEngine.RestartRequested())
         LibShutdown(true);
+    fExitStatus = StatusOfResult(status);
     if (status == 0) {
         QuitRequested();
         return;
@@ -83,16 +89,29 @@ void InstallerWin::ThreadChange(BMessage* message)
     fVolumeMenu->SetEnabled(true);
     fInstallType->SetReadOnly(false);
     fCustomList->SetReadOnly(false);
+    fButton->SetEnabled(true);
     fButton->SetLabel("Install");
     fInstruction->SetText(kInstallInstruction);
     fStage = InstallStage::kDestination;
     Unlock();
 }
 
+int InstallerWin::StatusOfResult(int32 result)
+{
+    if (result == kInstallDone)
+        return fEngine.StoppedByRequirements() ? kExitRequirements : 0;
+    return result < 0 ? kExitStopped : int(result);
+}
+
 bool InstallerWin::DestinationFound()
 {
     std::string path = fEngine.DestinationPath();
     if (!path.empty() && BEntry(path.c_str()).IsDirectory())
+        return true;
+    // The package's default folder is made by the installation when it starts.
+    BPath standard;
+    if (!path.empty() && !BEntry(path.c_str()).Exists() && DefaultStandardFolder(fEngine, &standard) &&
+        path == standard.Path())
         return true;
     // Named, so that the user knows which folder to look for or to choose instead.
     std::string shown = !path.empty() ? path : fDestination->FullText();
@@ -104,6 +123,11 @@ void InstallerWin::ConfirmStop()
 {
     if (!fEngine.IsRunning())
         return;
+    // The work is done and only its messages show: Stop ends them, as closing does.
+    if (fEngine.HasFinished()) {
+        QuitRequested();
+        return;
+    }
     // Stopping leaves a partial installation behind; a stray click must not do that.
     BAlert confirm("Stop", "Stop the installation? What was installed so far stays in place.",
                    "Continue", "Stop", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
@@ -122,11 +146,39 @@ bool InstallerWin::QuitRequested()
 
 void InstallerWin::QuitRunning()
 {
-    if (!fEngine.IsRunning())
+    if (!fEngine.IsRunning()) {
+        // Ended, its end message perhaps not handled yet.
+        if (fEngine.HasEnded() && fEngine.LastResult() >= 0)
+            fExitStatus = StatusOfResult(fEngine.LastResult());
         return;
+    }
+    bool finished = fEngine.HasFinished();
     fEngine.Kill();
+    // A run whose work was done before the stop reached it is over: nothing to undo.
+    if (finished || fEngine.HasFinished()) {
+        fExitStatus = fEngine.Failures().empty() ? 0 : int(kInstallIncomplete);
+        fEngine.KeepLastRun();
+        return;
+    }
+    fExitStatus = kExitStopped;
     LibError("Installation was stopped before it could complete.");
     OfferUndo();
+}
+
+void InstallerWin::QuitOnSignal()
+{
+    if (!fEngine.IsRunning()) {
+        if (fEngine.HasEnded() && fEngine.LastResult() >= 0)
+            fExitStatus = StatusOfResult(fEngine.LastResult());
+        return;
+    }
+    bool finished = fEngine.HasFinished();
+    fEngine.Kill();
+    fEngine.KeepLastRun();
+    if (finished || fEngine.HasFinished())
+        fExitStatus = fEngine.Failures().empty() ? 0 : int(kInstallIncomplete);
+    else
+        fExitStatus = kExitStopped;
 }
 
 void InstallerWin::OfferUndo()
@@ -137,13 +189,38 @@ void InstallerWin::OfferUndo()
         fEngine.KeepLastRun();
         return;
     }
+    // Return, Escape and the close box keep: only a deliberate choice undoes.
     BAlert alert("", "Undo the changes made so far?", "Keep", "Undo", nullptr, B_WIDTH_FROM_WIDEST,
                  B_WARNING_ALERT);
+    alert.SetDefaultButton(0);
     if (alert.Go() != 1) {
         fEngine.KeepLastRun();
         return;
     }
-    std::vector<std::string> failures = fEngine.UndoLastRun();
+
+    // The undo runs beside the event loop, so that the window shows what happens.
+    Lock();
+    fUndoing = true;
+    fButton->SetEnabled(false);
+    fFolderButton->SetEnabled(false);
+    fVolumeMenu->SetEnabled(false);
+    fInstruction->SetText("Undoing the changes made so far...");
+    Unlock();
+    std::vector<std::string> failures;
+    std::atomic<bool> done{false};
+    std::thread undo([this, &failures, &done] {
+        failures = fEngine.UndoLastRun();
+        done.store(true);
+        MainThread::Post([] {});
+    });
+    if (MainThread::IsMainThread())
+        MainThread::RunUntil([&done] { return done.load(); });
+    undo.join();
+    Lock();
+    fUndoing = false;
+    fInstruction->SetText(failures.empty() ? "The changes have been undone."
+                                           : "The changes could not all be undone.");
+    Unlock();
     if (failures.empty())
         return;
     std::string text = "These changes could not be undone:";

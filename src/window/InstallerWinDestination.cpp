@@ -50,12 +50,14 @@ void InstallerWin::GetVolumes()
     Unlock();
     // After an unmount the page must not go on showing a folder and free space of a
     // volume that is gone: a destination that went with it moves to the volume now
-    // marked.
+    // marked. A destination still to be made (the package's default folder) stays.
     if (fStage == InstallStage::kInstalling)
         return;
-    std::string path = fEngine.DestinationPath();
-    if (markedGone || path.empty() || !BEntry(path.c_str()).IsDirectory())
+    bool destinationGone = fDestinationDevice >= 0 && BVolume(fDestinationDevice).InitCheck() != B_OK;
+    if (markedGone || destinationGone || fEngine.DestinationPath().empty())
         GetHomeDirectory();
+    else
+        SetDestinationPath();
 }
 
 void InstallerWin::GetHomeDirectory()
@@ -86,7 +88,9 @@ void InstallerWin::SetDestinationPath()
     std::string path = fEngine.DestinationPath();
     // Free space is that of the volume holding the folder itself, which differs from the
     // menu's volume when the folder is (or lies below) another mount point.
-    off_t free = fEngine.DestinationVolume().FreeBytes();
+    BVolume volume = fEngine.DestinationVolume();
+    fDestinationDevice = volume.InitCheck() == B_OK ? volume.Device() : -1;
+    off_t free = volume.FreeBytes();
     LibString text;
     LibConvertBytes(long(free > 0 ? free : 0), text, 1);
     Lock();

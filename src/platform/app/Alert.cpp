@@ -40,6 +40,17 @@ char BAlert::Shortcut(int32 index) const
     return fShortcuts[index];
 }
 
+void BAlert::SetDefaultButton(int32 index)
+{
+    if (index >= 0 && index < CountButtons())
+        fDefault = index;
+}
+
+int32 BAlert::DefaultButton() const
+{
+    return fDefault >= 0 ? fDefault : CountButtons() - 1;
+}
+
 int32 BAlert::Go()
 {
     StopContext::Checkpoint();

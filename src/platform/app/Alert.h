@@ -30,7 +30,7 @@ public:
     static constexpr int32 kMaxButtons = 3;
 
     // Buttons are taken up to the first null label, at most three. The last button is
-    // the default one (Enter).
+    // the default one (Enter) unless SetDefaultButton names another.
     BAlert(const char* title, const char* text, const char* button0, const char* button1 = nullptr,
            const char* button2 = nullptr, button_width width = B_WIDTH_AS_USUAL,
            alert_type type = B_INFO_ALERT);
@@ -50,6 +50,9 @@ public:
     // The key that presses a button (0: none). Letters match either case when shown.
     void SetShortcut(int32 index, char key);
     char Shortcut(int32 index) const;
+    // The button Enter presses; an index out of range leaves the last one.
+    void SetDefaultButton(int32 index);
+    int32 DefaultButton() const;
 
     // Shows the alert and blocks the calling thread until a button is chosen; returns
     // its index, or -1 when the alert could not ask anyone. Without an installed presenter
@@ -70,6 +73,7 @@ private:
     std::string fText;
     std::vector<std::string> fButtons;
     char fShortcuts[kMaxButtons] = {0, 0, 0};
+    int32 fDefault = -1;
     button_width fWidth;
     alert_type fType;
 };

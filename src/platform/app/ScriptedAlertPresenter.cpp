@@ -80,6 +80,7 @@ int32 ScriptedAlertPresenter::Present(const BAlert& alert, StopContext* stop)
         record.buttons.push_back(alert.ButtonLabel(i));
         record.shortcuts.push_back(alert.Shortcut(i));
     }
+    record.defaultButton = alert.DefaultButton();
     record.type = alert.Type();
     record.width = alert.ButtonWidth();
 

@@ -19,6 +19,7 @@ struct RecordedAlert {
     std::string text;
     std::vector<std::string> buttons;
     std::vector<char> shortcuts; // one per button, 0 for none
+    int32 defaultButton = -1;    // the button Enter presses
     alert_type type = B_EMPTY_ALERT;
     button_width width = B_WIDTH_AS_USUAL;
     int32 answer = -1;    // what the presenter returned
