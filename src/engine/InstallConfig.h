@@ -288,4 +288,6 @@ private:
     std::string fInstallationId;
     std::vector<std::string> fRunNotes;
     std::atomic<bool> fFinished{false};
+    // The default folder (and its parents) the run made for its destination, deepest first.
+    std::vector<std::string> fMadeDestination;
 };

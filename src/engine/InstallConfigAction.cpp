@@ -52,6 +52,7 @@ void InstallConfig::ResetRun()
     fTagged.clear();
     fSaved.clear();
     fCreated.clear();
+    fMadeDestination.clear();
     fDeinstallerPath.clear();
     fRestartRequested = false;
     fStoppedByRequirements = false;

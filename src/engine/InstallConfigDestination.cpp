@@ -21,8 +21,11 @@ bool InstallConfig::OpenDestination(InstallRun* run)
     // missing folder is the user's mistake and is reported below.
     BPath defaultFolder;
     if (!destination.empty() && !LibExists(destination.c_str()) &&
-        DefaultStandardFolder(*this, &defaultFolder) && destination == defaultFolder.Path())
+        DefaultStandardFolder(*this, &defaultFolder) && destination == defaultFolder.Path()) {
         MakeFolder(destination);
+        // Made before the journal opens: undoing the run removes them itself.
+        fMadeDestination = fCreated;
+    }
 
     run->destinationFolder.SetTo(destination.c_str());
     if (destination.empty() || run->destinationFolder.InitCheck() != B_OK) {

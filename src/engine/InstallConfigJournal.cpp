@@ -69,6 +69,13 @@ std::vector<std::string> InstallConfig::UndoLastRun()
     CloseLog();
     fJournal.Close();
     failures = InstallJournal::Undo(fJournalFolder, InstallJournal::kUndoRun);
+    // The destination the run made goes too, when the undo left it empty.
+    std::vector<std::string> names;
+    for (const std::string& folder : fMadeDestination) {
+        if (failures.empty() && TreeOps::List(folder, &names) == B_OK && names.empty())
+            TreeOps::RemoveEntry(folder);
+    }
+    fMadeDestination.clear();
     fJournalFolder.clear();
     fLock.Unlock();
     return failures;

@@ -1453,3 +1453,140 @@ TEST_F(InstallerWindow, TheFolderChooserOpensOverTheWindowOnTheDestination)
     Settle();
     EXPECT_EQ(window->Engine().DestinationPath(), fDestination / "New Folder 2");
 }
+
+// Where a user starts: a fresh home without the package's default folder, no destination
+// chosen, the keyboard only.
+class FreshHome : public InstallerWindow
+{
+protected:
+    void SetUp() override
+    {
+        InstallerWindow::SetUp();
+        fs::remove_all(fApplications);
+    }
+    void TearDown() override
+    {
+        InstallerWindow::TearDown();
+        fs::remove_all(fApplications);
+        fs::remove(scratch::Home() + "/Notes.txt");
+    }
+
+    // The usual package with "Applications" as its default folder; Notes.txt goes to the
+    // home folder, so that a run changes something outside its installation folder.
+    InstallerWin* OpenWithDefaults()
+    {
+        Package package = Standard();
+        package.Config().AddString(config::kOptDefaultFolder, "Applications");
+        scratch::WriteFile(fSources / "Notes.txt", "notes\n");
+        BMessage home = Meta("False", "User", "Replace");
+        package.AddItem(fSources / "Notes.txt", 100, &home);
+        InstallerWin* window = Open(package.Build());
+        window->Show();
+        Settle();
+        return window;
+    }
+
+    // Return on Agree, Return on Install.
+    void AgreeAndInstall(InstallerWin* window)
+    {
+        PressKey(window, FL_Enter, "\r");
+        Settle();
+        ASSERT_EQ(window->Stage(), InstallerWin::InstallStage::kDestination);
+        WaitUntilPressable(window, "button");
+        PressKey(window, FL_Enter, "\r");
+    }
+
+    const fs::path fApplications = fs::path(scratch::Home()) / "Applications";
+};
+
+TEST_F(FreshHome, ReturnOnAgreeAndInstallInstallsIntoTheDefaultFolder)
+{
+    InstallerWin* window = OpenWithDefaults();
+    EXPECT_EQ(window->Engine().DestinationPath(), fApplications.string());
+    // A mount elsewhere leaves a destination that is still to be made.
+    BMessage notice(B_NODE_MONITOR);
+    notice.AddInt32("opcode", B_DEVICE_MOUNTED);
+    window->PostMessage(notice);
+    Settle();
+    EXPECT_EQ(window->Engine().DestinationPath(), fApplications.string());
+    EXPECT_FALSE(fs::exists(fApplications)) << "made before the installation starts";
+
+    AgreeAndInstall(window);
+    ASSERT_TRUE(Pump([&] { return fApp->fQuitRequests > 0; }));
+    EXPECT_TRUE(fs::exists(fApplications / "Sample/Tool"));
+    EXPECT_TRUE(fs::exists(fApplications / "Sample/Docs/Guide/intro.txt"));
+    EXPECT_EQ(window->ExitStatus(), 0);
+    for (const RecordedAlert& alert : fAlerts.Alerts())
+        EXPECT_EQ(alert.text.find("cannot be found"), std::string::npos) << alert.text;
+}
+
+TEST_F(FreshHome, ClosingWhileTheCompletionShowsUndoesNothing)
+{
+    InstallerWin* window = OpenWithDefaults();
+    fAlerts.SetHolding(true);
+    AgreeAndInstall(window);
+    // The completion waits on screen (its status line went just before it).
+    ASSERT_TRUE(Pump([&] {
+        return fAlerts.CountWaiting() > 0 && Text(window, "instruction") == "Installation Complete";
+    })) << Text(window, "instruction");
+    CloseBox(window);
+    ASSERT_TRUE(Pump([&] { return fApp->fQuitRequests > 0 && !window->Engine().IsRunning(); }));
+    Settle();
+    fAlerts.SetHolding(false);
+    EXPECT_EQ(fAlerts.LastAlert().text, "Installation successfully completed.");
+    EXPECT_TRUE(fs::exists(fApplications / "Sample/Tool"));
+    EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Notes.txt"), "notes\n");
+    EXPECT_EQ(window->ExitStatus(), 0);
+}
+
+TEST_F(FreshHome, StopThenKeepOrUndo)
+{
+    struct Case {
+        int32 answer; // to "Undo the changes made so far?": the default, or "Undo"
+        bool kept;
+    };
+    for (const Case& c : {Case{-1, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.kept ? "keep" : "undo");
+        fs::remove_all(fApplications);
+        fs::remove(scratch::Home() + "/Extra.txt");
+        BlockingPrompt blocking;
+        SetReplacePrompt(&blocking);
+        // The second item waits in its replace prompt, after Extra.txt was placed.
+        Package package(fWork.Path());
+        package.Config().AddString(config::kOptDefaultFolder, "Applications");
+        BMessage home = Meta("False", "User", "Replace");
+        package.AddItem(fSources / "Extra.txt", 100, &home);
+        BMessage prompt = Meta("False", "User", "Prompt");
+        scratch::WriteFile(scratch::Home() + "/Tool", "old tool\n");
+        package.AddItem(fSources / "Tool", 100, &prompt);
+        InstallerWin* window = Open(package.Build());
+        window->Show();
+        Settle();
+        AgreeAndInstall(window);
+        ASSERT_TRUE(Pump([&] { return blocking.Asked(); }));
+        fAlerts.Clear();
+        fAlerts.SetRule([&c](const BAlert& alert) {
+            // Return answers what is not scripted: the default button.
+            if (alert.Text() == "Undo the changes made so far?" && c.answer >= 0)
+                return c.answer;
+            return alert.DefaultButton();
+        });
+        WaitUntilPressable(window, "button");
+        PressKey(window, FL_Enter, "\r"); // Stop, confirmed with Return
+        ASSERT_TRUE(Pump([&] { return !window->Engine().IsRunning() && fAlerts.CountAlerts() >= 3; }));
+        Settle();
+        fAlerts.SetRule(nullptr);
+        SetReplacePrompt(nullptr);
+        EXPECT_EQ(fAlerts.Alerts()[2].text, "Undo the changes made so far?");
+        EXPECT_EQ(fAlerts.Alerts()[2].buttons[size_t(fAlerts.Alerts()[2].defaultButton)], "Keep");
+        EXPECT_EQ(window->ExitStatus(), 130);
+        EXPECT_EQ(fs::exists(fApplications / "Sample/Log"), c.kept);
+        EXPECT_EQ(fs::exists(fApplications), c.kept) << "the roots as before";
+        EXPECT_EQ(fs::exists(scratch::Home() + "/Extra.txt"), c.kept);
+        EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "old tool\n");
+        fs::remove(scratch::Home() + "/Tool");
+        fApp->fWindow = nullptr;
+        window->Quit();
+        Settle();
+    }
+}
