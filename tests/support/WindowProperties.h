@@ -97,6 +97,15 @@ inline bool WindowSizeMayChange(Fl_Window* window)
     return hints.min_width != hints.max_width || hints.min_height != hints.max_height;
 }
 
+// The window the window is transient for (WM_TRANSIENT_FOR), 0 when none.
+inline unsigned long TransientFor(Fl_Window* window)
+{
+    ::Window owner = 0;
+    if (XGetTransientForHint(fl_display, fl_xid(window), &owner) == 0)
+        return 0;
+    return owner;
+}
+
 } // namespace guitest
 
 // The X11 headers' short macro names would clash with the test's own names.

@@ -159,7 +159,7 @@ public:
         for (int32 i = 0; i < alert.CountButtons(); i++) {
             int w = int(fl_width(alert.ButtonLabel(i).c_str())) + Scaled(24);
             // The default button also holds the Return glyph, as wide as the button is high.
-            if (i == alert.CountButtons() - 1)
+            if (i == alert.DefaultButton())
                 w += Scaled(kButtonHeight);
             widths.push_back(w);
             widest = std::max(widest, w);
@@ -206,6 +206,8 @@ public:
         int textHeight = std::max(lines * lineHeight + slack, Scaled(16));
         int chrome = top + Scaled(12) + Scaled(kButtonHeight) + margin;
         int maxHeight = std::max(Scaled(120), sh - Scaled(60));
+        // A text that fits shows no scroll bar: none is made room for.
+        bool scrolls = textHeight > maxHeight - chrome;
         textHeight = std::min(textHeight, maxHeight - chrome);
         int buttonTop = std::max(top + textHeight, icon ? Scaled(6 + 32) : 0) + Scaled(12);
         int height = buttonTop + Scaled(kButtonHeight) + margin;
@@ -229,7 +231,7 @@ public:
         text->selection_color(FL_SELECTION_COLOR);
         text->textfont(FL_HELVETICA);
         text->textsize(fontSize);
-        text->scrollbar_width(scrollBar);
+        text->scrollbar_width(scrolls ? scrollBar : 0);
         text->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
         text->hide_cursor();
         text->copy_label(alert.Text().c_str());
@@ -240,7 +242,7 @@ public:
         for (int32 i = alert.CountButtons() - 1; i >= 0; i--) {
             int w = widths[i];
             right -= w;
-            bool last = i == alert.CountButtons() - 1;
+            bool last = i == alert.DefaultButton();
             Fl_Button* button =
                 last ? new Fl_Return_Button(right, buttonTop, w, Scaled(kButtonHeight))
                      : new Fl_Button(right, buttonTop, w, Scaled(kButtonHeight));
@@ -256,6 +258,40 @@ public:
             set_non_modal();
         callback(Closed);
         position(sx + (sw - width) / 2, sy + (sh - height) / 4);
+    }
+
+    // Main thread, before the dialog shows: centred over the window it belongs to (the
+    // program's front window that is no alert), clear of other alerts and of the windows'
+    // default buttons, and transient for that window.
+    void PlaceOver(Fl_Window* owner)
+    {
+        if (owner != nullptr) {
+            int sx = 0, sy = 0, sw = 0, sh = 0;
+            Fl::screen_xywh(sx, sy, sw, sh, owner->x(), owner->y(), owner->w(), owner->h());
+            int x = owner->x() + (owner->w() - w()) / 2;
+            int y = owner->y() + (owner->h() - h()) / 2;
+            // A second alert over the same window goes a step down and right.
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (Fl_Window* other = Fl::first_window(); other != nullptr;
+                     other = Fl::next_window(other)) {
+                    if (other != this && dynamic_cast<AlertDialog*>(other) != nullptr &&
+                        other->x() == x && other->y() == y) {
+                        x += Scaled(24);
+                        y += Scaled(24);
+                        moved = true;
+                    }
+                }
+            }
+            x = std::max(sx, std::min(x, sx + sw - w()));
+            y = std::max(sy, std::min(y, sy + sh - h()));
+            position(x, y);
+            // The toolkit makes a dialog transient for its first window when it shows.
+            Fl::first_window(owner);
+            // Task bars name an untitled alert after its window.
+            if ((label() == nullptr || *label() == '\0') && owner->label() != nullptr)
+                copy_label(owner->label());
+        }
         BWindow::KeepClearOfDefaultButtons(this);
     }
 
@@ -306,6 +342,19 @@ private:
     std::unique_ptr<Fl_Text_Buffer> fBuffer;
     Fl_Text_Display* fText = nullptr;
 };
+
+// Main thread: the window an alert shown now belongs to: the program's front window that
+// is neither an alert nor a borderless one (a tip); null when none is shown.
+Fl_Window* OwnerWindow()
+{
+    for (Fl_Window* window = Fl::first_window(); window != nullptr;
+         window = Fl::next_window(window)) {
+        if (dynamic_cast<AlertDialog*>(window) == nullptr && window->shown() &&
+            window->visible() && window->border() && window->parent() == nullptr)
+            return window;
+    }
+    return nullptr;
+}
 
 // Main thread: takes the dialog off the screen; the toolkit frees it when safe.
 void CloseDialog(FltkAlertPresenter::Request& request)
@@ -365,6 +414,7 @@ int32 FltkAlertPresenter::Present(const BAlert& alert, StopContext* stop)
             close();
         });
         request->dialog = dialog;
+        dialog->PlaceOver(OwnerWindow());
         dialog->show();
     };
     {

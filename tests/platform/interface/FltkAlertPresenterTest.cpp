@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/fl_draw.H>
@@ -19,6 +20,8 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+// Last: the X11 headers it brings define names that other headers use.
+#include "WindowProperties.h"
 
 namespace
 {
@@ -403,4 +406,84 @@ TEST(FltkAlertPresenter, TheReturnGlyphLeavesTheDefaultLabelRoom)
     ASSERT_EQ(room.size(), labels.size());
     for (size_t i = 0; i < labels.size(); i++)
         EXPECT_GE(room[i], 2) << labels[i];
+}
+
+TEST(FltkAlertPresenter, AlertsOpenCentredOverTheirWindowWithAScrollBarOnlyWhenNeeded)
+{
+    UseOwnCommandLine();
+    AlertApp app;
+    ASSERT_TRUE(app.HasDisplay()) << "run the GUI tests under xvfb-run";
+    FltkAlertPresenter presenter;
+    ScopedAlertPresenter scope(&presenter);
+    StatusWindow* window = new StatusWindow;
+    window->ResizeTo(Scaled(500), Scaled(300));
+    window->MoveTo(Scaled(40), Scaled(60));
+    window->Show();
+
+    std::string huge;
+    for (int i = 0; i < 400; i++)
+        huge += "Line " + std::to_string(i) + " of a very long notice.\n";
+    struct Case {
+        std::string text;
+        bool scrolls;
+    };
+    const std::vector<Case> cases = {
+        {"Installation successfully completed.", false},
+        {"Undo the changes made so far?\nWhat was placed goes again.", false},
+        {"Installation completed, but these items could not be installed:\n\tTool\n\tDocs", false},
+        {"The installation folder could not be shown. It is:\n\n/home/someone/Applications/Example "
+         "with a rather long name that wraps",
+         false},
+        {huge, true},
+    };
+    struct Seen {
+        bool scrollBar = false;
+        int dx = 0, dy = 0;
+        bool transient = false;
+    };
+    std::vector<Seen> seen;
+    std::thread worker;
+    std::unique_ptr<guitest::Repeat> watcher;
+    app.onReady = [&] {
+        worker = std::thread([&] {
+            for (const Case& c : cases)
+                BAlert("Notice", c.text.c_str(), "OK").Go();
+            app.PostMessage(B_QUIT_REQUESTED);
+        });
+        watcher = std::make_unique<guitest::Repeat>([&] {
+            Fl_Window* dialog = guitest::FindWindow("Notice");
+            if (dialog == nullptr || !guitest::IsShownOnScreen(dialog))
+                return false;
+            Fl::flush();
+            Seen look;
+            Fl_Text_Display* text = TextOf(dialog);
+            for (int i = 0; text != nullptr && i < text->children(); i++) {
+                auto* bar = dynamic_cast<Fl_Scrollbar*>(text->child(i));
+                if (bar != nullptr && bar->type() == FL_VERTICAL && bar->visible())
+                    look.scrollBar = true;
+            }
+            Fl_Window* main = window->FlWindow();
+            look.dx = (dialog->x() + dialog->w() / 2) - (main->x() + main->w() / 2);
+            look.dy = (dialog->y() + dialog->h() / 2) - (main->y() + main->h() / 2);
+            look.transient = guitest::TransientFor(dialog) == fl_xid(main);
+            seen.push_back(look);
+            Fl_Button* ok = guitest::FindButton(dialog, "OK");
+            if (ok != nullptr)
+                ok->do_callback();
+            return seen.size() == cases.size();
+        });
+    };
+    app.Run();
+    worker.join();
+    watcher.reset();
+    ASSERT_EQ(seen.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); i++) {
+        SCOPED_TRACE(cases[i].text.substr(0, 40));
+        EXPECT_EQ(seen[i].scrollBar, cases[i].scrolls);
+        EXPECT_TRUE(seen[i].transient);
+        if (!cases[i].scrolls) {
+            EXPECT_LE(std::abs(seen[i].dx), 2);
+            EXPECT_LE(std::abs(seen[i].dy), 2);
+        }
+    }
 }
