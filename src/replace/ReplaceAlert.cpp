@@ -267,16 +267,20 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
                             buttonFont.StringWidth(fState->buttons[1].c_str())) +
                    24;
     widest = std::max(widest, 75.0f);
-    float right = kWidth - 11;
-    for (int32 i = 1; i >= 0; i--) {
-        auto* button = new BButton(BRect(right - widest, buttonTop, right, buttonTop + 24),
+    // Made left to right, so that Tab walks them in reading order.
+    float left = kWidth - 11 - 2 * widest - 9;
+    for (int32 i = 0; i <= 1; i++) {
+        auto* button = new BButton(BRect(left, buttonTop, left + widest, buttonTop + 24),
                                    i == 1 ? "replace" : "dont_replace", fState->buttons[i].c_str(),
                                    new BMessage(pressed[i]));
         background->AddChild(button);
         if (i == 1)
             button->MakeDefault(true);
-        right -= widest + 9;
+        left += widest + 9;
     }
+    // Titled as the program's other windows; tests and help find it by its name.
+    SetTitle(ProgramTitle().c_str());
+    SetName("ReplaceAlert");
 }
 
 // The window shows centred on the screen, clear of the installer's main button.

@@ -2,6 +2,8 @@
 
 #include "AppDefs.h"
 #include "Application.h"
+#include "Path.h"
+#include "ProcessFacts.h"
 #include "Screen.h"
 #include "View.h"
 
@@ -92,4 +94,15 @@ void LibWindow::DispatchMessage(BMessage* message, BHandler* handler)
             be_app->PostMessage(HelpRequest(view));
     }
     BWindow::DispatchMessage(message, handler);
+}
+
+std::string LibWindow::ProgramTitle(const char* path)
+{
+    std::string file = path != nullptr ? path : "";
+    if (file.empty() && GetExecutablePath(&file) != B_OK)
+        return "Velquor";
+    BPath entry(file.c_str());
+    if (entry.InitCheck() != B_OK || entry.Leaf() == nullptr || *entry.Leaf() == '\0')
+        return "Velquor";
+    return entry.Leaf();
 }

@@ -6,6 +6,8 @@
 
 #include "Window.h"
 
+#include <string>
+
 constexpr uint32 kHelpRequestMessage = FourCC("help");
 
 class BView;
@@ -44,4 +46,8 @@ public:
 
     // The 'help' request for the view (as Shift-F1 over it posts).
     BMessage HelpRequest(BView* view);
+
+    // The title the program's windows carry: the leaf name of the program's file at path
+    // (null: the running program), or "Velquor" when it cannot be found.
+    static std::string ProgramTitle(const char* path = nullptr);
 };

@@ -37,15 +37,7 @@ constexpr const char* kLicenseInstruction = "Read license and select Agree butto
 
 std::string InstallerTitle(const char* path)
 {
-    std::string file = path != nullptr ? path : "";
-    if (file.empty()) {
-        if (GetExecutablePath(&file) != B_OK)
-            return "Velquor";
-    }
-    BPath entry(file.c_str());
-    if (entry.InitCheck() != B_OK || entry.Leaf() == nullptr || *entry.Leaf() == '\0')
-        return "Velquor";
-    return entry.Leaf();
+    return LibWindow::ProgramTitle(path);
 }
 
 InstallerWin::InstallerWin(const char* executablePath)

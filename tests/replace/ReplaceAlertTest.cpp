@@ -1,6 +1,7 @@
 // The replace dialog: its texts and facts, and the dialog on screen asked from a worker.
 
 #include "ReplaceAlert.h"
+#include "LibWindow.h"
 #include "GuiEvents.h"
 #include "GuiPump.h"
 
@@ -39,7 +40,7 @@ using namespace guitest;
 BWindow* Dialog()
 {
     for (BWindow* window : BWindow::Windows()) {
-        if (!window->IsQuitting() && std::string(window->Title()) == "ReplaceAlert")
+        if (!window->IsQuitting() && std::string(window->Name()) == "ReplaceAlert")
             return window;
     }
     return nullptr;
@@ -231,6 +232,15 @@ TEST_F(ReplaceAlertTest, TheApplyToAllBoxTicksByClickOnBoxOrLabelAndBySpace)
     PressKey(dialog, ' ', " ");
     guitest::Settle();
     EXPECT_EQ(box->Value(), B_CONTROL_ON);
+    // From the box Tab walks the buttons left to right; the title is the program's.
+    std::vector<std::string> walked;
+    for (int i = 0; i < 2; i++) {
+        PressKey(dialog, FL_Tab, "\t");
+        BView* focus = dialog->CurrentFocus();
+        walked.push_back(focus != nullptr ? focus->Name() : "<none>");
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"dont_replace", "replace"}));
+    EXPECT_EQ(std::string(dialog->Title()), LibWindow::ProgramTitle());
 
     ClickView(dialog->FindView("replace"));
     ASSERT_TRUE(Pump([&] { return asker.fDone.load(); }));

@@ -103,7 +103,9 @@ private:
 BWindow* FindWindowTitled(const char* title)
 {
     for (BWindow* window : BWindow::Windows()) {
-        if (!window->IsQuitting() && std::string(window->Title()) == title)
+        // A dialog is found by its title or by its own name.
+        if (!window->IsQuitting() &&
+            (std::string(window->Title()) == title || std::string(window->Name()) == title))
             return window;
     }
     return nullptr;
