@@ -57,6 +57,8 @@ HelpWindow::HelpWindow(char const* baseName, HelpManager* manager)
     background->AddChild(
         new BScrollView("help_scroll", fPane, B_FOLLOW_ALL_SIDES, 0, false, true, B_FANCY_BORDER));
 
+    // Never narrower or lower than it opens: the text would break a word a line.
+    SetSizeLimits(bounds.Width(), 32768, bounds.Height(), 32768);
     ReadInContents(baseName);
 }
 

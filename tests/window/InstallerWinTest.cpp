@@ -1592,3 +1592,74 @@ TEST_F(FreshHome, StopThenKeepOrUndo)
         Settle();
     }
 }
+
+TEST_F(FreshHome, TheFolderChooserIsReachedNamedAndAnsweredFromTheKeyboard)
+{
+    InstallerWin* window = OpenWithDefaults();
+    PressKey(window, FL_Enter, "\r"); // Agree
+    Settle();
+    auto* folder = ViewOf<LibPictureButton>(window, "folder");
+    for (int i = 0; i < 8 && !folder->HasFocus(); i++)
+        PressKey(window, FL_Tab, "\t");
+    ASSERT_TRUE(folder->HasFocus());
+    // The focus is drawn around the button.
+    rgb_color mark = ui_color(B_KEYBOARD_NAVIGATION_COLOR);
+    Fl_Widget* widget = folder->Widget();
+    EXPECT_GT(CountPixels(window, widget->x(), widget->y(), widget->w(), 1, mark.red, mark.green,
+                          mark.blue),
+              widget->w() / 2);
+
+    LibFilePanel* panel = window->FilePanel();
+    for (const char* key : {" ", "\r"}) {
+        SCOPED_TRACE(key[0] == ' ' ? "Space" : "Return");
+        panel->Hide();
+        Settle();
+        PressKey(window, key[0] == ' ' ? ' ' : FL_Enter, key);
+        Settle();
+        ASSERT_TRUE(panel->IsShowing());
+    }
+    Fl_Window* chooser = panel->Window();
+    EXPECT_EQ(guitest::TransientFor(chooser), fl_xid(window->FlWindow()));
+
+    Fl_Input* field = nullptr;
+    Fl_Button* create = nullptr;
+    for (int i = 0; i < chooser->children(); i++) {
+        if (auto* input = dynamic_cast<Fl_Input*>(chooser->child(i)))
+            field = input;
+        auto* button = dynamic_cast<Fl_Button*>(chooser->child(i));
+        if (button != nullptr && button->label() != nullptr &&
+            std::string(button->label()) == "New Folder")
+            create = button;
+    }
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(create, nullptr);
+    auto type = [&](const std::string& text) {
+        for (char c : text) {
+            char one[2] = {c, 0};
+            PressKey(chooser, c, one);
+        }
+        PressKey(chooser, FL_Enter, "\r");
+        Settle();
+    };
+    // A typed folder that does not exist is said so; the chooser stays where it was.
+    std::string shown = panel->PanelPath();
+    fAlerts.Clear();
+    field->take_focus();
+    field->value("");
+    type(scratch::Home() + "/No such folder");
+    ASSERT_EQ(fAlerts.CountAlerts(), 1);
+    EXPECT_EQ(fAlerts.LastAlert().text,
+              "The folder '" + scratch::Home() + "/No such folder' does not exist.");
+    EXPECT_EQ(panel->PanelPath(), shown);
+
+    // New Folder offers the new folder's name in the field: typing over it names it.
+    create->do_callback();
+    Settle();
+    ASSERT_EQ(Fl::focus(), field);
+    type("Tools");
+    EXPECT_TRUE(fs::is_directory(fs::path(shown) / "Tools"));
+    EXPECT_FALSE(fs::exists(fs::path(shown) / "New Folder"));
+    PressKey(chooser, FL_Escape);
+    Settle();
+    fs::remove_all(fs::path(shown) / "Tools");
+}

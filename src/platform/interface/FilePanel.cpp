@@ -73,6 +73,8 @@ BFilePanel::BFilePanel(file_panel_mode, BMessenger* target, const entry_ref* dir
     fWidgets->list->textsize(ScaledFontSize(12));
     fWidgets->list->callback(
         [](Fl_Widget*, void* data) {
+            // Another entry chosen: typing no longer names the folder just made.
+            static_cast<BFilePanel*>(data)->fMadeFolder.clear();
             if (Fl::event_clicks() > 0 && Fl::event() == FL_RELEASE) {
                 Fl::event_clicks(0);
                 static_cast<BFilePanel*>(data)->EnterSelected();
@@ -98,6 +100,8 @@ BFilePanel::BFilePanel(file_panel_mode, BMessenger* target, const entry_ref* dir
     window->size_range(Scaled(380), Scaled(200));
     window->end();
     window->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Hide(); }, this);
+    // It stays above the window it was opened over, and belongs to it.
+    window->set_non_modal();
     Fl_Group::current(current);
     if (directory != nullptr)
         SetPanelDirectory(directory);
@@ -126,6 +130,9 @@ void BFilePanel::Show()
         window->position(std::clamp(x, sx, std::max(sx, sx + sw - window->w())),
                          std::clamp(y, sy, std::max(sy, sy + sh - window->h())));
     }
+    // The toolkit makes the chooser transient for its first window when it shows.
+    if (fOver != nullptr && fOver->shown() && !window->shown())
+        Fl::first_window(fOver);
     window->show();
 }
 
@@ -158,8 +165,19 @@ void BFilePanel::CreateFolderOrSayWhy()
 {
     std::string folder = fFolder;
     status_t status = CreateFolder();
-    if (status == B_OK)
+    if (status == B_OK) {
+        // The field offers the new folder's name to be typed over: Return renames it.
+        int32 line = fWidgets->list->value();
+        if (line > 0 && size_t(line) <= fNames.size()) {
+            fMadeFolder = (fFolder == "/" ? "/" : fFolder + "/") + fNames[size_t(line) - 1];
+            Fl_Input* field = fWidgets->path;
+            field->value(fMadeFolder.c_str());
+            int end = int(fMadeFolder.size());
+            field->take_focus();
+            field->position(end, end - int(fNames[size_t(line) - 1].size()));
+        }
         return;
+    }
     std::string text =
         "A new folder could not be made in '" + folder + "': " + StatusText(status) + ".";
     BAlert("New Folder", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT)
@@ -222,8 +240,37 @@ void BFilePanel::GoToTyped(const char* text)
     // program's working folder.
     if (path[0] != '/' && !fFolder.empty())
         path = (fFolder == "/" ? "/" : fFolder + "/") + path;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    std::string made;
+    made.swap(fMadeFolder);
+    size_t slash = path.find_last_of('/');
+    std::string parent = slash == 0 ? "/" : path.substr(0, slash);
+    if (!made.empty() && path != made && parent == fFolder && !BEntry(path.c_str(), false).Exists() &&
+        BEntry(made.c_str(), false).IsDirectory()) {
+        // The folder just made, named as typed.
+        status_t status = BEntry(made.c_str(), false).Rename(path.c_str());
+        Refresh();
+        if (status == B_OK) {
+            SelectEntry(path.substr(slash + 1).c_str());
+            return;
+        }
+        std::string why = "The new folder could not be named '" + path.substr(slash + 1) +
+                          "': " + StatusText(status) + ".";
+        BAlert("New Folder", why.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT)
+            .Go();
+        return;
+    }
+    if (!BEntry(path.c_str(), true).IsDirectory()) {
+        // Said, not silently undone: the field shows the folder shown again.
+        std::string why = BEntry(path.c_str(), false).Exists()
+                              ? "'" + path + "' is not a folder."
+                              : "The folder '" + path + "' does not exist.";
+        fWidgets->path->value(fFolder.c_str());
+        BAlert("Open", why.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT).Go();
+        return;
+    }
     SetPanelDirectory(path.c_str());
-    // Refused (not a folder): the field shows the folder shown again.
     fWidgets->path->value(fFolder.c_str());
 }
 

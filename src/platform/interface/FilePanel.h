@@ -4,8 +4,10 @@
 // folder shown) to its target. "Cancel" and the close box hide it. The panel does not
 // hide itself after sending unless asked to, so a refused choice can be made again.
 // Hidden dot-entries are not listed. The folder's path may be typed (a relative one from
-// the folder shown); "New Folder" makes a folder in the one shown, and says why in an
-// alert when it cannot; the window may be resized. An entry or folder that has gone
+// the folder shown; one that is no folder is said so); "New Folder" makes a folder in
+// the one shown and offers its name in the path field to be typed over (Return renames
+// it), and says why in an alert when it cannot; the window may be resized and stays above
+// (transient for) the window it is shown over. An entry or folder that has gone
 // since it was listed is never sent: the panel shows what is there now instead (the
 // nearest folder left when the one shown has gone). Main thread.
 #pragma once
@@ -106,4 +108,6 @@ private:
     std::vector<entry_ref> fChosen;
     size_t fCursor = 0;
     Fl_Window* fOver = nullptr;
+    // The folder "New Folder" just made, whose name the path field offers to change.
+    std::string fMadeFolder;
 };

@@ -73,3 +73,12 @@ void BPictureButton::MouseMoved(BPoint where, uint32, const BMessage*)
         Invalidate();
     }
 }
+
+void BPictureButton::KeyDown(const char* bytes, int32 numBytes)
+{
+    if (!IsEnabled() || numBytes != 1 || (bytes[0] != ' ' && bytes[0] != '\r' && bytes[0] != '\n'))
+        return BControl::KeyDown(bytes, numBytes);
+    if (fBehavior == B_TWO_STATE_BUTTON)
+        SetValue(Value() == B_CONTROL_ON ? B_CONTROL_OFF : B_CONTROL_ON);
+    Invoke();
+}

@@ -1,6 +1,7 @@
 // BPictureButton: a button drawn with pictures: the off picture normally, the on picture
 // while pressed, the disabled-off picture while disabled (the off picture, dimmed, when
-// none was given). A one-state button posts its message when released over itself.
+// none was given), and a focus mark while it holds the keyboard focus. A one-state
+// button posts its message when released over itself, or on Space or Return.
 // Main thread.
 #pragma once
 
@@ -38,6 +39,8 @@ public:
     void MouseDown(BPoint where) override;
     void MouseUp(BPoint where) override;
     void MouseMoved(BPoint where, uint32 transit, const BMessage* dragged) override;
+    // Space and Return press the focused button as a click does.
+    void KeyDown(const char* bytes, int32 numBytes) override;
 
 private:
     std::unique_ptr<BPicture> fOff, fOn, fDisabledOff;

@@ -76,7 +76,11 @@ public:
             return 1;
         case FL_FOCUS:
         case FL_UNFOCUS:
-            return (fView->Flags() & B_NAVIGABLE) ? 1 : used;
+            if (!(fView->Flags() & B_NAVIGABLE))
+                return used;
+            // The view draws its focus mark, or takes it away.
+            redraw();
+            return 1;
         case FL_KEYBOARD:
             // Tab moves the focus on (the window walks its controls).
             if (!used && Fl::focus() == this && Fl::event_key() != FL_Tab) {

@@ -550,6 +550,15 @@ void BWindow::ResizeTo(float width, float height)
     });
 }
 
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
+    OnMainThread([this, minWidth, maxWidth, minHeight, maxHeight] {
+        auto span = [](float units) { return units >= 32768 ? 0 : ScaledSpan(0, units + 1); };
+        fWindow->size_range(std::max(1, span(minWidth)), std::max(1, span(minHeight)),
+                            span(maxWidth), span(maxHeight));
+    });
+}
+
 void BWindow::CenterOnScreen()
 {
     OnMainThread([this] {

@@ -65,6 +65,9 @@ public:
     void MoveBy(float dx, float dy);
     void ResizeTo(float width, float height);
     void CenterOnScreen();
+    // The sizes (layout units) the user may give the window by its frame; a maximum of
+    // 32768 or more sets no bound.
+    void SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight);
 
     const char* Title() const { return fTitle.c_str(); }
     void SetTitle(const char* title);
