@@ -144,6 +144,10 @@ TEST(HelpWindow, TheUserMayResizeItAndThePaneFollows)
     unsigned long functions = guitest::WindowFunctions(shown);
     EXPECT_TRUE(functions & guitest::kWmResize);
     EXPECT_FALSE(functions & guitest::kWmMaximize);
+    // It never shrinks below the size it opens at, where the text reads well.
+    std::pair<int, int> minimum = guitest::WindowMinimumSize(shown);
+    EXPECT_GE(minimum.first, shown->w());
+    EXPECT_GE(minimum.second, shown->h());
 
     BRect pane = window->FindView("help_scroll")->Frame();
     BRect contents = window->FindView("content_scroll")->Frame();

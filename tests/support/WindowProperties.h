@@ -97,6 +97,17 @@ inline bool WindowSizeMayChange(Fl_Window* window)
     return hints.min_width != hints.max_width || hints.min_height != hints.max_height;
 }
 
+// The smallest size the manager may give the window (0 x 0 when it is not said).
+inline std::pair<int, int> WindowMinimumSize(Fl_Window* window)
+{
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(fl_display, fl_xid(window), &hints, &supplied) == 0 ||
+        !(hints.flags & PMinSize))
+        return {0, 0};
+    return {hints.min_width, hints.min_height};
+}
+
 // The window the window is transient for (WM_TRANSIENT_FOR), 0 when none.
 inline unsigned long TransientFor(Fl_Window* window)
 {
