@@ -288,6 +288,8 @@ private:
     std::string fInstallationId;
     std::vector<std::string> fRunNotes;
     std::atomic<bool> fFinished{false};
+    // Entries placed that the package marked not removable, for the deinstaller's records.
+    std::vector<std::string> fNotRemovable;
     // The default folder (and its parents) the run made for its destination, deepest first.
     std::vector<std::string> fMadeDestination;
 };

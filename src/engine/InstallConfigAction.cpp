@@ -53,6 +53,7 @@ void InstallConfig::ResetRun()
     fSaved.clear();
     fCreated.clear();
     fMadeDestination.clear();
+    fNotRemovable.clear();
     fDeinstallerPath.clear();
     fRestartRequested = false;
     fStoppedByRequirements = false;

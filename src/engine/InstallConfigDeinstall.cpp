@@ -170,6 +170,8 @@ void InstallConfig::FinishDeinstaller()
     message.AddString(config::kRecordTag, DeinstallTag());
     for (const std::string& folder : fCreated)
         message.AddString(config::kRecordCreated, folder.c_str());
+    for (const std::string& kept : fNotRemovable)
+        message.AddString(config::kRecordNotRemovable, kept.c_str());
     if (!StoreConfiguration(fDeinstallerPath.c_str(), message)) {
         fprintf(stderr, "InstallConfig::FinishDeinstaller: could not configure %s\n",
                 fDeinstallerPath.c_str());

@@ -154,7 +154,9 @@ bool InstallConfig::TagItem(const InstallRun& run, const BMessage& meta, const s
     bool deinstallable = meta.GetString(config::kDeinstallable) == config::kTrue;
     if (deinstallable)
         AddDeinstallTag(placed.c_str(), run.tag.c_str());
-    else
+    else {
         Log("\t\t\tThis file will not be removed by the de-installer\n");
+        fNotRemovable.push_back(placed);
+    }
     return deinstallable;
 }

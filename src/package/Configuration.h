@@ -134,6 +134,8 @@ constexpr const char* kRecordInstalled = "VQC:installed";
 constexpr const char* kRecordSaved = "VQC:saved";
 constexpr const char* kRecordSavedFrom = "VQC:saved_from";
 constexpr const char* kRecordCreated = "VQC:created";
+// Entries placed that the package marked not removable: the deinstaller keeps them.
+constexpr const char* kRecordNotRemovable = "VQC:not_removable";
 constexpr const char* kRecordInstallFolder = "VQC:install_folder";
 constexpr const char* kRecordTag = "VQC:tag";
 // Set by an installation on an item it could not extract or place; such an item is never

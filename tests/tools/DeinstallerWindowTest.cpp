@@ -297,6 +297,46 @@ TEST_F(DeinstallerWindowTest, LinesShowInOrderShortenedInTheMiddleToFitTheList)
     EXPECT_LE(list->StringWidth(shown[1].c_str()), list->Bounds().Width());
 }
 
+TEST_F(DeinstallerWindowTest, KeptRowsGiveTheirReasonAndNeverLookAlike)
+{
+    // Marked not removable by the package; a placed folder that holds a file of the user's;
+    // a saved entry whose place is taken again.
+    scratch::WriteFile(fDest / "Settings.conf", "kept");
+    fMessage.AddString("VQC:installed", fDest / "Settings.conf");
+    fMessage.AddString(config::kRecordNotRemovable, fDest / "Settings.conf");
+    scratch::WriteFile(fDest / "Docs/notes of mine.txt", "the user's");
+    scratch::WriteFile(fDest / "Settings", "new settings");
+    Open();
+    std::vector<std::string> kept;
+    for (const std::string& line : Lines()) {
+        if (line.rfind("Keep ", 0) == 0)
+            kept.push_back(line);
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{
+                        "Keep " + fDest / "Changed" + " (changed since installation)",
+                        "Keep " + fDest / "Docs" + " (holds other files)",
+                        "Keep " + fDest / "Saved Files/Settings" + " (original place taken)",
+                        "Keep " + fDest / "Settings.conf" + " (not removable)",
+                    }));
+
+    // Long rows that differ only deep inside keep their file names whole and stay apart.
+    std::string folders = "/" + std::string(60, 'a') + "/" + std::string(60, 'b') + "/";
+    std::vector<std::string> rows = {
+        "Keep " + folders + "one/Settings.conf (not removable)",
+        "Keep " + folders + "two/Settings.conf (not removable)",
+    };
+    fWindow->ShowLines(rows);
+    Settle();
+    std::vector<std::string> shown = ShownLines();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(shown[0], shown[1]);
+    for (const std::string& line : shown) {
+        EXPECT_NE(line.find("/Settings.conf (not removable)"), std::string::npos) << line;
+        EXPECT_NE(line.find("\xE2\x80\xA6"), std::string::npos) << line;
+    }
+}
+
 TEST_F(DeinstallerWindowTest, Screenshot)
 {
     if (!guitest::TakingScreenshots())

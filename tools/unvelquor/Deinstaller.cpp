@@ -531,3 +531,40 @@ std::vector<std::string> Deinstaller::RemoveSummary(size_t width) const
     std::sort(lines.begin(), lines.end());
     return lines;
 }
+
+std::string Deinstaller::KeepReason(const std::string& path) const
+{
+    const char* kept = nullptr;
+    for (int32 index = 0;
+         fConfiguration.FindString(config::kRecordNotRemovable, index, &kept) == B_OK; index++) {
+        std::string entry = kept;
+        if (path == entry || path.compare(0, entry.size() + 1, entry + "/") == 0)
+            return "not removable";
+    }
+    const char* saved = nullptr;
+    for (int32 index = 0; fConfiguration.FindString(config::kRecordSaved, index, &saved) == B_OK;
+         index++) {
+        if (path == saved)
+            return "original place taken";
+    }
+    for (const Restore& restore : fJournalRestores) {
+        if (restore.saved == path)
+            return "original place taken";
+    }
+    if (_HasTag(path))
+        return "holds other files";
+    return "changed since installation";
+}
+
+std::string Deinstaller::ShownPath(const std::string& path) const
+{
+    if (!fInstallFolder.empty() &&
+        path.compare(0, fInstallFolder.size() + 1, fInstallFolder + "/") == 0)
+        return path.substr(fInstallFolder.size() + 1);
+    std::string home = Environment::Value("HOME");
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    if (home.size() > 1 && path.compare(0, home.size() + 1, home + "/") == 0)
+        return "~" + path.substr(home.size());
+    return path;
+}

@@ -41,6 +41,14 @@ public:
     // text cut to at most width bytes by taking out its middle (on character
     // boundaries) for "...".
     static std::string MiddleEllipsis(const std::string& text, size_t width);
+    // Why the plan keeps the entry at path (one of KeepList): "not removable" (the
+    // package marked it so), "original place taken" (a saved entry whose place holds
+    // another), "holds other files" (a folder with entries that stay) or "changed since
+    // installation" (it no longer carries the installation's tag).
+    std::string KeepReason(const std::string& path) const;
+    // The path as people read it: relative to the installation folder when inside it,
+    // else with the home folder as "~".
+    std::string ShownPath(const std::string& path) const;
     // "remove <path>", "keep <path>" and "restore <saved> -> <original>" lines.
     void PrintPlan(FILE* out) const;
 

@@ -18,6 +18,7 @@
 #include "StringView.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace
@@ -99,13 +100,7 @@ void DeinstallerWindow::_FillList()
 {
     // Entries inside the installation folder are named from there, so that the parts
     // that tell them apart fit the list.
-    std::string folder = fDeinstaller.Configuration().GetString(config::kRecordInstallFolder);
-    auto shown = [&folder](const std::string& path) {
-        if (!folder.empty() && path.size() > folder.size() + 1 &&
-            path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/')
-            return path.substr(folder.size() + 1);
-        return path;
-    };
+    auto shown = [this](const std::string& path) { return fDeinstaller.ShownPath(path); };
     // Each kind of line in name order, so that an entry is found where the eye looks.
     std::vector<std::string> removed, kept, restored, lines;
     // What goes: one line per top-level entry with a count of what is inside; the list
@@ -113,7 +108,7 @@ void DeinstallerWindow::_FillList()
     for (const std::string& line : fDeinstaller.RemoveSummary(std::string::npos / 2))
         removed.push_back("Remove " + line);
     for (const std::string& path : fDeinstaller.KeepList())
-        kept.push_back("Keep " + shown(path) + " (changed since installation)");
+        kept.push_back("Keep " + shown(path) + " (" + fDeinstaller.KeepReason(path) + ")");
     for (const Deinstaller::Restore& restore : fDeinstaller.RestoreList())
         restored.push_back("Restore " + shown(restore.saved) + " -> " + restore.original);
     for (std::vector<std::string>* group : {&removed, &kept, &restored}) {
@@ -135,9 +130,40 @@ void DeinstallerWindow::ShowLines(const std::vector<std::string>& lines)
         delete fList->RemoveItem(int32(0));
     // The list's width less the items' margin.
     float room = fList->Bounds().Width() - 8;
+    const BFont& font = fList->Font();
+    // A line that does not fit loses the middle of its folders; the file name and what
+    // follows it stay whole.
+    auto fit = [&font, room](const std::string& line, uint32 mode) {
+        if (font.StringWidth(line.c_str()) <= room)
+            return line;
+        size_t end = line.rfind(" (");
+        if (end == std::string::npos || line.back() != ')')
+            end = line.size();
+        size_t slash = line.rfind('/', end == 0 ? 0 : end - 1);
+        if (slash == std::string::npos)
+            return font.TruncateString(line, B_TRUNCATE_MIDDLE, room);
+        std::string tail = line.substr(slash);
+        float left = room - font.StringWidth(tail.c_str());
+        if (left < font.StringWidth("Keep \xE2\x80\xA6"))
+            return font.TruncateString(line, B_TRUNCATE_MIDDLE, room);
+        return font.TruncateString(line.substr(0, slash), mode, left) + tail;
+    };
+    std::vector<std::string> fitted;
     for (const std::string& line : lines)
-        fList->AddItem(
-            new BStringItem(fList->Font().TruncateString(line, B_TRUNCATE_MIDDLE, room).c_str()));
+        fitted.push_back(fit(line, B_TRUNCATE_MIDDLE));
+    // Two different lines never look the same: such lines keep the end of their folders
+    // instead, and are shown whole when that is not enough.
+    for (bool whole : {false, true}) {
+        std::map<std::string, int> count;
+        for (const std::string& line : fitted)
+            count[line]++;
+        for (size_t i = 0; i < lines.size(); i++) {
+            if (count[fitted[i]] > 1)
+                fitted[i] = whole ? lines[i] : fit(lines[i], B_TRUNCATE_BEGINNING);
+        }
+    }
+    for (const std::string& line : fitted)
+        fList->AddItem(new BStringItem(line.c_str()));
 }
 
 void DeinstallerWindow::MessageReceived(BMessage* message)
