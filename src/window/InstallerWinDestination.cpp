@@ -3,6 +3,7 @@
 #include "InstallerWin.h"
 
 #include "Alert.h"
+#include "Box.h"
 #include "Configuration.h"
 #include "Entry.h"
 #include "FindDirectory.h"
@@ -95,7 +96,12 @@ void InstallerWin::SetDestinationPath()
     LibConvertBytes(long(free > 0 ? free : 0), text, 1);
     Lock();
     fDestination->SetTruncatedText(path.c_str(), B_TRUNCATE_BEGINNING);
-    fVolumeSize->SetText(text.String());
+    if (text != fVolumeSize->Text()) {
+        fVolumeSize->SetText(text.String());
+        // The figure has no background of its own (it shares its row with the disk menu):
+        // the box is drawn again under it, so that a longer figure before leaves nothing.
+        fInstallBox->Invalidate();
+    }
     Unlock();
 }
 

@@ -1131,6 +1131,24 @@ int CountPixels(BWindow* window, int x, int y, int w, int h, uchar red, uchar gr
     return count;
 }
 
+// How many pixels of the window's area are dark (text drawn smoothly is never quite black).
+int CountDarkPixels(BWindow* window, int x, int y, int w, int h)
+{
+    for (int tries = 0;
+         tries < 200 && (!guitest::IsShownOnScreen(window->FlWindow()) || Fl::damage()); tries++)
+        Settle();
+    Fl::flush();
+    window->FlWindow()->make_current();
+    uchar* pixels = fl_read_image(nullptr, x, y, w, h);
+    int count = 0;
+    for (int i = 0; pixels != nullptr && i < w * h; i++) {
+        if (pixels[i * 3] < 128 && pixels[i * 3 + 1] < 128 && pixels[i * 3 + 2] < 128)
+            count++;
+    }
+    delete[] pixels;
+    return count;
+}
+
 } // namespace
 
 TEST_F(InstallerWindow, AMountNoticeLeavesTheHiddenDiskMenuHidden)
@@ -1662,4 +1680,28 @@ TEST_F(FreshHome, TheFolderChooserIsReachedNamedAndAnsweredFromTheKeyboard)
     PressKey(chooser, FL_Escape);
     Settle();
     fs::remove_all(fs::path(shown) / "Tools");
+}
+
+TEST_F(InstallerWindow, ANewFreeSpaceFigureLeavesNothingOfTheOldOne)
+{
+    InstallerWin* window = Open(Standard().Build());
+    UseDestination(window, fDestination.Path());
+    window->Show();
+    Click(window, "button"); // Agree
+    Settle();
+    auto* figure = ViewOf<BStringView>(window, "volume_size");
+    Fl_Widget* widget = figure->Widget();
+    // What lies left of the figure (the disk menu, the box) as drawn cleanly.
+    fl_font(widget->labelfont(), widget->labelsize());
+    int right = widget->x() + widget->w() - int(fl_width(figure->Text())) - Scaled(16);
+    int width = right - widget->x();
+    ASSERT_GT(width, 0);
+    int clean = CountDarkPixels(window, widget->x(), widget->y(), width, widget->h());
+    // A much longer figure, then the real one again, as after choosing another disk.
+    figure->SetText("888888888888888888888888 MB");
+    Settle();
+    ASSERT_GT(CountDarkPixels(window, widget->x(), widget->y(), width, widget->h()), clean);
+    window->SetDestinationPath();
+    Settle();
+    EXPECT_EQ(CountDarkPixels(window, widget->x(), widget->y(), width, widget->h()), clean);
 }
