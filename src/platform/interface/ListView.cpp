@@ -202,6 +202,15 @@ void BListView::Draw(BRect)
         }
         top = bottom;
     }
+    // In a list of several choices the keyboard's row is marked while the list has the
+    // focus: Space toggles that row.
+    if (fType == B_MULTIPLE_SELECTION_LIST && IsFocus() && fAnchor >= 0 && fAnchor < CountItems()) {
+        BRect frame = ItemFrame(fAnchor);
+        frame.OffsetBy(0, -visibleTop);
+        frame.InsetBy(1, 0);
+        SetHighColor(ui_color(B_KEYBOARD_NAVIGATION_COLOR));
+        StrokeRect(frame);
+    }
 }
 
 void BListView::SetReadOnly(bool readOnly)
@@ -286,7 +295,14 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
         next += step;
     if (next < 0 || next >= CountItems())
         return; // nothing enabled that way: the selection stays
-    Select(next, false);
+    // Ctrl moves the keyboard's row of a list of several choices without choosing, so
+    // that Space can add rows that are not next to each other.
+    if (fType == B_MULTIPLE_SELECTION_LIST && (Fl::event_state() & FL_CTRL) != 0) {
+        fAnchor = next;
+        Invalidate();
+    } else {
+        Select(next, false);
+    }
     BRect frame = ItemFrame(next);
     ScrollToShow(frame.top, frame.bottom + 1);
 }

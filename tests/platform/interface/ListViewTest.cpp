@@ -274,6 +274,13 @@ TEST(BListView, ArrowsMoveOnFromTheLastClickedRowOfAMultipleSelection)
     EXPECT_EQ(shown.Selection(), Indexes({2}));
     shown.Press(' ');
     EXPECT_EQ(shown.Selection(), Indexes({2, 4}));
+    // Ctrl with an arrow moves the keyboard's row without choosing: Space adds it.
+    shown.Press(FL_Up, FL_CTRL);
+    shown.Press(FL_Up, FL_CTRL);
+    shown.Press(FL_Up, FL_CTRL);
+    EXPECT_EQ(shown.Selection(), Indexes({2, 4}));
+    shown.Press(' ');
+    EXPECT_EQ(shown.Selection(), Indexes({1, 2, 4}));
 }
 
 TEST(BListView, ArrowKeysPassOverDisabledRows)
