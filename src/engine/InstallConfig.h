@@ -246,7 +246,11 @@ private:
     void MarkUnplaced(BMessage* instructions, int32 index, BMessage* item);
     // Before the installation folder is made anew: undoes a killed run found there, or
     // removes an earlier installation of the same product.
-    void SettleEarlierInstallation(const std::string& installFolder);
+    // Gives the entry at path, and everything below it, the run's id before it is placed:
+    // undoing removes only entries that carry it.
+    void MarkOwn(const std::string& path);
+    // False when an interrupted run could not be undone completely.
+    bool SettleEarlierInstallation(const std::string& installFolder);
     // EditScriptFile, journalled with a copy of the script as it was.
     void EditScript(const char* fileName, const char* tag, const char* contents);
     static std::string NewInstallationId();

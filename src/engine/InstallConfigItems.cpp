@@ -53,6 +53,9 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
     UpdateStatus("Installing %s...", leaf);
 
     std::string placed = InstallRun::Join(run->installFolder, leaf);
+    // Every entry unpacked carries the run's id before it is placed anywhere, so that
+    // undoing tells the run's entries from those the user adds among them.
+    int32 unpacking = fJournal.Note({"unpack", placed});
     if (!ExtractItem(index, leaf, placed)) {
         // Nothing arrived, so nothing is placed, linked, tagged or offered for launch.
         Log("\t\t\tUnable to extract %s\n", leaf);
@@ -60,10 +63,13 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
         MarkUnplaced(instructions, index, item);
         return;
     }
+    // A package's own desktop entry learns the installation folder before it is marked.
+    FillDesktopEntry(placed, run->installFolder);
+    MarkOwn(placed);
+    fJournal.Confirm(unpacking);
     StampDates(*item, placed);
     bool unplaced = !PlaceItem(run, meta, leaf, &placed);
 
-    FillDesktopEntry(placed, run->installFolder);
     item->ReplaceString(config::kFileName, placed.c_str());
     instructions->ReplaceMessage(config::kInstallFile, index, item);
     if (unplaced)
