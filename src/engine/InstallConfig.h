@@ -246,6 +246,10 @@ private:
     void MarkUnplaced(BMessage* instructions, int32 index, BMessage* item);
     // Before the installation folder is made anew: undoes a killed run found there, or
     // removes an earlier installation of the same product.
+    // The working name's prefix of an item being unpacked into the installation folder.
+    static constexpr const char* kUnpackingPrefix = ".velquor-unpacking-";
+    // Fills in and marks an unpacked item, then gives it its name; false when it cannot.
+    bool TakeUnpacked(const std::string& unpacked, const std::string& placed);
     // Gives the entry at path, and everything below it, the run's id before it is placed:
     // undoing removes only entries that carry it.
     void MarkOwn(const std::string& path);

@@ -422,6 +422,17 @@ void Deinstaller::_RemoveSection(const char* script, const std::string& tag)
 
 void Deinstaller::_RemoveSections()
 {
+    // A newer installation of the same product under the folder's old name wrote the
+    // same sections again, and its login hooks run them: they are its, not ours.
+    if (!fMovedFrom.empty()) {
+        InstallJournal::State newer = InstallJournal::Read(fMovedFrom);
+        if (newer.exists && newer.tag == fTag && newer.id != fInstallationId) {
+            printf("Left the login script sections of %s in place: the installation in \"%s\" "
+                   "uses them\n",
+                   ProductName().c_str(), fMovedFrom.c_str());
+            return;
+        }
+    }
     if (fConfiguration.GetBool(config::kEditBootscript))
         _RemoveSection(kBootScript, fConfiguration.GetString(config::kEditBootscriptTag));
     // The start-up folder's section serves every package that uses the folder, so it
