@@ -54,7 +54,7 @@ bool InstallConfig::SettleEarlierInstallation(const std::string& installFolder)
         // deinstaller would, restoring what it saved.
         UpdateStatus("Removing the earlier installation of %s...", product.c_str());
         fRunNotes.push_back("Removed the earlier installation of " + product + ".");
-        failures = InstallJournal::Undo(installFolder, InstallJournal::kRemoveInstallation);
+        failures = InstallJournal::Undo(installFolder, InstallJournal::kRemoveInstallation, &kept);
     }
     // The user's entries that were kept are named on the terminal and in the log.
     for (const std::string& note : kept) {

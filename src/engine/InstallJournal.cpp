@@ -493,13 +493,12 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
     } else if (!run && failures.empty()) {
         // As its deinstaller would: its tagged entries, its log, itself and its records
         // go, and the folder when nothing else is left in it.
+        // What the user put in the folder is kept in its "Saved Files", which the next
+        // installation there takes over.
         for (const std::string& child : Children(installFolder))
             RemoveTagged(child, tag);
-        for (const char* leaf : {kScriptCopies, "Log", deinstaller.c_str(), kFileName})
-            TreeOps::Remove(Join(installFolder, leaf));
-        std::string savedFiles = Join(installFolder, "Saved Files");
-        if (Children(savedFiles).empty())
-            TreeOps::Remove(savedFiles);
+        undo.ClearInstallFolder({kScriptCopies, "Log", deinstaller});
+        TreeOps::Remove(Join(installFolder, kFileName));
         if (Children(installFolder).empty())
             TreeOps::Remove(installFolder);
     }

@@ -1,5 +1,6 @@
 #include "Deinstaller.h"
 
+#include "AttributeStore.h"
 #include "BootHooks.h"
 #include "Configuration.h"
 #include "ConfigurationLoader.h"
@@ -119,8 +120,18 @@ status_t Deinstaller::Load(const char* executablePath)
             journal = InstallJournal::Read(own);
         std::string tag = loaded.GetString(config::kRecordTag);
         if (journal.exists && (tag.empty() || journal.tag == tag)) {
-            if (!recorded.empty() && recorded != own)
+            if (!recorded.empty() && recorded != own) {
                 fMovedFrom = recorded;
+                // The fallback store knows its nodes by their old paths: the nodes moved
+                // with the folder are known by their new ones.
+                for (const auto& record : AttributeStore::Under(recorded)) {
+                    std::string moved = own + record.path.substr(recorded.size());
+                    struct stat st;
+                    if (TreeOps::Stat(moved, &st) == B_OK && st.st_dev == record.device &&
+                        st.st_ino == record.inode)
+                        AttributeStore::Rename(st, record.path, moved);
+                }
+            }
             loaded.RemoveName(config::kRecordInstallFolder);
             loaded.AddString(config::kRecordInstallFolder, own);
         }
