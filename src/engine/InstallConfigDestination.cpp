@@ -4,11 +4,11 @@
 
 #include "Configuration.h"
 #include "InstallRun.h"
-#include "TreeOps.h"
 #include "InstallSelection.h"
 #include "LibAlert.h"
 #include "LibFile.h"
 #include "Path.h"
+#include "TreeOps.h"
 
 #include <string>
 
@@ -74,9 +74,8 @@ bool InstallConfig::MakeInstallationFolder(InstallRun* run)
                      names[0] == "Saved Files";
     if (plainName && !onlySaved && LibExists(installFolder.c_str()))
         LibTrash(BPath(installFolder.c_str()));
-    if (!plainName ||
-        (!onlySaved &&
-         run->destinationFolder.CreateDirectory(createdName.c_str(), nullptr) != B_OK)) {
+    if (!plainName || (!onlySaved && run->destinationFolder.CreateDirectory(createdName.c_str(),
+                                                                            nullptr) != B_OK)) {
         fLock.Unlock();
         LibError("Unable to create installation folder '%s'. Unable to install files.",
                  createdName.c_str());

@@ -78,11 +78,8 @@ class RunUndo
 public:
     RunUndo(const std::string& installFolder, const std::string& id,
             const struct timespec& lastWrite, std::vector<std::string>* kept)
-        : fInstallFolder(installFolder),
-          fSavedFiles(Join(installFolder, "Saved Files")),
-          fId(id),
-          fLastWrite(lastWrite),
-          fKept(kept)
+        : fInstallFolder(installFolder), fSavedFiles(Join(installFolder, "Saved Files")), fId(id),
+          fLastWrite(lastWrite), fKept(kept)
     {
     }
 
@@ -108,7 +105,8 @@ public:
             return;
         if (!free) {
             for (const std::string& entry : kept)
-                Note("Kept \"" + entry + "\": it was not placed by the installation or was "
+                Note("Kept \"" + entry +
+                     "\": it was not placed by the installation or was "
                      "changed since");
             return;
         }
@@ -190,9 +188,10 @@ private:
             Note("Kept \"" + entry + "\" in \"" + target +
                  "\": it was not placed by the installation or was changed since");
         else
-            Note("Kept \"" + entry + "\": it was not placed by the installation or was "
-                 "changed since (it could not be moved to \"" + fSavedFiles + "\": " +
-                 StatusText(status) + ")");
+            Note("Kept \"" + entry +
+                 "\": it was not placed by the installation or was "
+                 "changed since (it could not be moved to \"" +
+                 fSavedFiles + "\": " + StatusText(status) + ")");
     }
 
     std::string fInstallFolder;

@@ -290,10 +290,9 @@ void Deinstaller::Plan()
                 fKeep.push_back(*it);
             continue;
         }
-        bool emptied = std::all_of(fact.children.begin(), fact.children.end(),
-                                   [&removing](const std::string& child) {
-                                       return removing.count(child) != 0;
-                                   });
+        bool emptied = std::all_of(
+            fact.children.begin(), fact.children.end(),
+            [&removing](const std::string& child) { return removing.count(child) != 0; });
         if (emptied) {
             removing.insert(*it);
             fRemove.push_back(*it);
@@ -382,8 +381,7 @@ void Deinstaller::_RemovePlanned()
         bool tagged = visit.values[0] == fTag &&
                       (fInstallationId.empty() || visit.values[1] == fInstallationId);
         if (!same || !tagged)
-            fprintf(stderr, "Kept \"%s\": it changed since it was installed\n",
-                    visit.path.c_str());
+            fprintf(stderr, "Kept \"%s\": it changed since it was installed\n", visit.path.c_str());
         return same && tagged;
     };
     for (const std::string& path : fRemove) {

@@ -4,8 +4,8 @@
 // kept. One thread; a value owning its configuration and plan.
 #pragma once
 
-#include "Message.h"
 #include "HostTypes.h"
+#include "Message.h"
 #include "SupportDefs.h"
 
 #include <cstdio>

@@ -540,9 +540,8 @@ status_t ReadStringAt(int parent, const std::string& leaf, const struct stat& st
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
         int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
         FileDescriptor node;
-        status_t status = SystemCalls::OpenAt(parent, leaf.c_str(),
-                                              S_ISDIR(st.st_mode) ? flags | O_DIRECTORY : flags,
-                                              &node);
+        status_t status = SystemCalls::OpenAt(
+            parent, leaf.c_str(), S_ISDIR(st.st_mode) ? flags | O_DIRECTORY : flags, &node);
         if (status != B_OK)
             return status;
         std::vector<uint8> bytes;
