@@ -3,7 +3,6 @@
 #include "InstallerWin.h"
 #include "LibSetAppVersion.h"
 #include "LibWindow.h"
-#include "MimeType.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +13,8 @@ InstallApp::InstallApp(const char* executablePath) : BApplication(kInstallerSign
     // A read-only installer keeps its record as built; start-up goes on.
     LibSetAppVersion(InstallerVersion(), executablePath);
     fHelp.SetSignature(kInstallerSignature);
-    BMimeType(kInstallerDocumentType).SetPreferredApp(kInstallerSignature, B_OPEN);
+    // The installer's document type is not registered in the user's MIME database: an
+    // installer that only ran must leave nothing of itself in the home folder.
     fWindow = new InstallerWin(executablePath);
     fWindow->Run();
 }

@@ -250,7 +250,15 @@ private:
     void MarkUnplaced(BMessage* instructions, int32 index, BMessage* item);
     // Before the installation folder is made anew: undoes a killed run found there, or
     // removes an earlier installation of the same product.
-    void SettleEarlierInstallation(const std::string& installFolder);
+    // The working name's prefix of an item being unpacked into the installation folder.
+    static constexpr const char* kUnpackingPrefix = ".velquor-unpacking-";
+    // Fills in and marks an unpacked item, then gives it its name; false when it cannot.
+    bool TakeUnpacked(const std::string& unpacked, const std::string& placed);
+    // Gives the entry at path, and everything below it, the run's id before it is placed:
+    // undoing removes only entries that carry it.
+    void MarkOwn(const std::string& path);
+    // False when an interrupted run could not be undone completely.
+    bool SettleEarlierInstallation(const std::string& installFolder);
     // EditScriptFile, journalled with a copy of the script as it was.
     void EditScript(const char* fileName, const char* tag, const char* contents);
     static std::string NewInstallationId();

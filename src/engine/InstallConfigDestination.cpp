@@ -8,6 +8,7 @@
 #include "LibAlert.h"
 #include "LibFile.h"
 #include "Path.h"
+#include "TreeOps.h"
 
 #include <string>
 
@@ -58,12 +59,26 @@ bool InstallConfig::MakeInstallationFolder(InstallRun* run)
     const std::string& installFolder = run->installFolder;
     bool plainName = !createdName.empty() && createdName != "." && createdName != ".." &&
                      createdName.find('/') == std::string::npos;
-    if (plainName && LibExists(installFolder.c_str()))
-        SettleEarlierInstallation(installFolder);
-    if (plainName && LibExists(installFolder.c_str()))
+    if (plainName && LibExists(installFolder.c_str()) &&
+        !SettleEarlierInstallation(installFolder)) {
+        // What the earlier run changed is not all back: installing over it would bury
+        // the user's originals, so nothing is installed.
+        fLock.Unlock();
+        LibError("The interrupted installation in '%s' could not be undone completely (see "
+                 "above). Nothing was installed; move its remaining entries yourself or run "
+                 "the installer again.",
+                 installFolder.c_str());
+        return false;
+    }
+    // An undo that kept the user's entries leaves them in the folder's "Saved Files",
+    // which the new installation takes over.
+    std::vector<std::string> names;
+    bool onlySaved = TreeOps::List(installFolder, &names) == B_OK && names.size() == 1 &&
+                     names[0] == "Saved Files";
+    if (plainName && !onlySaved && LibExists(installFolder.c_str()))
         LibTrash(BPath(installFolder.c_str()));
-    if (!plainName ||
-        run->destinationFolder.CreateDirectory(createdName.c_str(), nullptr) != B_OK) {
+    if (!plainName || (!onlySaved && run->destinationFolder.CreateDirectory(createdName.c_str(),
+                                                                            nullptr) != B_OK)) {
         fLock.Unlock();
         LibError("Unable to create installation folder '%s'. Unable to install files.",
                  createdName.c_str());

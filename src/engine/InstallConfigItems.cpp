@@ -8,6 +8,7 @@
 #include "LibAppResource.h"
 #include "LibFile.h"
 #include "Node.h"
+#include "TreeOps.h"
 
 #include <cstdio>
 #include <cstring>
@@ -53,17 +54,24 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
     UpdateStatus("Installing %s...", leaf);
 
     std::string placed = InstallRun::Join(run->installFolder, leaf);
-    if (!ExtractItem(index, leaf, placed)) {
+    // Unpacked under a working name and given the run's id before it takes its name, so
+    // that undoing tells every entry of the run's from those the user adds among them.
+    std::string working = kUnpackingPrefix + std::to_string(index);
+    if (placed.size() >= 8 && placed.compare(placed.size() - 8, 8, ".desktop") == 0)
+        working += ".desktop";
+    std::string unpacked = InstallRun::Join(run->installFolder, working);
+    int32 unpacking = fJournal.Note({"unpack", unpacked});
+    if (!ExtractItem(index, leaf, unpacked) || !TakeUnpacked(unpacked, placed)) {
         // Nothing arrived, so nothing is placed, linked, tagged or offered for launch.
         Log("\t\t\tUnable to extract %s\n", leaf);
         NoteFailure(*leaf != '\0' ? leaf : fileName);
         MarkUnplaced(instructions, index, item);
         return;
     }
+    fJournal.Confirm(unpacking);
     StampDates(*item, placed);
     bool unplaced = !PlaceItem(run, meta, leaf, &placed);
 
-    FillDesktopEntry(placed, run->installFolder);
     item->ReplaceString(config::kFileName, placed.c_str());
     instructions->ReplaceMessage(config::kInstallFile, index, item);
     if (unplaced)
@@ -84,6 +92,19 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
                      deinstallable,
                      run->tag};
     PlaceLink(link);
+}
+
+bool InstallConfig::TakeUnpacked(const std::string& unpacked, const std::string& placed)
+{
+    // A package's own desktop entry learns the installation folder before it is marked.
+    FillDesktopEntry(unpacked, fJournalFolder);
+    MarkOwn(unpacked);
+    if (TreeOps::Rename(unpacked, placed) == B_OK)
+        return true;
+    // An entry of that name arrived earlier: the new one goes over it, as unpacking did.
+    status_t status = TreeOps::Copy(unpacked, placed);
+    TreeOps::Remove(unpacked);
+    return status == B_OK;
 }
 
 bool InstallConfig::ExtractItem(int32 index, const char* leaf, const std::string& placed)

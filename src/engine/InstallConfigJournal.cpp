@@ -29,7 +29,7 @@ void InstallConfig::FinishJournal()
     fLock.Unlock();
 }
 
-void InstallConfig::SettleEarlierInstallation(const std::string& installFolder)
+bool InstallConfig::SettleEarlierInstallation(const std::string& installFolder)
 {
     InstallJournal::State earlier = InstallJournal::Read(installFolder);
     if (!earlier.exists) {
@@ -38,27 +38,35 @@ void InstallConfig::SettleEarlierInstallation(const std::string& installFolder)
         std::vector<std::string> names;
         if (TreeOps::List(installFolder, &names) == B_OK && names.empty())
             TreeOps::RemoveEntry(installFolder);
-        return;
+        return true;
     }
     std::vector<std::string> failures;
+    std::vector<std::string> kept;
     std::string product = earlier.product + " " + earlier.version;
     if (!earlier.finished) {
         // A killed run: its changes go first, so that the user's originals are back in
         // place before anything is replaced again.
         UpdateStatus("Undoing the interrupted installation of %s...", product.c_str());
         fRunNotes.push_back("Undid the interrupted installation of " + product + ".");
-        failures = InstallJournal::Undo(installFolder, InstallJournal::kUndoRun);
+        failures = InstallJournal::Undo(installFolder, InstallJournal::kUndoRun, &kept);
     } else if (earlier.product == GetString(config::kAppName)) {
         // An upgrade or a reinstall: the earlier installation is removed as its
         // deinstaller would, restoring what it saved.
         UpdateStatus("Removing the earlier installation of %s...", product.c_str());
         fRunNotes.push_back("Removed the earlier installation of " + product + ".");
-        failures = InstallJournal::Undo(installFolder, InstallJournal::kRemoveInstallation);
+        failures = InstallJournal::Undo(installFolder, InstallJournal::kRemoveInstallation, &kept);
     }
+    // The user's entries that were kept are named on the terminal and in the log.
+    for (const std::string& note : kept) {
+        printf("%s\n", note.c_str());
+        fRunNotes.push_back(note);
+    }
+    fflush(stdout);
     for (const std::string& failure : failures) {
         fprintf(stderr, "%s\n", failure.c_str());
         fRunNotes.push_back(failure);
     }
+    return failures.empty();
 }
 
 std::vector<std::string> InstallConfig::UndoLastRun()
@@ -68,7 +76,11 @@ std::vector<std::string> InstallConfig::UndoLastRun()
         return failures;
     CloseLog();
     fJournal.Close();
-    failures = InstallJournal::Undo(fJournalFolder, InstallJournal::kUndoRun);
+    std::vector<std::string> kept;
+    failures = InstallJournal::Undo(fJournalFolder, InstallJournal::kUndoRun, &kept);
+    for (const std::string& note : kept)
+        printf("%s\n", note.c_str());
+    fflush(stdout);
     // The destination the run made goes too, when the undo left it empty.
     std::vector<std::string> names;
     for (const std::string& folder : fMadeDestination) {
@@ -111,6 +123,12 @@ void InstallConfig::EditScript(const char* fileName, const char* tag, const char
         return;
     }
     EditScriptFile(fileName, tag, contents, &fCreated);
+}
+
+void InstallConfig::MarkOwn(const std::string& path)
+{
+    if (!fInstallationId.empty())
+        TreeOps::Tag(path, {{InstallJournal::kInstallationAttribute, fInstallationId}}, nullptr);
 }
 
 std::string InstallConfig::NewInstallationId()

@@ -177,8 +177,13 @@ void InstallConfig::ExportIcons(const LinkRequest& request, const std::string& a
         if (!LibExists(iconFolder.c_str()))
             MakeFolder(iconFolder);
         std::string iconPath = JoinPath(iconFolder, iconName + ".png");
+        // Written aside and marked as the run's before it takes its place.
+        std::string part = iconPath + ".velquor-part";
+        if (!LibPngFile::Write(part, icon.size, icon.size, icon.rgba))
+            continue;
+        MarkOwn(part);
         int32 record = fJournal.NotePlaced(iconPath);
-        if (LibPngFile::Write(iconPath, icon.size, icon.size, icon.rgba)) {
+        if (TreeOps::Move(part, iconPath) == B_OK) {
             fJournal.ConfirmPlaced(record, iconPath);
             icons->push_back(iconPath);
         }
@@ -263,6 +268,7 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
         std::string name =
             EndsWith(leaf, kDesktopSuffix) ? std::string(leaf) : std::string(leaf) + kDesktopSuffix;
         std::string incoming = JoinPath(aside.Path(), name);
+        MarkOwn(incoming);
         if (!ReplaceControl(folder, incoming, request.meta.GetString(config::kLinkExists).c_str(),
                             request.askAgain, request.lastAnswer, request.savedFiles)) {
             Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());

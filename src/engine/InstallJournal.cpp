@@ -3,6 +3,7 @@
 #include "BootHooks.h"
 #include "BootScript.h"
 #include "Configuration.h"
+#include "CreateDirectory.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "HostTypes.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -51,22 +53,172 @@ std::vector<std::string> Children(const std::string& path)
     return children;
 }
 
-// Removes what under path still carries tag, deepest first; a folder goes only when
-// nothing else is left in it.
+// Removes what under path still carries tag (and the journal's id), deepest first with
+// open folder handles; a folder goes only when nothing else is left in it.
 void RemoveTagged(const std::string& path, const std::string& tag)
 {
-    struct stat st;
-    if (!StatOf(path, &st))
-        return;
-    if (S_ISDIR(st.st_mode)) {
-        for (const std::string& child : Children(path))
-            RemoveTagged(child, tag);
-        if (HasTag(path, tag) && Children(path).empty())
-            TreeOps::RemoveEntry(path);
-        return;
+    TreeOps::Prune(
+        path, {config::kDeinstallAttribute, InstallJournal::kInstallationAttribute},
+        [&tag](const TreeOps::Visit& visit) {
+            return !tag.empty() && visit.values[0] == tag &&
+                   (sId.empty() || visit.values[1] == sId);
+        },
+        nullptr);
+}
+
+// Whether a is later than b.
+bool Later(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+}
+
+// Undoing one run: what is the run's own, and what of the user's was kept.
+class RunUndo
+{
+public:
+    RunUndo(const std::string& installFolder, const std::string& id,
+            const struct timespec& lastWrite, std::vector<std::string>* kept)
+        : fInstallFolder(installFolder), fSavedFiles(Join(installFolder, "Saved Files")), fId(id),
+          fLastWrite(lastWrite), fKept(kept)
+    {
     }
-    if (HasTag(path, tag))
-        TreeOps::RemoveEntry(path);
+
+    // An entry the run placed, as it placed it: it carries the run's id (given to every
+    // entry as soon as it was unpacked), and a non-folder has not been written since
+    // the journal's last record. Anything else is the user's.
+    bool Owned(const TreeOps::Visit& visit) const
+    {
+        if (fId.empty() || visit.values.empty() || visit.values[0] != fId)
+            return false;
+        return S_ISDIR(visit.st.st_mode) || !Later(visit.st.st_mtim, fLastWrite);
+    }
+
+    // Removes the run's own entries at and below path; the user's stay in place, or go
+    // to the installation's "Saved Files" when the place must be freed.
+    void Clear(const std::string& path, bool free)
+    {
+        std::vector<std::string> kept;
+        TreeOps::Prune(
+            path, {InstallJournal::kInstallationAttribute},
+            [this](const TreeOps::Visit& visit) { return Owned(visit); }, &kept);
+        if (kept.empty())
+            return;
+        if (!free) {
+            for (const std::string& entry : kept)
+                Note("Kept \"" + entry +
+                     "\": it was not placed by the installation or was "
+                     "changed since");
+            return;
+        }
+        size_t slash = path.find_last_of('/');
+        std::string top = SavedName(path.substr(slash + 1));
+        for (const std::string& entry : kept) {
+            std::string rest = entry.size() > path.size() ? entry.substr(path.size() + 1) : "";
+            Save(entry, rest.empty() ? top : Join(top, rest));
+        }
+        // The run's folders that held them are empty now.
+        TreeOps::Prune(
+            path, {InstallJournal::kInstallationAttribute},
+            [this](const TreeOps::Visit& visit) { return Owned(visit); }, nullptr);
+    }
+
+    // The installation folder at the end: what the run made in it goes; the user's
+    // entries are kept in its "Saved Files".
+    void ClearInstallFolder(const std::vector<std::string>& ownLeaves)
+    {
+        for (const std::string& leaf : ownLeaves)
+            TreeOps::Remove(Join(fInstallFolder, leaf));
+        std::vector<std::string> names;
+        TreeOps::List(fInstallFolder, &names);
+        for (const std::string& name : names) {
+            // The run's own hidden working entries.
+            if (name.rfind(".velquor", 0) == 0 || name.rfind(".vq-", 0) == 0)
+                TreeOps::Remove(Join(fInstallFolder, name));
+        }
+        std::vector<std::string> savedNames;
+        if (TreeOps::List(fSavedFiles, &savedNames) == B_OK && savedNames.empty())
+            TreeOps::RemoveEntry(fSavedFiles);
+        auto claim = [this](const TreeOps::Visit& visit) {
+            if (visit.path == fInstallFolder)
+                return true;
+            if (visit.path == fSavedFiles)
+                return false;
+            return Owned(visit);
+        };
+        std::vector<std::string> kept;
+        TreeOps::Prune(fInstallFolder, {InstallJournal::kInstallationAttribute}, claim, &kept);
+        bool moved = false;
+        for (const std::string& entry : kept) {
+            if (entry == fSavedFiles || entry == fInstallFolder)
+                continue;
+            std::string relative = entry.substr(fInstallFolder.size() + 1);
+            size_t slash = relative.find('/');
+            std::string top = SavedName(relative.substr(0, slash));
+            Save(entry, slash == std::string::npos ? top : Join(top, relative.substr(slash + 1)));
+            moved = true;
+        }
+        if (moved)
+            TreeOps::Prune(fInstallFolder, {InstallJournal::kInstallationAttribute}, claim,
+                           nullptr);
+    }
+
+private:
+    void Note(const std::string& text)
+    {
+        if (fKept != nullptr)
+            fKept->push_back(text);
+    }
+
+    // A name in "Saved Files" not yet taken, from leaf.
+    std::string SavedName(const std::string& leaf) const
+    {
+        std::string name = leaf;
+        for (int number = 2; TreeOps::Exists(Join(fSavedFiles, name)); number++)
+            name = leaf + " (kept " + std::to_string(number) + ")";
+        return name;
+    }
+
+    // Moves entry to relative inside "Saved Files", making the folders on the way.
+    void Save(const std::string& entry, const std::string& relative)
+    {
+        std::string target = Join(fSavedFiles, relative);
+        create_directory(target.substr(0, target.find_last_of('/')).c_str(), 0755);
+        status_t status = TreeOps::Move(entry, target);
+        if (status == B_OK)
+            Note("Kept \"" + entry + "\" in \"" + target +
+                 "\": it was not placed by the installation or was changed since");
+        else
+            Note("Kept \"" + entry +
+                 "\": it was not placed by the installation or was "
+                 "changed since (it could not be moved to \"" +
+                 fSavedFiles + "\": " + StatusText(status) + ")");
+    }
+
+    std::string fInstallFolder;
+    std::string fSavedFiles;
+    std::string fId;
+    struct timespec fLastWrite;
+    std::vector<std::string>* fKept;
+};
+
+// Puts the entries of a partial move's copy at saved back where original lacks them; what
+// original still has is the same data, so the copy's duplicate goes.
+status_t MergeBack(const std::string& saved, const std::string& original)
+{
+    struct stat savedStat, originalStat;
+    if (TreeOps::Stat(original, &originalStat) != B_OK)
+        return TreeOps::Move(saved, original);
+    if (TreeOps::Stat(saved, &savedStat) == B_OK && S_ISDIR(savedStat.st_mode) &&
+        S_ISDIR(originalStat.st_mode)) {
+        std::vector<std::string> names;
+        TreeOps::List(saved, &names);
+        for (const std::string& name : names) {
+            status_t status = MergeBack(Join(saved, name), Join(original, name));
+            if (status != B_OK)
+                return status;
+        }
+    }
+    return TreeOps::Remove(saved);
 }
 
 struct Parsed {
@@ -118,13 +270,11 @@ bool InstallJournal::IsTaggedBy(const std::string& path, const std::string& tag,
 {
     if (tag.empty())
         return false;
-    BNode node(path.c_str());
     std::string value;
-    if (node.InitCheck() != B_OK ||
-        node.ReadAttrString(config::kDeinstallAttribute, &value) != B_OK || value != tag)
+    if (TreeOps::ReadString(path, config::kDeinstallAttribute, &value) != B_OK || value != tag)
         return false;
     return id.empty() ||
-           (node.ReadAttrString(kInstallationAttribute, &value) == B_OK && value == id);
+           (TreeOps::ReadString(path, kInstallationAttribute, &value) == B_OK && value == id);
 }
 
 status_t InstallJournal::Begin(const std::string& installFolder, const std::string& product,
@@ -144,7 +294,7 @@ status_t InstallJournal::Begin(const std::string& installFolder, const std::stri
 int32 InstallJournal::Note(const JournalFile::Record& record)
 {
     int32 number = Append(record, true);
-    if (number > 0 && !record.empty() && record[0] != "end")
+    if (number > 0 && !record.empty() && record[0] != "end" && record[0] != "unpack")
         fChanges++;
     return number;
 }
@@ -204,7 +354,8 @@ InstallJournal::State InstallJournal::Read(const std::string& installFolder)
     return Parse(installFolder).state;
 }
 
-std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, UndoMode mode)
+std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, UndoMode mode,
+                                              std::vector<std::string>* kept)
 {
     Parsed parsed = Parse(installFolder);
     std::vector<std::string> failures;
@@ -213,6 +364,17 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
     const std::string& tag = parsed.state.tag;
     sId = parsed.state.id;
     const bool run = mode == kUndoRun;
+    // The journal's last write: what the run wrote is not newer than it.
+    struct stat journalStat = {};
+    TreeOps::Stat(Join(installFolder, kFileName), &journalStat);
+    RunUndo undo(installFolder, parsed.state.id, journalStat.st_mtim, kept);
+    // Places an original comes back to: what the user put there meanwhile must move.
+    std::set<std::string> restored;
+    for (const JournalFile::Record& record : parsed.records) {
+        if ((record[0] == "saved" || record[0] == "aside" || record[0] == "trashed") &&
+            record.size() >= 3)
+            restored.insert(record[1]);
+    }
 
     for (size_t number = parsed.records.size(); number-- > 0;) {
         const JournalFile::Record& record = parsed.records[number];
@@ -220,17 +382,16 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
         auto confirmation = parsed.confirmed.find(number);
         bool confirmed = confirmation != parsed.confirmed.end();
 
-        if (kind == "placed" && record.size() >= 3) {
+        if (kind == "unpack" && record.size() >= 2 && run) {
+            // Unpacking that never finished: what arrived is the run's, not yet marked.
+            if (!confirmed)
+                TreeOps::Remove(record[1]);
+        } else if (kind == "placed" && record.size() >= 3) {
             const std::string& path = record[1];
-            struct stat st;
-            if (!StatOf(path, &st))
+            if (!Exists(path))
                 continue;
-            // Its own node, or anything at a place that was free before, is the run's.
-            bool own = confirmed && confirmation->second.size() >= 4 &&
-                       confirmation->second[2] == std::to_string(st.st_dev) &&
-                       confirmation->second[3] == std::to_string(st.st_ino);
-            if (run && (own || record[2] == "0"))
-                TreeOps::Remove(path);
+            if (run)
+                undo.Clear(path, restored.count(path) != 0);
             else
                 RemoveTagged(path, tag);
         } else if (kind == "link" && record.size() >= 4) {
@@ -264,12 +425,18 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
             const std::string& saved = record[2];
             if (!Exists(saved))
                 continue;
-            if (Exists(original)) {
+            // A move never confirmed stopped inside its copy to another file system (or
+            // while removing the source after it): the two halves are put together again.
+            status_t status;
+            if (Exists(original) && !confirmed && run) {
+                status = MergeBack(saved, original);
+            } else if (Exists(original)) {
                 failures.push_back("Could not restore \"" + saved + "\" to \"" + original +
                                    "\": another entry stands there");
                 continue;
+            } else {
+                status = TreeOps::Move(saved, original);
             }
-            status_t status = TreeOps::Move(saved, original);
             if (status != B_OK)
                 failures.push_back("Could not restore \"" + saved + "\" to \"" + original +
                                    "\": " + StatusText(status));
@@ -312,24 +479,25 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
         }
     }
 
+    std::string deinstaller = parsed.state.product + " " + parsed.state.version + " Deinstaller";
+    std::replace(deinstaller.begin(), deinstaller.end(), '/', '-');
     if (run && failures.empty()) {
-        // Everything left in the installation folder is the run's own.
-        status_t status = TreeOps::Remove(installFolder);
-        if (status != B_OK)
-            failures.push_back("Could not remove \"" + installFolder + "\": " + StatusText(status));
+        // What the run made in the installation folder goes, the journal last; what the
+        // user put there is kept in its "Saved Files".
+        undo.ClearInstallFolder({kScriptCopies, "Log", deinstaller});
+        TreeOps::Remove(Join(installFolder, kFileName));
+        std::vector<std::string> names;
+        if (TreeOps::List(installFolder, &names) == B_OK && names.empty())
+            TreeOps::RemoveEntry(installFolder);
     } else if (!run && failures.empty()) {
         // As its deinstaller would: its tagged entries, its log, itself and its records
         // go, and the folder when nothing else is left in it.
+        // What the user put in the folder is kept in its "Saved Files", which the next
+        // installation there takes over.
         for (const std::string& child : Children(installFolder))
             RemoveTagged(child, tag);
-        std::string deinstaller =
-            parsed.state.product + " " + parsed.state.version + " Deinstaller";
-        std::replace(deinstaller.begin(), deinstaller.end(), '/', '-');
-        for (const char* leaf : {kScriptCopies, "Log", deinstaller.c_str(), kFileName})
-            TreeOps::Remove(Join(installFolder, leaf));
-        std::string savedFiles = Join(installFolder, "Saved Files");
-        if (Children(savedFiles).empty())
-            TreeOps::Remove(savedFiles);
+        undo.ClearInstallFolder({kScriptCopies, "Log", deinstaller});
+        TreeOps::Remove(Join(installFolder, kFileName));
         if (Children(installFolder).empty())
             TreeOps::Remove(installFolder);
     }

@@ -8,7 +8,9 @@
 // "trashed" original path, Trash path; "folder" path (made by the run); "placed" path,
 // whether something stood there ("1"/"0"); "link" path, target, occupied; "aside"
 // original, new name; "saved" original, saved path; "script" script path, section tag,
-// whether the script existed, copy of the script before the edit; "end". A confirmation
+// whether the script existed, copy of the script before the edit; "unpack" path (an
+// item unpacked into the installation folder, confirmed once its entries carry the
+// run's id); "end". A confirmation
 // "ok" names the record's number (0 for the first) and, for "placed", the device and
 // node of what was placed.
 //
@@ -83,7 +85,11 @@ public:
     };
     // Carries the journal of installFolder back. Failures are in words; the journal
     // stays (unfinished) when anything failed, so that undoing can be tried again.
-    static std::vector<std::string> Undo(const std::string& installFolder, UndoMode mode);
+    // Undoing a run removes only the entries it placed as it placed them: kept (may be
+    // null) names, in words, every entry of the user's that was kept, in place or in the
+    // installation's "Saved Files" when its place was needed.
+    static std::vector<std::string> Undo(const std::string& installFolder, UndoMode mode,
+                                         std::vector<std::string>* kept = nullptr);
 
 private:
     int32 Append(const JournalFile::Record& record, bool flush);

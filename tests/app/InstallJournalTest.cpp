@@ -336,3 +336,183 @@ TEST_F(InstallJournalTest, AnOldDeinstallerInARenamedFolderLeavesANewerInstallat
     EXPECT_EQ(removal.status, 0) << removal.err;
     EXPECT_FALSE(fs::exists(fDestination / "Sample"));
 }
+
+namespace
+{
+
+// The files a user writes into the installation's placed folders between a kill and the
+// next run, by folder relative to the destination.
+const std::vector<std::pair<std::string, std::string>> kUserWork{
+    {"Sample/Docs", "my-new-work.txt"}, {"Sample/Docs/Guide", "my-notes.txt"}};
+
+// Every file below root whose name is leaf, with its contents.
+std::vector<std::pair<std::string, std::string>> FilesNamed(const std::string& root,
+                                                            const std::string& leaf)
+{
+    std::vector<std::pair<std::string, std::string>> found;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->path().filename() == leaf && it->is_regular_file())
+            found.emplace_back(it->path().string(), scratch::ReadFile(it->path().string()));
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(InstallJournalTest, KilledOrPowerCutAtEveryRecordKeepsWhatTheUserWroteAndNothingElse)
+{
+    MakeUserFiles();
+    std::string installer = BuildPackage("1.0");
+    auto before = RootSnapshot(scratch::Root());
+    struct Trial {
+        const char* hook;
+        bool userWrites;
+    };
+    int tried = 0, equal = 0, userFiles = 0, userFilesKept = 0;
+    for (const Trial& trial : {Trial{"VELQUOR_TEST_CUT_POWER_AFTER_RECORDS", false},
+                               Trial{"VELQUOR_TEST_KILL_AFTER_RECORDS", true},
+                               Trial{"VELQUOR_TEST_CUT_POWER_AFTER_RECORDS", true}}) {
+        bool completed = false;
+        for (int records = 1; records <= 60 && !completed; records++) {
+            std::string where = std::string(trial.hook) + " " + std::to_string(records) +
+                                (trial.userWrites ? " with the user's files" : "");
+            Outcome killed = RunWith(Install(installer), trial.hook, std::to_string(records));
+            completed = killed.status == 0;
+            if (!completed) {
+                ASSERT_EQ(killed.status, 128 + SIGKILL) << where << killed.err;
+            }
+            std::vector<std::string> written;
+            for (const auto& [folder, leaf] : kUserWork) {
+                std::string path = fDestination / (folder + "/" + leaf);
+                if (!completed && trial.userWrites && fs::is_directory(fDestination / folder) &&
+                    scratch::WriteFile(path, "the user's " + leaf + "\n"))
+                    written.push_back(leaf);
+            }
+            Outcome again = RunProgram(Install(installer));
+            ASSERT_EQ(again.status, 0) << where << ": " << again.out << again.err;
+            Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
+            EXPECT_EQ(removal.status, 0) << where << ": " << removal.err;
+            tried++;
+            ExpectUserFiles();
+            // What the user wrote is somewhere in the destination, named by the undo.
+            for (const std::string& leaf : written) {
+                userFiles++;
+                auto found = FilesNamed(fDestination.Path(), leaf);
+                bool kept = found.size() == 1 && found[0].second == "the user's " + leaf + "\n";
+                EXPECT_TRUE(kept) << where << ": " << leaf << "\n" << again.out;
+                EXPECT_NE(again.out.find(leaf), std::string::npos) << where << again.out;
+                userFilesKept += kept ? 1 : 0;
+            }
+            std::string differences = Differences(before, RootSnapshot(scratch::Root()));
+            std::string unexpected;
+            for (size_t start = 0; start < differences.size();) {
+                size_t end = differences.find('\n', start);
+                std::string line = differences.substr(start, end - start);
+                start = end + 1;
+                bool ofTheUser = !written.empty() && line.rfind("left behind: ", 0) == 0 &&
+                                 line.find("/Sample") != std::string::npos &&
+                                 (line.find("/.velquor") == std::string::npos);
+                if (!ofTheUser)
+                    unexpected += line + "\n";
+            }
+            EXPECT_EQ(unexpected, "") << where << ": " << again.out << again.err << removal.err;
+            equal += unexpected.empty() ? 1 : 0;
+            fs::remove_all(fDestination / "Sample");
+            if (!unexpected.empty())
+                break;
+        }
+        EXPECT_TRUE(completed) << trial.hook;
+    }
+    RecordProperty("points_tried", tried);
+    RecordProperty("roots_equal", equal);
+    printf("power cuts and kills: %d points tried, %d roots as they were (%d files of the "
+           "user's written, %d kept and named)\n",
+           tried, equal, userFiles, userFilesKept);
+}
+
+TEST_F(InstallJournalTest, TheDeinstallerOfARenamedFolderRestoresFromWhereItStands)
+{
+    MakeUserFiles();
+    std::string installer = BuildPackage("1.0");
+    auto before = RootSnapshot(scratch::Root());
+    ASSERT_EQ(RunProgram(Install(installer)).status, 0);
+    fs::rename(fDestination / "Sample", fDestination / "Sample renamed");
+    Outcome removal =
+        RunProgram({fDestination / "Sample renamed/Sample 1.0 Deinstaller", "--unattended"});
+    EXPECT_EQ(removal.status, 0) << removal.out << removal.err;
+    ExpectUserFiles();
+    EXPECT_FALSE(fs::exists(fDestination / "Sample renamed"));
+    EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "") << removal.err;
+}
+
+TEST_F(InstallJournalTest, AKillWhileTheUserFolderIsCopiedToAnotherVolumeIsUndoneCompletely)
+{
+    TestMount volume("tmpfs", "size=64m");
+    SKIP_UNLESS_MOUNTED(volume);
+    // The user's Tool is a folder on the home's volume; the installation saves it into
+    // the destination's "Saved Files" on the other volume, a copy file by file.
+    for (int file = 0; file < 1500; file++)
+        scratch::WriteFile(fHome + "/Applications/Tool/part" + std::to_string(file / 100) +
+                               "/file" + std::to_string(file),
+                           std::string(2048, char('a' + file % 26)));
+    scratch::WriteFile(fHome + "/.config/boot/UserBootscript", "echo booting\n");
+    std::string installer = BuildPackage("1.0", false);
+    auto before = RootSnapshot(scratch::Root());
+    auto args = std::vector<std::string>{installer, "--unattended", "--destination", volume.Path()};
+    int tried = 0, equal = 0;
+    for (int delay : {0, 1, 2, 4, 8, 16, 32, 64}) {
+        pid_t pid = Start(args, fLogs / "out", fLogs / "err");
+        // Killed once the copy has begun, a while into it.
+        for (int wait = 0; wait < 5000 && !fs::exists(volume / "Sample/Saved Files/Tool"); wait++)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        kill(pid, SIGKILL);
+        Finish(pid, fLogs / "out", fLogs / "err");
+        Outcome again = RunProgram(args);
+        EXPECT_EQ(again.status, 0) << delay << " ms: " << again.out << again.err;
+        EXPECT_NE((again.out + again.err).find("successfully"), std::string::npos) << again.err;
+        Outcome removal = RunProgram({volume / "Sample/Sample 1.0 Deinstaller", "--unattended"});
+        EXPECT_EQ(removal.status, 0) << removal.err;
+        tried++;
+        std::string differences = Differences(before, RootSnapshot(scratch::Root()));
+        EXPECT_EQ(differences, "") << "killed " << delay << " ms into the copy";
+        EXPECT_FALSE(fs::exists(volume / "Sample"));
+        equal += differences.empty() ? 1 : 0;
+    }
+    printf("kills during a copy to another volume: %d tried, %d roots as they were\n", tried,
+           equal);
+}
+
+TEST_F(InstallJournalTest, AnInstallationFolderNamedDotDotIsRefusedWithNothingChanged)
+{
+    MakeUserFiles();
+    Package package(fWork.Path());
+    package.SetDeinstaller(fUnvelquor);
+    scratch::WriteFile(fSources / "Tool", "tool\n");
+    package.Config().ReplaceString(config::kOptCreatedFolder, "..");
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    std::string installer = package.Build("DotDotInstaller");
+    auto before = RootSnapshot(scratch::Root());
+    Outcome outcome = RunProgram(Install(installer));
+    EXPECT_NE(outcome.status, 0) << outcome.out;
+    EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
+}
+
+TEST_F(InstallJournalTest, UndoAndDeinstallRemoveTheFoldersTheRunMadeAndNothingOfTheMime)
+{
+    // A fresh home without an Applications folder: the run makes it, so it goes again.
+    fs::remove_all(fHome + "/Applications");
+    scratch::WriteFile(fHome + "/.config/boot/UserBootscript", "echo booting\n");
+    std::string installer = BuildPackage("1.0");
+    auto before = RootSnapshot(scratch::Root());
+    ASSERT_EQ(RunProgram(Install(installer)).status, 0);
+    ASSERT_TRUE(fs::is_directory(fHome + "/Applications"));
+    ASSERT_EQ(RunProgram(Install(installer)).status, 0);
+    Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
+    EXPECT_EQ(removal.status, 0) << removal.err;
+    EXPECT_FALSE(fs::exists(fHome + "/Applications"));
+    EXPECT_FALSE(fs::exists(fHome + "/.local/share/velquor/mime"));
+    EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
+}

@@ -12,17 +12,22 @@
 #include "Node.h"
 #include "Path.h"
 #include "Scratch.h"
+#include "TreeOps.h"
 #include "TypeConstants.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -518,4 +523,81 @@ TEST(Deinstaller, EntriesWithPathsBeyondAThousandBytesAreRemovedLikeAnyOther)
     EXPECT_TRUE(deinstaller.Run(true));
     EXPECT_TRUE(deinstaller.Failures().empty());
     EXPECT_FALSE(scratch::Exists(folder));
+}
+
+TEST(Deinstaller, RemovesTaggedTreesOfAnyDepth)
+{
+    for (int levels : {850, 1100}) {
+        scratch::Dir dest("deinstaller-deep");
+        // Made with open folder handles: the deepest paths are longer than a path call takes.
+        int folder = open(dest.Path().c_str(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < levels && folder >= 0; level++) {
+            mkdirat(folder, "p000", 0755);
+            close(openat(folder, "f", O_WRONLY | O_CREAT, 0644));
+            int next = openat(folder, "p000", O_RDONLY | O_DIRECTORY);
+            close(folder);
+            folder = next;
+        }
+        close(folder);
+        std::vector<std::string> tagged;
+        ASSERT_EQ(TreeOps::Tag(dest / "p000", {{"InstallBy", kTag}},
+                               [&tagged](const std::string& path) { tagged.push_back(path); }),
+                  B_OK);
+        BMessage message = BaseConfiguration(std::string());
+        for (const std::string& path : tagged)
+            message.AddString("VQC:installed", path);
+        Deinstaller deinstaller;
+        deinstaller.SetConfiguration(message);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(deinstaller.Run(true)) << levels;
+        printf("%d levels, %zu entries: planned and removed in %.3f s\n", levels, tagged.size(),
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        EXPECT_EQ(deinstaller.RemoveList().size(), tagged.size());
+        EXPECT_FALSE(scratch::Exists(dest / "p000")) << levels;
+    }
+}
+
+TEST(Deinstaller, KeepsAFileThatChangedBetweenItsPlanAndTheRemoval)
+{
+    for (bool replaced : {false, true}) {
+        scratch::Dir dest("deinstaller-changed");
+        scratch::WriteFile(dest / "Docs/a", "a");
+        scratch::WriteFile(dest / "Docs/b", "b");
+        BMessage message = BaseConfiguration(std::string());
+        for (const char* path : {"Docs", "Docs/a", "Docs/b"}) {
+            Tag(dest / path);
+            message.AddString("VQC:installed", dest / path);
+        }
+        Deinstaller deinstaller;
+        deinstaller.SetConfiguration(message);
+        deinstaller.Plan();
+        ASSERT_EQ(deinstaller.RemoveList().size(), 3u);
+        // The user saves over it (a new file in its place), or writes into it.
+        if (replaced) {
+            ASSERT_TRUE(scratch::WriteFile(dest / "new", "the user's a"));
+            ASSERT_EQ(rename((dest / "new").c_str(), (dest / "Docs/a").c_str()), 0);
+        } else {
+            struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
+            ASSERT_TRUE(scratch::WriteFile(dest / "Docs/a", "the user's a"));
+            ASSERT_EQ(utimensat(AT_FDCWD, (dest / "Docs/a").c_str(), later, 0), 0);
+        }
+        EXPECT_TRUE(deinstaller.Run(true));
+        EXPECT_EQ(scratch::ReadFile(dest / "Docs/a"), "the user's a") << replaced;
+        EXPECT_FALSE(scratch::Exists(dest / "Docs/b"));
+    }
+}
+
+TEST(Deinstaller, SaysSoWhenItsRecordsAreIncomplete)
+{
+    scratch::Dir dest("deinstaller-incomplete");
+    scratch::WriteFile(dest / "file", "placed");
+    Tag(dest / "file");
+    BMessage message = BaseConfiguration(std::string());
+    message.RemoveName("VQC:tag");
+    message.AddString("VQC:installed", dest / "file");
+    Deinstaller deinstaller;
+    deinstaller.SetConfiguration(message);
+    EXPECT_FALSE(deinstaller.Run(true));
+    ASSERT_EQ(deinstaller.Failures().size(), 1u);
+    EXPECT_NE(deinstaller.Failures()[0].find("incomplete"), std::string::npos);
 }

@@ -1,5 +1,6 @@
 #include "Deinstaller.h"
 
+#include "AttributeStore.h"
 #include "BootHooks.h"
 #include "Configuration.h"
 #include "ConfigurationLoader.h"
@@ -20,6 +21,8 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -89,19 +92,6 @@ std::string BootFolder()
     return path.Path();
 }
 
-// Adds path and, for a real folder, every entry below it.
-void AddTree(const std::string& path, std::vector<std::string>* paths)
-{
-    std::vector<std::string> pending{path};
-    while (!pending.empty()) {
-        std::string current = std::move(pending.back());
-        pending.pop_back();
-        paths->push_back(current);
-        for (std::string& child : Children(current))
-            pending.push_back(std::move(child));
-    }
-}
-
 } // namespace
 
 Deinstaller::Deinstaller() : fConfiguration(0) {}
@@ -116,11 +106,32 @@ status_t Deinstaller::Load(const char* executablePath)
     }
     // The folder the deinstaller lies in is its installation's when it holds a journal:
     // a run that never finished recorded no folder, and a folder renamed since may have
-    // a newer installation under its old name.
+    // a newer installation under its old name. What was recorded inside the old folder
+    // is found inside the folder it stands in now.
     std::string self = executablePath != nullptr ? executablePath : "";
+    fMovedFrom.clear();
     if (!self.empty() || GetExecutablePath(&self) == B_OK) {
         std::string own = ParentOf(self);
-        if (IsAcceptablePath(own) && InstallJournal::Read(own).exists) {
+        std::string recorded = loaded.GetString(config::kRecordInstallFolder);
+        while (recorded.size() > 1 && recorded.back() == '/')
+            recorded.pop_back();
+        InstallJournal::State journal;
+        if (IsAcceptablePath(own))
+            journal = InstallJournal::Read(own);
+        std::string tag = loaded.GetString(config::kRecordTag);
+        if (journal.exists && (tag.empty() || journal.tag == tag)) {
+            if (!recorded.empty() && recorded != own) {
+                fMovedFrom = recorded;
+                // The fallback store knows its nodes by their old paths: the nodes moved
+                // with the folder are known by their new ones.
+                for (const auto& record : AttributeStore::Under(recorded)) {
+                    std::string moved = own + record.path.substr(recorded.size());
+                    struct stat st;
+                    if (TreeOps::Stat(moved, &st) == B_OK && st.st_dev == record.device &&
+                        st.st_ino == record.inode)
+                        AttributeStore::Rename(st, record.path, moved);
+                }
+            }
             loaded.RemoveName(config::kRecordInstallFolder);
             loaded.AddString(config::kRecordInstallFolder, own);
         }
@@ -146,10 +157,24 @@ void Deinstaller::SetConfiguration(const BMessage& configuration)
          index++)
         fCreated.push_back(path);
 
+    fRecordsComplete = fConfiguration.HasString(config::kRecordTag);
+    for (std::string& recorded : fRecorded)
+        recorded = _Here(recorded);
+    for (std::string& created : fCreated)
+        created = _Here(created);
+
     fJournalRestores.clear();
     fInstallationId.clear();
     _ReadJournal();
     fPlanned = false;
+}
+
+std::string Deinstaller::_Here(const std::string& path) const
+{
+    if (fMovedFrom.empty() || path.compare(0, fMovedFrom.size(), fMovedFrom) != 0 ||
+        (path.size() > fMovedFrom.size() && path[fMovedFrom.size()] != '/'))
+        return path;
+    return fInstallFolder + path.substr(fMovedFrom.size());
 }
 
 void Deinstaller::_ReadJournal()
@@ -162,12 +187,13 @@ void Deinstaller::_ReadJournal()
             fTag = journal.tag;
         if (journal.tag == fTag)
             fInstallationId = journal.id;
+        // Entries below a placed folder are found when the plan walks it.
         for (const std::string& placed : journal.placed)
-            AddTree(placed, &fRecorded);
+            fRecorded.push_back(_Here(placed));
         for (const std::string& folder : journal.folders)
-            fCreated.insert(fCreated.begin(), folder);
+            fCreated.insert(fCreated.begin(), _Here(folder));
         for (const auto& [kept, original] : journal.restores)
-            fJournalRestores.push_back({kept, original});
+            fJournalRestores.push_back({_Here(kept), _Here(original)});
     }
 }
 
@@ -201,68 +227,77 @@ void Deinstaller::_Fail(const std::string& message)
     fFailures.push_back(message);
 }
 
-// A recorded entry is reached only through real folders among what was recorded: a
-// placed folder since replaced by a link or a file leads nowhere.
-bool Deinstaller::_ReachableWithoutLinks(const std::string& path) const
-{
-    std::string ancestor = path;
-    while (Depth(ancestor) > 1) {
-        ancestor = ParentOf(ancestor);
-        if (std::find(fRecorded.begin(), fRecorded.end(), ancestor) != fRecorded.end() &&
-            !IsRealFolder(ancestor))
-            return false;
-    }
-    return true;
-}
-
-bool Deinstaller::_HasTag(const std::string& path) const
-{
-    // Only entries its own installation placed: the tag and the installation's id.
-    return InstallJournal::IsTaggedBy(path, fTag, fInstallationId);
-}
-
 void Deinstaller::Plan()
 {
     fRemove.clear();
     fKeep.clear();
     fRestore.clear();
-    std::set<std::string> seen;
-    std::vector<std::string> candidates;
+    fPlannedNodes.clear();
+    std::unordered_set<std::string> recorded;
+    std::vector<std::string> order;
     for (std::string path : fRecorded) {
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
-        if (!seen.insert(path).second)
+        if (!recorded.insert(path).second)
             continue;
         if (!IsAcceptablePath(path)) {
             _Fail("Refused to remove \"" + path + "\": not a plain absolute path");
             continue;
         }
-        if (!_ReachableWithoutLinks(path) || !Exists(path))
+        order.push_back(path);
+    }
+
+    // Each outermost recorded entry is walked once with open folder handles, never
+    // through a link: a recorded entry below a placed folder since replaced by a link or
+    // a file is not reached. Everything below a placed folder counts as recorded.
+    struct Fact {
+        bool tagged = false;
+        bool folder = false;
+        std::vector<std::string> children;
+    };
+    std::unordered_map<std::string, Fact> facts;
+    std::vector<std::string> walked; // parents before children
+    const std::vector<std::string> names{config::kDeinstallAttribute,
+                                         InstallJournal::kInstallationAttribute};
+    for (const std::string& root : order) {
+        if (recorded.count(ParentOf(root)) != 0 || facts.count(root) != 0)
             continue;
-        if (_HasTag(path))
-            candidates.push_back(path);
-        else
-            fKeep.push_back(path);
+        TreeOps::Walk(root, names, [&](const TreeOps::Visit& visit) {
+            if (facts.count(visit.path) != 0)
+                return false;
+            Fact& fact = facts[visit.path];
+            fact.tagged = !fTag.empty() && visit.values[0] == fTag &&
+                          (fInstallationId.empty() || visit.values[1] == fInstallationId);
+            fact.folder = S_ISDIR(visit.st.st_mode);
+            fPlannedNodes[visit.path] = {visit.st.st_ino, visit.st.st_mtim.tv_sec,
+                                         visit.st.st_mtim.tv_nsec};
+            if (visit.path != root) {
+                auto parent = facts.find(ParentOf(visit.path));
+                if (parent != facts.end())
+                    parent->second.children.push_back(visit.path);
+            }
+            walked.push_back(visit.path);
+            return fact.folder;
+        });
     }
 
     // Deepest first, so that a folder is judged after everything inside it.
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const std::string& a, const std::string& b) { return Depth(a) > Depth(b); });
-    std::set<std::string> removing;
-    for (const std::string& path : candidates) {
-        bool emptied = true;
-        for (const std::string& child : Children(path)) {
-            if (removing.count(child) == 0) {
-                emptied = false;
-                break;
-            }
+    std::unordered_set<std::string> removing;
+    for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
+        const Fact& fact = facts[*it];
+        if (!fact.tagged) {
+            if (recorded.count(*it) != 0)
+                fKeep.push_back(*it);
+            continue;
         }
+        bool emptied = std::all_of(
+            fact.children.begin(), fact.children.end(),
+            [&removing](const std::string& child) { return removing.count(child) != 0; });
         if (emptied) {
-            removing.insert(path);
-            fRemove.push_back(path);
+            removing.insert(*it);
+            fRemove.push_back(*it);
         } else {
-            fKeep.push_back(path);
+            fKeep.push_back(*it);
         }
     }
 
@@ -273,7 +308,7 @@ void Deinstaller::Plan()
          fConfiguration.FindString(config::kRecordSaved, index, &savedText) == B_OK; index++) {
         if (fConfiguration.FindString(config::kRecordSavedFrom, index, &originalText) != B_OK)
             break;
-        restores.push_back({savedText, originalText});
+        restores.push_back({_Here(savedText), originalText});
     }
     restores.insert(restores.end(), fJournalRestores.begin(), fJournalRestores.end());
     std::set<std::string> restoring;
@@ -317,21 +352,45 @@ bool Deinstaller::Run(const std::vector<bool>& restoreEach)
 {
     if (!fPlanned)
         Plan();
-    for (const std::string& path : fRemove) {
-        // Checked again just before: the disk may have changed since the plan.
-        if (!_ReachableWithoutLinks(path) || !_HasTag(path)) {
-            fprintf(stderr, "Kept \"%s\": it changed since it was installed\n", path.c_str());
-            continue;
-        }
-        status_t status = TreeOps::RemoveEntry(path);
-        if (status != B_OK)
-            _Fail("Could not remove \"" + path + "\": " + StatusText(status));
-    }
+    if (!fRecordsComplete)
+        _Fail("The records of what " + ProductName() +
+              " installed are incomplete (its installation did not finish writing them)");
+    _RemovePlanned();
     _RemoveSections();
     _RestoreSaved(restoreEach);
     _RemoveInstallFolder();
     _RemoveCreatedFolders();
     return fFailures.empty();
+}
+
+void Deinstaller::_RemovePlanned()
+{
+    // Each outermost planned entry is removed in one walk with open folder handles; an
+    // entry is checked again just before, as the disk may have changed since the plan.
+    std::unordered_set<std::string> removing(fRemove.begin(), fRemove.end());
+    const std::vector<std::string> names{config::kDeinstallAttribute,
+                                         InstallJournal::kInstallationAttribute};
+    auto unchanged = [this, &removing](const TreeOps::Visit& visit) {
+        if (removing.count(visit.path) == 0)
+            return false;
+        auto planned = fPlannedNodes.find(visit.path);
+        bool same = planned != fPlannedNodes.end() && planned->second.inode == visit.st.st_ino &&
+                    (S_ISDIR(visit.st.st_mode) ||
+                     (planned->second.seconds == visit.st.st_mtim.tv_sec &&
+                      planned->second.nanoseconds == visit.st.st_mtim.tv_nsec));
+        bool tagged = visit.values[0] == fTag &&
+                      (fInstallationId.empty() || visit.values[1] == fInstallationId);
+        if (!same || !tagged)
+            fprintf(stderr, "Kept \"%s\": it changed since it was installed\n", visit.path.c_str());
+        return same && tagged;
+    };
+    for (const std::string& path : fRemove) {
+        if (removing.count(ParentOf(path)) != 0)
+            continue;
+        status_t status = TreeOps::Prune(path, names, unchanged, nullptr);
+        if (status != B_OK)
+            _Fail("Could not remove \"" + path + "\": " + StatusText(status));
+    }
 }
 
 void Deinstaller::_RemoveCreatedFolders()
@@ -372,6 +431,17 @@ void Deinstaller::_RemoveSection(const char* script, const std::string& tag)
 
 void Deinstaller::_RemoveSections()
 {
+    // A newer installation of the same product under the folder's old name wrote the
+    // same sections again, and its login hooks run them: they are its, not ours.
+    if (!fMovedFrom.empty()) {
+        InstallJournal::State newer = InstallJournal::Read(fMovedFrom);
+        if (newer.exists && newer.tag == fTag && newer.id != fInstallationId) {
+            printf("Left the login script sections of %s in place: the installation in \"%s\" "
+                   "uses them\n",
+                   ProductName().c_str(), fMovedFrom.c_str());
+            return;
+        }
+    }
     if (fConfiguration.GetBool(config::kEditBootscript))
         _RemoveSection(kBootScript, fConfiguration.GetString(config::kEditBootscriptTag));
     // The start-up folder's section serves every package that uses the folder, so it

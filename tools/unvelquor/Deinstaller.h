@@ -4,11 +4,13 @@
 // kept. One thread; a value owning its configuration and plan.
 #pragma once
 
+#include "HostTypes.h"
 #include "Message.h"
 #include "SupportDefs.h"
 
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class Deinstaller
@@ -71,8 +73,10 @@ public:
 
 private:
     void _Fail(const std::string& message);
-    bool _ReachableWithoutLinks(const std::string& path) const;
-    bool _HasTag(const std::string& path) const;
+    // path with the recorded installation folder's part replaced by the folder the
+    // deinstaller stands in, when that folder was renamed.
+    std::string _Here(const std::string& path) const;
+    void _RemovePlanned();
     void _RemoveSections();
     void _RemoveSection(const char* script, const std::string& tag);
     void _RestoreSaved(const std::vector<bool>& restoreEach);
@@ -94,4 +98,16 @@ private:
     std::vector<Restore> fJournalRestores;
     std::vector<std::string> fFailures;
     bool fPlanned = false;
+    // Whether the installation finished writing its records.
+    bool fRecordsComplete = true;
+    // The installation folder's recorded path when the deinstaller stands in it under
+    // another name; empty otherwise.
+    std::string fMovedFrom;
+    // What each planned entry was when planned: a changed entry is kept.
+    struct PlannedNode {
+        ino_t inode;
+        time_t seconds;
+        long nanoseconds;
+    };
+    std::unordered_map<std::string, PlannedNode> fPlannedNodes;
 };

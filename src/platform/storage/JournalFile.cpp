@@ -89,7 +89,11 @@ status_t JournalFile::Open(const std::string& path)
                 return status;
             }
         }
+        fSize = end;
+    } else {
+        fSize = 0;
     }
+    fDurableSize = fSize;
     if (!existed) {
         size_t slash = path.rfind('/');
         std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
@@ -123,11 +127,20 @@ status_t JournalFile::Append(const Record& record, bool flush)
     if (status != B_OK)
         return status;
     fCount++;
+    fSize += off_t(line.size());
+    if (flush)
+        fDurableSize = fSize;
     static const long killAfter = HookCount("VELQUOR_TEST_KILL_AFTER_RECORDS");
+    static const long cutAfter = HookCount("VELQUOR_TEST_CUT_POWER_AFTER_RECORDS");
     static const long holdAfter = HookCount("VELQUOR_TEST_HOLD_AFTER_RECORDS");
     ++sAppended;
     if (killAfter > 0 && sAppended >= killAfter)
         SystemCalls::RaiseSignal(SIGKILL);
+    if (cutAfter > 0 && sAppended >= cutAfter) {
+        // A power cut: what was not flushed is lost.
+        SystemCalls::Truncate(fFile.Get(), fDurableSize);
+        SystemCalls::RaiseSignal(SIGKILL);
+    }
     if (holdAfter > 0 && sAppended == holdAfter) {
         // Held until the worker is stopped (or the process killed).
         for (;;) {

@@ -4,7 +4,9 @@
 // every record whose line is complete; a torn last line is ignored.
 //
 // For fault-injection tests, the environment variable VELQUOR_TEST_KILL_AFTER_RECORDS=N
-// makes the process kill itself (SIGKILL) right after its Nth appended record, and
+// makes the process kill itself (SIGKILL) right after its Nth appended record,
+// VELQUOR_TEST_CUT_POWER_AFTER_RECORDS=N does the same after dropping what of the file
+// was not yet flushed (as a power cut would), and
 // VELQUOR_TEST_HOLD_AFTER_RECORDS=N holds the appending thread there until its worker
 // is stopped.
 //
@@ -49,5 +51,7 @@ public:
 private:
     FileDescriptor fFile;
     int32 fCount = 0;
+    off_t fSize = 0;        // the file's length as appended
+    off_t fDurableSize = 0; // its length at the last flush
     std::string fPath;
 };

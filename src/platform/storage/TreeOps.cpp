@@ -532,6 +532,117 @@ void CarryAttributes(const std::vector<AttributeStore::Record>& stored, const st
     }
 }
 
+// The value of the string attribute name on the entry leaf of the open folder parent:
+// its extended attribute, else the fallback store's record.
+status_t ReadStringAt(int parent, const std::string& leaf, const struct stat& st,
+                      const std::string& path, const std::string& name, std::string* value)
+{
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
+        FileDescriptor node;
+        status_t status = SystemCalls::OpenAt(
+            parent, leaf.c_str(), S_ISDIR(st.st_mode) ? flags | O_DIRECTORY : flags, &node);
+        if (status != B_OK)
+            return status;
+        std::vector<uint8> bytes;
+        status = SystemCalls::GetAttribute(node.Get(), ExtendedAttributeName(name).c_str(), &bytes);
+        if (status == B_OK && bytes.size() >= 4) {
+            value->assign(bytes.begin() + 4, bytes.end());
+            return B_OK;
+        }
+        if (status != B_OK && status != B_ENTRY_NOT_FOUND && status != B_UNSUPPORTED)
+            return SystemCalls::PlainStatus(status);
+    }
+    std::vector<AttributeStore::Attribute> stored;
+    status_t status = AttributeStore::Read(st, path, &stored);
+    if (status != B_OK)
+        return status;
+    for (const auto& attribute : stored) {
+        if (attribute.name == name && !attribute.internal) {
+            value->assign(attribute.data.begin(), attribute.data.end());
+            return B_OK;
+        }
+    }
+    return B_ENTRY_NOT_FOUND;
+}
+
+// One walk over a tree with open folder handles, for Walk and Prune.
+class Walker
+{
+public:
+    Walker(const std::vector<std::string>& attributes, const TreeOps::Visitor& visit,
+           std::vector<std::string>* kept)
+        : fAttributes(attributes), fVisit(visit), fKept(kept)
+    {
+    }
+
+    // Visits leaf of parent; with prune, removes what is claimed. *gone tells whether
+    // the entry is gone afterwards.
+    status_t At(int parent, const std::string& leaf, const std::string& path, bool prune,
+                bool* gone)
+    {
+        StopContext::Checkpoint();
+        *gone = false;
+        struct stat st;
+        status_t status = StatAt(parent, leaf, &st);
+        if (status != B_OK)
+            return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+        std::vector<std::string> values(fAttributes.size());
+        for (size_t i = 0; i < fAttributes.size(); i++)
+            ReadStringAt(parent, leaf, st, path, fAttributes[i], &values[i]);
+        bool claimed = fVisit(TreeOps::Visit{path, st, values});
+        if (prune && !claimed) {
+            if (fKept != nullptr)
+                fKept->push_back(path);
+            return B_OK;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            if (!prune)
+                return B_OK;
+            status = SystemCalls::UnlinkAt(parent, leaf.c_str(), 0);
+            if (status != B_OK && status != B_ENTRY_NOT_FOUND)
+                return status;
+            AttributeStore::Remove(st, path);
+            *gone = true;
+            return B_OK;
+        }
+        if (!claimed)
+            return B_OK;
+        FileDescriptor folder;
+        status = SystemCalls::OpenAt(parent, leaf.c_str(), kFolderFlags | O_NOFOLLOW, &folder);
+        if (status != B_OK)
+            return status;
+        std::vector<std::string> names;
+        status_t result = ListNames(folder.Get(), &names);
+        bool emptied = result == B_OK;
+        for (const std::string& name : names) {
+            bool childGone = false;
+            status = At(folder.Get(), name, Join(path, name), prune, &childGone);
+            if (result == B_OK)
+                result = status;
+            emptied = emptied && childGone;
+        }
+        if (!prune || !emptied)
+            return result;
+        status = SystemCalls::UnlinkAt(parent, leaf.c_str(), AT_REMOVEDIR);
+        if (status == B_OK) {
+            AttributeStore::Remove(st, path);
+            *gone = true;
+        } else if (status != B_DIRECTORY_NOT_EMPTY && result == B_OK) {
+            result = status;
+        } else if (status == B_DIRECTORY_NOT_EMPTY && fKept != nullptr) {
+            // Something arrived in it meanwhile: it stays with what is in it.
+            fKept->push_back(path);
+        }
+        return result;
+    }
+
+private:
+    const std::vector<std::string>& fAttributes;
+    const TreeOps::Visitor& fVisit;
+    std::vector<std::string>* fKept;
+};
+
 } // namespace
 
 status_t TreeOps::Tag(const std::string& rawPath, const StringAttributes& attributes,
@@ -771,6 +882,34 @@ status_t TreeOps::RemoveEntry(const std::string& rawPath)
     return B_OK;
 }
 
+status_t TreeOps::Walk(const std::string& rawPath, const std::vector<std::string>& attributes,
+                       const Visitor& visit)
+{
+    std::string path = Trimmed(rawPath);
+    FileDescriptor parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    Walker walker(attributes, visit, nullptr);
+    bool gone = false;
+    return walker.At(parent.Get(), leaf, path, false, &gone);
+}
+
+status_t TreeOps::Prune(const std::string& rawPath, const std::vector<std::string>& attributes,
+                        const Visitor& claim, std::vector<std::string>* kept)
+{
+    std::string path = Trimmed(rawPath);
+    FileDescriptor parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status == B_ENTRY_NOT_FOUND ? B_OK : status;
+    Walker walker(attributes, claim, kept);
+    bool gone = false;
+    return walker.At(parent.Get(), leaf, path, true, &gone);
+}
+
 status_t TreeOps::ReadString(const std::string& rawPath, const std::string& name,
                              std::string* value)
 {
@@ -784,31 +923,5 @@ status_t TreeOps::ReadString(const std::string& rawPath, const std::string& name
     status = StatAt(parent.Get(), leaf, &st);
     if (status != B_OK)
         return status;
-    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
-        int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-        FileDescriptor node;
-        status = SystemCalls::OpenAt(parent.Get(), leaf.c_str(),
-                                     S_ISDIR(st.st_mode) ? flags | O_DIRECTORY : flags, &node);
-        if (status != B_OK)
-            return status;
-        std::vector<uint8> bytes;
-        status = SystemCalls::GetAttribute(node.Get(), ExtendedAttributeName(name).c_str(), &bytes);
-        if (status == B_OK && bytes.size() >= 4) {
-            value->assign(bytes.begin() + 4, bytes.end());
-            return B_OK;
-        }
-        if (status != B_OK && status != B_ENTRY_NOT_FOUND && status != B_UNSUPPORTED)
-            return SystemCalls::PlainStatus(status);
-    }
-    std::vector<AttributeStore::Attribute> stored;
-    status = AttributeStore::Read(st, path, &stored);
-    if (status != B_OK)
-        return status;
-    for (const auto& attribute : stored) {
-        if (attribute.name == name && !attribute.internal) {
-            value->assign(attribute.data.begin(), attribute.data.end());
-            return B_OK;
-        }
-    }
-    return B_ENTRY_NOT_FOUND;
+    return ReadStringAt(parent.Get(), leaf, st, path, name, value);
 }

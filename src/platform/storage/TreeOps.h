@@ -67,4 +67,27 @@ public:
 
     // Whether path names an entry (links not followed).
     static bool Exists(const std::string& path);
+
+    // What a walk tells of one entry: its path, its facts, and the values of the string
+    // attributes asked for (empty where the entry has none), in the order asked.
+    struct Visit {
+        const std::string& path;
+        const struct stat& st;
+        const std::vector<std::string>& values;
+    };
+    using Visitor = std::function<bool(const Visit&)>;
+
+    // Visits the entry at path and everything below it, parents before children, with
+    // open folder handles (time linear in the tree's size at any depth); a link is
+    // never followed, and a folder is entered only when visit answers true.
+    static status_t Walk(const std::string& path, const std::vector<std::string>& attributes,
+                         const Visitor& visit);
+
+    // Removes, deepest first with open folder handles, every entry at and below path
+    // that claim answers true for: a non-folder at once, a claimed folder only once
+    // nothing is left in it; an unclaimed folder is not entered. kept (may be null)
+    // receives the unclaimed entries, outermost only. The first failure; B_OK when
+    // nothing was at path.
+    static status_t Prune(const std::string& path, const std::vector<std::string>& attributes,
+                          const Visitor& claim, std::vector<std::string>* kept);
 };
