@@ -83,27 +83,50 @@ void InstallConfig::KeepLastRun()
 void InstallConfig::EditScript(const char* fileName, const char* tag, const char* contents)
 {
     std::string script = fileName != nullptr ? BootScriptPath(fileName) : std::string();
-    if (!script.empty() && fJournal.IsOpen()) {
-        // The folders the edit may make, for the script and for its login hook, are
-        // journalled before they are made, outermost first.
-        for (std::string folder : {script, BootHooks::HookPath(script)}) {
-            std::vector<std::string> missing;
-            for (folder = folder.substr(0, folder.find_last_of('/'));
-                 !folder.empty() && !TreeOps::Exists(folder);
-                 folder = folder.substr(0, folder.find_last_of('/')))
-                missing.push_back(folder);
-            for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-                fJournal.Note({"folder", *it});
-        }
-        bool existed = TreeOps::Exists(script);
-        std::string copy = existed ? fJournal.KeepScriptCopy(script) : std::string();
-        int32 record =
-            fJournal.Note({"script", script, tag != nullptr ? tag : "", existed ? "1" : "0", copy});
-        EditScriptFile(fileName, tag, contents, &fCreated);
-        fJournal.Confirm(record);
+    if (script.empty())
+        return;
+    // A script is edited only once the journal holds a complete copy of it, flushed to the
+    // disk, so that undoing always has the script as it was (on a full disk it stays
+    // unedited, and that is a failure the completion names).
+    const std::string leaf = script.substr(script.find_last_of('/') + 1);
+    auto refuse = [&](const char* why) {
+        Log("\tCould not edit %s: %s\n", script.c_str(), why);
+        NoteFailure(leaf + " (not edited: " + why + ")");
+    };
+    if (!fJournal.IsOpen()) {
+        refuse("the installation has no journal");
         return;
     }
-    EditScriptFile(fileName, tag, contents, &fCreated);
+    // The folders the edit may make, for the script and for its login hook, are
+    // journalled before they are made, outermost first.
+    for (std::string folder : {script, BootHooks::HookPath(script)}) {
+        std::vector<std::string> missing;
+        for (folder = folder.substr(0, folder.find_last_of('/'));
+             !folder.empty() && !TreeOps::Exists(folder);
+             folder = folder.substr(0, folder.find_last_of('/')))
+            missing.push_back(folder);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (fJournal.Note({"folder", *it}) < 0) {
+                refuse("its journal could not be written");
+                return;
+            }
+        }
+    }
+    bool existed = TreeOps::Exists(script);
+    std::string copy = existed ? fJournal.KeepScriptCopy(script) : std::string();
+    if (existed && copy.empty()) {
+        refuse("no copy of it could be kept");
+        return;
+    }
+    int32 record =
+        fJournal.Note({"script", script, tag != nullptr ? tag : "", existed ? "1" : "0", copy});
+    if (record < 0) {
+        refuse("its journal could not be written");
+        return;
+    }
+    if (!EditScriptFile(fileName, tag, contents, &fCreated))
+        refuse("it could not be written");
+    fJournal.Confirm(record);
 }
 
 std::string InstallConfig::NewInstallationId()

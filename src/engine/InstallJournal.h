@@ -53,7 +53,8 @@ public:
     // node that arrived.
     int32 NotePlaced(const std::string& path);
     void ConfirmPlaced(int32 number, const std::string& path);
-    // Copies the script before it is edited; the copy's path, to be noted.
+    // Copies the script before it is edited, flushed to the disk; the copy's path, to be
+    // noted, or empty when no complete copy could be made.
     std::string KeepScriptCopy(const std::string& script);
     // Writes "end" and closes the journal.
     void Finish();

@@ -181,3 +181,20 @@ std::string JournalFile::UniqueId()
     }
     return id;
 }
+
+status_t JournalFile::Flush(const std::string& path)
+{
+    FileDescriptor file;
+    status_t status = SystemCalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, &file);
+    if (status == B_OK)
+        status = SystemCalls::Sync(file.Get());
+    if (status != B_OK)
+        return status;
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    FileDescriptor folderFile;
+    status = SystemCalls::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, &folderFile);
+    if (status == B_OK)
+        status = SystemCalls::Sync(folderFile.Get());
+    return status;
+}
