@@ -6,21 +6,36 @@
 #include "BootHooks.h"
 #include "Configuration.h"
 #include "InstallRun.h"
+#include "LibAlert.h"
 #include "TreeOps.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-void InstallConfig::BeginJournal(InstallRun* run)
+bool InstallConfig::BeginJournal(InstallRun* run)
 {
     // From here on every change outside the installation folder is journalled first.
     fJournalFolder = run->installFolder;
     fInstallationId = NewInstallationId();
     run->tag = DeinstallTag();
-    if (fJournal.Begin(run->installFolder, GetString(config::kAppName), GetString(config::kVersion),
-                       run->tag, fInstallationId) != B_OK)
-        fprintf(stderr, "InstallConfig::Action: no journal in %s\n", run->installFolder.c_str());
+    status_t status = fJournal.Begin(run->installFolder, GetString(config::kAppName),
+                                     GetString(config::kVersion), run->tag, fInstallationId);
+    if (status == B_OK && fJournal.IsOpen() && fJournal.HasBegun())
+        return true;
+    // Without its journal nothing of the run could be undone: it changes nothing. The
+    // installation folder it has just made goes again (it holds nothing else).
+    fJournal.Close();
+    std::vector<std::string> names;
+    if (TreeOps::List(run->installFolder, &names) == B_OK &&
+        (names.empty() || (names.size() == 1 && names[0] == InstallJournal::kFileName)))
+        TreeOps::Remove(run->installFolder);
+    fJournalFolder.clear();
+    fLock.Unlock();
+    LibError("Unable to write the installation's journal in '%s' (%s). Nothing was installed.",
+             run->installFolder.c_str(),
+             StatusText(status != B_OK ? status : B_DEVICE_FULL).c_str());
+    return false;
 }
 
 void InstallConfig::FinishJournal()

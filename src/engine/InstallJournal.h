@@ -38,6 +38,8 @@ public:
     status_t Begin(const std::string& installFolder, const std::string& product,
                    const std::string& version, const std::string& tag, const std::string& id);
     bool IsOpen() const { return fFile.IsOpen(); }
+    // Whether the "begin" record reached the journal.
+    bool HasBegun() const { return fNext > 0; }
     // Whether a change outside the installation folder has been noted since Begin.
     bool HasChanges() const { return fChanges > 0; }
     const std::string& InstallFolder() const { return fInstallFolder; }

@@ -5,7 +5,7 @@
 #include "LibFileInfo.h"
 #include "LibSetAppVersion.h"
 #include "Scratch.h"
-#include "TestMount.h"
+#include "../lib/TestMount.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,8 @@ TEST(InstallApp, HelpThatCannotBeStoredEndsWithStatusOne)
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.file << "\n" << scratch::ReadFile(errPath);
-        if (c.status != 0)
+        if (c.status != 0) {
             EXPECT_FALSE(scratch::ReadFile(errPath).empty());
+        }
     }
 }

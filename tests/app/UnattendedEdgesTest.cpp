@@ -105,11 +105,11 @@ TEST_F(UnattendedEdgesTest, UndoAfterTheDestinationFillsLeavesTheLoginScriptsByt
         for (const auto& [path, text] : scripts)
             ASSERT_TRUE(scratch::WriteFile(path, text));
         Outcome run = RunProgram(Install(installer, volume.Path(), {"--on-failure", "undo"}));
+        if (run.status == 0)
+            break;
         for (const auto& [path, text] : scripts)
             EXPECT_EQ(scratch::ReadFile(path), text) << inodes << " entries: " << path << "\n"
                                                      << run.out << run.err;
-        if (run.status == 0)
-            break;
         filled++;
         EXPECT_FALSE(fs::exists(volume / "Sample")) << inodes << " entries";
     }
@@ -152,8 +152,9 @@ TEST_F(UnattendedEdgesTest, AKillWhileTheMenuEntryIsMadeLeavesNothingOutsideTheI
         Outcome killed = RunProgram(Install(installer, destination.Path()));
         unsetenv("VELQUOR_TEST_KILL_AFTER_RECORDS");
         completed = killed.status == 0;
-        if (!completed)
+        if (!completed) {
             ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+        }
         EXPECT_TRUE(fs::is_empty(fTemp.Path())) << "killed after record " << records;
         Outcome again = RunProgram(Install(installer, destination.Path()));
         ASSERT_EQ(again.status, 0) << again.err;

@@ -4,7 +4,7 @@
 #include "Path.h"
 #include "ReplacePrompt.h"
 #include "Scratch.h"
-#include "TestMount.h"
+#include "../lib/TestMount.h"
 #include "TreeOps.h"
 
 #include <algorithm>
@@ -366,8 +366,9 @@ TEST_F(ReplaceTest, AnEntrySavedAndRestoredAcrossFileSystemsKeepsExactlyItsAttri
     for (const auto& c : cases) {
         std::string mine = volume / c.leaf;
         ASSERT_TRUE(scratch::WriteFile(mine, "the user's own text\n"));
-        if (c.attribute != nullptr)
+        if (c.attribute != nullptr) {
             ASSERT_EQ(setxattr(mine.c_str(), c.attribute, "kept", 4, 0), 0);
+        }
         auto before = Attributes(mine);
         std::string incoming = fInstall / c.leaf;
         ASSERT_TRUE(scratch::WriteFile(incoming, "new"));

@@ -869,9 +869,14 @@ status_t BResources::_SpoolWrite(uint64 offset, const void* data, size_t size)
     FileDescriptor beside;
     if (OpenSpoolIn(_FileFolder(), &beside) != B_OK)
         return status;
-    std::vector<uint8> chunk(size_t(std::min<uint64>(std::max<uint64>(fSpoolEnd, 1), kCopyChunk)));
-    for (uint64 done = 0; done < fSpoolEnd;) {
-        size_t part = size_t(std::min<uint64>(fSpoolEnd - done, chunk.size()));
+    // What the spool holds so far (regions reserved but not yet written are not there).
+    struct stat facts;
+    if (SystemCalls::GetFileStat(fSpool.Get(), &facts) != B_OK)
+        return status;
+    const uint64 held = std::min<uint64>(uint64(facts.st_size), fSpoolEnd);
+    std::vector<uint8> chunk(size_t(std::min<uint64>(std::max<uint64>(held, 1), kCopyChunk)));
+    for (uint64 done = 0; done < held;) {
+        size_t part = size_t(std::min<uint64>(held - done, chunk.size()));
         if (ReadAt(fSpool.Get(), chunk.data(), part, done) != B_OK ||
             WriteAt(beside.Get(), chunk.data(), part, done) != B_OK)
             return status;

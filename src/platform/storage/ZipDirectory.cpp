@@ -109,7 +109,7 @@ status_t ZipDirectory::Read(const ReadFunction& reader, uint64 size)
         return B_OK;
     std::vector<Stored> stored;
     stored.reserve(size_t(count));
-    uint64 declared = 0, names = 0;
+    uint64 declared = 0, names = 0, allocated = 0;
     size_t at = 0;
     for (uint64 index = 0; index < count; index++) {
         if (directory.size() - at < kCentralSize || Get32(&directory[at]) != kCentralSignature)
@@ -148,6 +148,11 @@ status_t ZipDirectory::Read(const ReadFunction& reader, uint64 size)
         }
         if (__builtin_add_overflow(declared, uncompressed, &declared))
             declared = UINT64_MAX;
+        const bool folder = nameLength > 0 && header[kCentralSize + nameLength - 1] == '/';
+        uint64 blocks = folder ? 1 : uncompressed / kBlockSize + (uncompressed % kBlockSize != 0);
+        if (__builtin_add_overflow(allocated, blocks * kBlockSize, &allocated) ||
+            blocks > UINT64_MAX / kBlockSize)
+            allocated = UINT64_MAX;
         names += nameLength;
         stored.push_back({local + shift, kLocalSize + compressed});
         at += kCentralSize + nameLength + extraLength + commentLength;
@@ -168,5 +173,6 @@ status_t ZipDirectory::Read(const ReadFunction& reader, uint64 size)
     fEntries = count;
     fDeclared = declared;
     fNameBytes = names;
+    fAllocated = allocated;
     return B_OK;
 }

@@ -27,6 +27,10 @@ public:
     uint64 EntryCount() const { return fEntries; }
     uint64 DeclaredBytes() const { return fDeclared; }
     uint64 NameBytes() const { return fNameBytes; }
+    // What the entries take on a disk of kBlockSize blocks: every file rounded up to whole
+    // blocks, a block for every folder.
+    uint64 AllocatedBytes() const { return fAllocated; }
+    static constexpr uint64 kBlockSize = 4096;
     const std::string& ErrorText() const { return fError; }
 
 private:
@@ -34,5 +38,6 @@ private:
     uint64 fEntries = 0;
     uint64 fDeclared = 0;
     uint64 fNameBytes = 0;
+    uint64 fAllocated = 0;
     std::string fError;
 };

@@ -216,4 +216,6 @@ TEST(ZipReader, EntriesSharingStoredDataAreADamagedArchive)
     EXPECT_EQ(honest.Directory().EntryCount(), 3u);
     EXPECT_EQ(honest.Directory().DeclaredBytes(), 70005u);
     EXPECT_EQ(honest.Directory().NameBytes(), 5u + 6u + 7u); // "item/", "item/a", "item/bb"
+    // A block for the folder and the small file, 18 blocks for 70,000 bytes.
+    EXPECT_EQ(honest.Directory().AllocatedBytes(), (1u + 1u + 18u) * 4096u);
 }
