@@ -306,4 +306,6 @@ private:
         uint64 nameBytes = 0;
     };
     mutable std::map<int32, ArchiveFacts> fArchiveFacts;
+    // Whether an item could not be unpacked for want of room (the later ones are skipped).
+    bool fVolumeFull = false;
 };
