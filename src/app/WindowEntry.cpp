@@ -59,8 +59,8 @@ int RunInstallerWindow(int argc, char** argv)
 
 int AddHelpFile(const char* path)
 {
-    // The outcome is printed; the exit status is 0 either way.
+    // The outcome is printed; a help file that could not be stored (a missing file, a
+    // read-only installer) is a failure of the command.
     HelpManager manager;
-    manager.AddHelpFile(path);
-    return 0;
+    return manager.AddHelpFile(path) ? 0 : 1;
 }

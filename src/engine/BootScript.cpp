@@ -29,7 +29,7 @@ std::string BootScriptPath(const char* fileName)
     return std::string(folder.Path()) + "/" + fileName;
 }
 
-void EditScriptFile(const char* fileName, const char* tag, const char* contents,
+bool EditScriptFile(const char* fileName, const char* tag, const char* contents,
                     std::vector<std::string>* createdFolders)
 {
     // The script is a leaf of the boot folder, and a tag must fit on its marker lines.
@@ -37,19 +37,20 @@ void EditScriptFile(const char* fileName, const char* tag, const char* contents,
         std::strcmp(fileName, ".") == 0 || std::strcmp(fileName, "..") == 0 || tag == nullptr ||
         std::strpbrk(tag, "\r\n") != nullptr) {
         fprintf(stderr, "EditScriptFile: unusable script name or tag\n");
-        return;
+        return false;
     }
     const std::string script = BootScriptPath(fileName);
     if (script.empty())
-        return;
+        return false;
     const std::string folder = script.substr(0, script.find_last_of('/'));
     // Removing from a script that is not there changes nothing, and makes nothing.
     if (contents == nullptr && !LibExists(script.c_str()))
-        return;
+        return true;
     if (!BootHooks::MakeFolder(folder, createdFolders))
-        return;
+        return false;
 
-    if (!LibExists(script.c_str())) {
+    const bool existed = LibExists(script.c_str());
+    if (!existed) {
         std::string sample = script + kSampleSuffix;
         if (LibExists(sample.c_str()))
             LibCopy(sample.c_str(), script.c_str());
@@ -58,16 +59,27 @@ void EditScriptFile(const char* fileName, const char* tag, const char* contents,
     if (LibExists(script.c_str())) {
         if (!ScriptSection::Read(script, &text)) {
             fprintf(stderr, "EditScriptFile: cannot read %s\n", script.c_str());
-            return;
+            return false;
         }
-        LibCopy(script.c_str(), (script + kBackupSuffix).c_str());
+        // No edit without its backup (a full disk refuses the copy).
+        if (!LibCopy(script.c_str(), (script + kBackupSuffix).c_str())) {
+            fprintf(stderr, "EditScriptFile: cannot keep %s%s\n", script.c_str(), kBackupSuffix);
+            return false;
+        }
     }
 
     bool removed = false;
     std::string result = ScriptSection::Edit(text, tag, contents, &removed);
-    if ((removed || contents != nullptr) && !ScriptSection::Write(script, result, kTemporarySuffix))
+    if ((removed || contents != nullptr) && !ScriptSection::Write(script, result, kTemporarySuffix)) {
         fprintf(stderr, "EditScriptFile: cannot write %s\n", script.c_str());
-    LibSetFileType(script.c_str(), kScriptType, kTextEditorSignature);
-    if (contents != nullptr && !BootHooks::Place(script, createdFolders))
+        return false;
+    }
+    // A script the user had keeps its attributes as they were; one made here is typed.
+    if (!existed)
+        LibSetFileType(script.c_str(), kScriptType, kTextEditorSignature);
+    if (contents != nullptr && !BootHooks::Place(script, createdFolders)) {
         fprintf(stderr, "EditScriptFile: cannot make the desktop run %s\n", script.c_str());
+        return false;
+    }
+    return true;
 }

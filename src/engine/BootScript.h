@@ -9,11 +9,13 @@
 // the script. The script is a leaf of the user's boot folder; when missing it is copied
 // from fileName ".sample", or else made by the append (removing from a missing script
 // makes nothing). The state before an edit of an existing script is kept in fileName
-// ".orig". A section is the lines "#BEGIN_<tag>", contents and "#END_<tag>"; a marker
-// line is exactly the marker. The script is typed text/plain, and after an append the
-// desktop is made to run it (BootHooks). Folders made on the way are appended to
-// createdFolders when given. Failures are not reported. Worker thread.
-void EditScriptFile(const char* fileName, const char* tag, const char* contents,
+// ".orig", and a script whose backup cannot be made is not edited. A section is the lines
+// "#BEGIN_<tag>", contents and "#END_<tag>"; a marker line is exactly the marker. A script
+// made by the edit is typed text/plain (one the user had keeps its attributes), and after
+// an append the desktop is made to run it (BootHooks). Folders made on the way are
+// appended to createdFolders when given. False when the script could not be read, backed
+// up, written or hooked. Worker thread.
+bool EditScriptFile(const char* fileName, const char* tag, const char* contents,
                     std::vector<std::string>* createdFolders = nullptr);
 // The path of the user's boot script fileName (empty when there is no boot folder).
 std::string BootScriptPath(const char* fileName);

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,17 @@ public:
     std::string DeinstallTag() const;
 
     int32 CheckSystemResources();
+    // The bytes an installation of the items selected (by index of install_file) writes
+    // on the destination's volume, counted once: each item at the larger of its recorded
+    // size and what the entries its archive's directory declares take on the disk (whole
+    // blocks), the deinstaller once with its
+    // configuration and its records (a path per entry placed), the journal, the log and
+    // copies of the boot scripts it edits. The window shows this figure and the
+    // requirements check measures the volume against it, so a run that passed the check
+    // has the room it needs.
+    int64 RequiredBytes(const std::vector<bool>& selected) const;
+    // RequiredBytes of the items marked install_to_system.
+    int64 RequiredBytes() const;
 
     // The start-up folder section's shell text for the folder (quoted when the shell would
     // otherwise split or expand it); no final newline.
@@ -181,8 +193,10 @@ private:
     bool LockDestination(const InstallRun& run);
     // Settles an earlier installation of the same name and makes the installation folder.
     bool MakeInstallationFolder(InstallRun* run);
-    // Opens the run's journal in the installation folder and builds the deinstall tag.
-    void BeginJournal(InstallRun* run);
+    // Opens the run's journal in the installation folder and builds the deinstall tag;
+    // false (alert shown, the new folder removed, nothing changed) when no journal could
+    // be written.
+    bool BeginJournal(InstallRun* run);
     void MakeSavedFilesFolder(InstallRun* run);
     // Opens the log and writes its header and the notes of the run's start.
     void StartLog(const InstallRun& run);
@@ -300,4 +314,15 @@ private:
     std::vector<std::string> fNotRemovable;
     // The default folder (and its parents) the run made for its destination, deepest first.
     std::vector<std::string> fMadeDestination;
+    // What each item's archive declares, by item index, read once (see RequiredBytes).
+    struct ArchiveFacts {
+        bool known = false;
+        uint64 declared = 0;
+        uint64 allocated = 0;
+        uint64 entries = 0;
+        uint64 nameBytes = 0;
+    };
+    mutable std::map<int32, ArchiveFacts> fArchiveFacts;
+    // Whether an item could not be unpacked for want of room (the later ones are skipped).
+    bool fVolumeFull = false;
 };

@@ -21,8 +21,9 @@ int32 InstallConfig::Action()
         return kInstallNoFolder;
     if (!MakeInstallationFolder(&run))
         return kInstallNoFolder;
+    if (!BeginJournal(&run))
+        return kInstallNoFolder;
     // From here on every step runs, whatever becomes of the file operations.
-    BeginJournal(&run);
     MakeSavedFilesFolder(&run);
     StartLog(run);
     CreateDeinstaller(run);

@@ -60,7 +60,9 @@ BMessage DeinstallerConfiguration(const BMessage& config)
     return result;
 }
 
-// Stores message as the configuration resource of the file at path.
+// Stores message as the configuration resource of the file at path, written over the
+// deinstaller itself: the disk check counts the deinstaller once, so no second copy of it
+// is made (the journal undoes a run killed meanwhile, deinstaller and all).
 bool StoreConfiguration(const char* path, const BMessage& message)
 {
     std::vector<uint8> bytes;
@@ -72,7 +74,7 @@ bool StoreConfiguration(const char* path, const BMessage& message)
     if (resources.AddResource(config::kConfigResourceType, config::kConfigResourceId, bytes.data(),
                               bytes.size(), config::kConfigResourceName) != B_OK)
         return false;
-    return resources.Sync() == B_OK;
+    return resources.SyncInPlace() == B_OK;
 }
 
 } // namespace

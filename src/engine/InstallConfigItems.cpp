@@ -9,10 +9,12 @@
 #include "LibFile.h"
 #include "Node.h"
 #include "TreeOps.h"
+#include "Volume.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -30,10 +32,21 @@ void InstallConfig::InstallItems(InstallRun* run)
     BMessage instructions;
     FindMessage(config::kInstallInstructions, &instructions);
     BMessage item;
+    fVolumeFull = false;
     for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
          index++) {
-        if (item.GetBool(config::kInstallToSystem))
+        if (!item.GetBool(config::kInstallToSystem))
+            continue;
+        if (!fVolumeFull) {
             InstallItem(run, &instructions, index, &item);
+            continue;
+        }
+        // Once the volume is full no later item can arrive: each is named as not installed.
+        std::string fileName = item.GetString(config::kFileName);
+        const char* leaf = config::LeafOf(fileName.c_str());
+        Log("\t\tNot installing : %s\n", leaf);
+        NoteFailure(*leaf != '\0' ? leaf : fileName);
+        MarkUnplaced(&instructions, index, &item);
     }
     // Every item's file name now names its final place, which auto-launch reads.
     ReplaceMessage(config::kInstallInstructions, &instructions);
@@ -64,7 +77,21 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
     if (!ExtractItem(index, leaf, unpacked) || !TakeUnpacked(unpacked, placed)) {
         // Nothing arrived, so nothing is placed, linked, tagged or offered for launch.
         Log("\t\t\tUnable to extract %s\n", leaf);
-        NoteFailure(*leaf != '\0' ? leaf : fileName);
+        std::string failure = *leaf != '\0' ? leaf : fileName;
+        // The half-unpacked item is gone again; when the volume still has less room than
+        // the item needs, it is full, and that is the failure to name.
+        std::vector<bool> only(size_t(index) + 1, false);
+        only[size_t(index)] = true;
+        int64 needed = RequiredBytes(only) - RequiredBytes(std::vector<bool>(only.size(), false));
+        BVolume volume = DestinationVolume();
+        off_t free = volume.FreeBytes();
+        if (free >= 0 && needed > int64(free)) {
+            fVolumeFull = true;
+            std::string name = volume.Name();
+            Log("\t\t\tNot enough disk space on the volume '%s'\n", name.c_str());
+            failure += " (not enough disk space on the volume '" + name + "')";
+        }
+        NoteFailure(failure);
         MarkUnplaced(instructions, index, item);
         return;
     }

@@ -6,21 +6,36 @@
 #include "BootHooks.h"
 #include "Configuration.h"
 #include "InstallRun.h"
+#include "LibAlert.h"
 #include "TreeOps.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-void InstallConfig::BeginJournal(InstallRun* run)
+bool InstallConfig::BeginJournal(InstallRun* run)
 {
     // From here on every change outside the installation folder is journalled first.
     fJournalFolder = run->installFolder;
     fInstallationId = NewInstallationId();
     run->tag = DeinstallTag();
-    if (fJournal.Begin(run->installFolder, GetString(config::kAppName), GetString(config::kVersion),
-                       run->tag, fInstallationId) != B_OK)
-        fprintf(stderr, "InstallConfig::Action: no journal in %s\n", run->installFolder.c_str());
+    status_t status = fJournal.Begin(run->installFolder, GetString(config::kAppName),
+                                     GetString(config::kVersion), run->tag, fInstallationId);
+    if (status == B_OK && fJournal.IsOpen() && fJournal.HasBegun())
+        return true;
+    // Without its journal nothing of the run could be undone: it changes nothing. The
+    // installation folder it has just made goes again (it holds nothing else).
+    fJournal.Close();
+    std::vector<std::string> names;
+    if (TreeOps::List(run->installFolder, &names) == B_OK &&
+        (names.empty() || (names.size() == 1 && names[0] == InstallJournal::kFileName)))
+        TreeOps::Remove(run->installFolder);
+    fJournalFolder.clear();
+    fLock.Unlock();
+    LibError("Unable to write the installation's journal in '%s' (%s). Nothing was installed.",
+             run->installFolder.c_str(),
+             StatusText(status != B_OK ? status : B_DEVICE_FULL).c_str());
+    return false;
 }
 
 void InstallConfig::FinishJournal()
@@ -102,27 +117,50 @@ void InstallConfig::KeepLastRun()
 void InstallConfig::EditScript(const char* fileName, const char* tag, const char* contents)
 {
     std::string script = fileName != nullptr ? BootScriptPath(fileName) : std::string();
-    if (!script.empty() && fJournal.IsOpen()) {
-        // The folders the edit may make, for the script and for its login hook, are
-        // journalled before they are made, outermost first.
-        for (std::string folder : {script, BootHooks::HookPath(script)}) {
-            std::vector<std::string> missing;
-            for (folder = folder.substr(0, folder.find_last_of('/'));
-                 !folder.empty() && !TreeOps::Exists(folder);
-                 folder = folder.substr(0, folder.find_last_of('/')))
-                missing.push_back(folder);
-            for (auto it = missing.rbegin(); it != missing.rend(); ++it)
-                fJournal.Note({"folder", *it});
-        }
-        bool existed = TreeOps::Exists(script);
-        std::string copy = existed ? fJournal.KeepScriptCopy(script) : std::string();
-        int32 record =
-            fJournal.Note({"script", script, tag != nullptr ? tag : "", existed ? "1" : "0", copy});
-        EditScriptFile(fileName, tag, contents, &fCreated);
-        fJournal.Confirm(record);
+    if (script.empty())
+        return;
+    // A script is edited only once the journal holds a complete copy of it, flushed to the
+    // disk, so that undoing always has the script as it was (on a full disk it stays
+    // unedited, and that is a failure the completion names).
+    const std::string leaf = script.substr(script.find_last_of('/') + 1);
+    auto refuse = [&](const char* why) {
+        Log("\tCould not edit %s: %s\n", script.c_str(), why);
+        NoteFailure(leaf + " (not edited: " + why + ")");
+    };
+    if (!fJournal.IsOpen()) {
+        refuse("the installation has no journal");
         return;
     }
-    EditScriptFile(fileName, tag, contents, &fCreated);
+    // The folders the edit may make, for the script and for its login hook, are
+    // journalled before they are made, outermost first.
+    for (std::string folder : {script, BootHooks::HookPath(script)}) {
+        std::vector<std::string> missing;
+        for (folder = folder.substr(0, folder.find_last_of('/'));
+             !folder.empty() && !TreeOps::Exists(folder);
+             folder = folder.substr(0, folder.find_last_of('/')))
+            missing.push_back(folder);
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+            if (fJournal.Note({"folder", *it}) < 0) {
+                refuse("its journal could not be written");
+                return;
+            }
+        }
+    }
+    bool existed = TreeOps::Exists(script);
+    std::string copy = existed ? fJournal.KeepScriptCopy(script) : std::string();
+    if (existed && copy.empty()) {
+        refuse("no copy of it could be kept");
+        return;
+    }
+    int32 record =
+        fJournal.Note({"script", script, tag != nullptr ? tag : "", existed ? "1" : "0", copy});
+    if (record < 0) {
+        refuse("its journal could not be written");
+        return;
+    }
+    if (!EditScriptFile(fileName, tag, contents, &fCreated))
+        refuse("it could not be written");
+    fJournal.Confirm(record);
 }
 
 void InstallConfig::MarkOwn(const std::string& path)

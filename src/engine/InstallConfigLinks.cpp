@@ -258,8 +258,10 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
     std::vector<std::string> icons;
 
     if (!userSelected && IsApplicationsFolder(folder)) {
-        // The entry is made aside first, so the conflict question is asked about it.
-        LibTempFolder aside("velquor-entry");
+        // The entry is made aside first, so the conflict question is asked about it; aside
+        // is a private folder inside the installation folder, so that what a killed run
+        // leaves there goes with the installation and nothing stays in a shared folder.
+        LibTempFolder aside(request.installFolder.c_str(), "entry");
         if (aside.InitCheck() != B_OK || !MakeDesktopEntry(request, aside.Path())) {
             Log("\t\t\tUnable to place a link in %s\n", folder.c_str());
             NoteFailure(std::string(leaf) + " (link)");
@@ -301,7 +303,9 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
         }
         fJournal.Confirm(record);
     }
-    Libmimeset(folder.c_str());
+    // Only the entry just placed is identified: the folder and the user's other entries in
+    // it keep their attributes and change times.
+    Libmimeset(linkPath.c_str());
     Log("\t\t\tPlaced a link in %s\n", folder.c_str());
     if (request.deinstallable) {
         AddDeinstallTag(linkPath.c_str(), request.tag.c_str());

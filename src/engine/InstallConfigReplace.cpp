@@ -80,7 +80,9 @@ bool InstallConfig::SaveExisting(const std::string& path, const std::string& sav
         target = InstallRun::Join(folder, LibCopyName(leaf.c_str(), index).String());
     }
     int32 record = fJournal.Note({"saved", original, target});
-    if (!LibMove(original.c_str(), target.c_str()) || EntryExists(original))
+    // The user's entry keeps exactly its attributes, across file systems too: it is
+    // moved, never re-identified, so that restoring it brings back what was there.
+    if (TreeOps::Move(original, target) != B_OK || EntryExists(original))
         return false;
     fJournal.Confirm(record);
     fSaved.emplace_back(target, original);

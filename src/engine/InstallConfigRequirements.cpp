@@ -11,8 +11,15 @@
 #include "Path.h"
 #include "Roster.h"
 #include "Volume.h"
+#include "TreeOps.h"
+#include "HostTypes.h"
+#include "LibAppResource.h"
+#include "ZipDirectory.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -105,6 +112,97 @@ bool InstallConfig::MeetsRequirements(int32* result)
     return true;
 }
 
+int64 InstallConfig::RequiredBytes() const
+{
+    std::vector<bool> selected;
+    BMessage instructions;
+    BMessage item;
+    FindMessage(config::kInstallInstructions, &instructions);
+    for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
+         index++)
+        selected.push_back(item.GetBool(config::kInstallToSystem));
+    return RequiredBytes(selected);
+}
+
+int64 InstallConfig::RequiredBytes(const std::vector<bool>& selected) const
+{
+    // The run's own files beside the items: the journal's and the log's first lines, the
+    // deinstaller's fixed configuration, the Saved Files folder.
+    constexpr int64 kRunBytes = 16 * 1024;
+    // Journal records and log lines per item, each with a path or two.
+    constexpr int64 kItemLines = 8;
+    // Framing of a record beside its path (in the journal, the log, the records).
+    constexpr int64 kRecordFraming = 64;
+    // A path the records name is at least this long in the estimate.
+    constexpr int64 kPathAllowance = 256;
+
+    BMessage instructions;
+    FindMessage(config::kInstallInstructions, &instructions);
+    // The folder every entry's record starts with: the destination and the installation
+    // folder in it.
+    const int64 prefix = std::max<int64>(
+        kPathAllowance,
+        int64(fDestinationPath.size() + GetString(config::kOptCreatedFolder).size()) + 2);
+    // Each item counted at the size of the first item of its name, or at what its archive
+    // declares when that is more. Sums are kept in 64 bits so that nothing wraps around.
+    int64 total = kRunBytes;
+    std::unordered_map<std::string, int64> firstSizes;
+    std::vector<std::pair<int32, std::string>> chosen;
+    BMessage item;
+    for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
+         index++) {
+        std::string fileName;
+        if (item.FindString(config::kFileName, &fileName) != B_OK)
+            continue;
+        std::string leaf = config::LeafOf(fileName.c_str());
+        firstSizes.emplace(leaf, config::ItemSize(item));
+        if (size_t(index) < selected.size() && selected[size_t(index)])
+            chosen.emplace_back(index, std::move(leaf));
+    }
+    std::unique_ptr<LibAppResource> resources;
+    for (const auto& [index, leaf] : chosen) {
+        auto facts = fArchiveFacts.find(index);
+        if (facts == fArchiveFacts.end()) {
+            if (resources == nullptr)
+                resources = std::make_unique<LibAppResource>(uint32(B_READ_ONLY));
+            ArchiveFacts read;
+            ZipDirectory directory;
+            if (resources->ReadArchiveDirectory(config::kItemResourceBase + index, &directory)) {
+                read.known = true;
+                read.declared = directory.DeclaredBytes();
+                read.allocated = directory.AllocatedBytes();
+                read.entries = directory.EntryCount();
+                read.nameBytes = directory.NameBytes();
+            }
+            facts = fArchiveFacts.emplace(index, read).first;
+        }
+        const ArchiveFacts& archive = facts->second;
+        int64 allocated = int64(
+            std::min<uint64>(std::max(archive.declared, archive.allocated), INT64_MAX / 4));
+        total += std::max(firstSizes[leaf], allocated);
+        // A record of every entry placed, and the item's own lines.
+        int64 entries = int64(std::min<uint64>(std::max<uint64>(archive.entries, 1), INT32_MAX));
+        total += entries * (prefix + kRecordFraming) +
+                 int64(std::min<uint64>(archive.nameBytes, INT64_MAX / 4));
+        total += kItemLines * (prefix + int64(leaf.size()) + kRecordFraming);
+    }
+    // The deinstaller once: its configuration is written over it, not beside it.
+    int32 deinstaller = 0;
+    if (FindInt32(config::kDeinstallerSize, &deinstaller) == B_OK && deinstaller > 0)
+        total += deinstaller;
+    BMessage image;
+    if (FindMessage(config::kAboutImage, &image) == B_OK)
+        total += int64(std::max<ssize_t>(image.FlattenedSize(), 0));
+    // The journal keeps a copy of every boot script edited.
+    for (const char* script : {"UserBootscript", "UserSetupEnvironment"}) {
+        struct stat facts;
+        std::string path = BootScriptPath(script);
+        if (!path.empty() && TreeOps::Stat(path, &facts) == B_OK && S_ISREG(facts.st_mode))
+            total += int64(facts.st_size) + kRecordFraming;
+    }
+    return total;
+}
+
 int32 InstallConfig::CheckSystemResources()
 {
     LibSysInfo systemInfo;
@@ -112,33 +210,8 @@ int32 InstallConfig::CheckSystemResources()
     std::string volumeName = volume.Name();
     std::string freeText = BytesText(FreeBytesOf(volume));
 
-    // Selected items against free space, each item counted at the size of the first item
-    // of its name. One pass records those sizes and one sums the selection, so the check
-    // stays linear in the number of items. The sum is kept in 64 bits so that many large
-    // items cannot wrap around to a small figure.
-    int64 selected = 0;
-    BMessage instructions;
-    if (FindMessage(config::kInstallInstructions, &instructions) == B_OK) {
-        std::unordered_map<std::string, int64> firstSizes;
-        std::vector<std::string> selectedNames;
-        BMessage item;
-        for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
-             index++) {
-            std::string fileName;
-            if (item.FindString(config::kFileName, &fileName) != B_OK)
-                continue;
-            std::string leaf = config::LeafOf(fileName.c_str());
-            firstSizes.emplace(leaf, config::ItemSize(item));
-            if (item.GetBool(config::kInstallToSystem))
-                selectedNames.push_back(std::move(leaf));
-        }
-        for (const std::string& name : selectedNames)
-            selected += firstSizes[name];
-    }
-    // The deinstaller is placed too, and configuring it writes a new copy beside it.
-    int32 deinstaller = 0;
-    if (FindInt32(config::kDeinstallerSize, &deinstaller) == B_OK && deinstaller > 0)
-        selected += 2 * int64(deinstaller);
+    // Everything the run writes, as the window shows it.
+    int64 selected = RequiredBytes();
     if (selected > FreeBytesOf(volume)) {
         LibError(kDiskSpaceText, kRequiresWord, BytesText(selected).c_str(), volumeName.c_str(),
                  freeText.c_str());

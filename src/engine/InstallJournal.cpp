@@ -340,7 +340,12 @@ std::string InstallJournal::KeepScriptCopy(const std::string& script)
     std::string folder = Join(fInstallFolder, kScriptCopies);
     create_directory(folder.c_str(), 0700);
     std::string copy = Join(folder, std::to_string(fNext));
-    return TreeOps::Copy(script, copy) == B_OK ? copy : std::string();
+    // Only a complete copy on the disk counts; a partial one goes again.
+    if (TreeOps::Copy(script, copy) == B_OK && JournalFile::Flush(copy) == B_OK &&
+        JournalFile::Flush(folder) == B_OK)
+        return copy;
+    TreeOps::Remove(copy);
+    return std::string();
 }
 
 void InstallJournal::Finish()

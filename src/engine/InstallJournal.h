@@ -40,6 +40,8 @@ public:
     status_t Begin(const std::string& installFolder, const std::string& product,
                    const std::string& version, const std::string& tag, const std::string& id);
     bool IsOpen() const { return fFile.IsOpen(); }
+    // Whether the "begin" record reached the journal.
+    bool HasBegun() const { return fNext > 0; }
     // Whether a change outside the installation folder has been noted since Begin.
     bool HasChanges() const { return fChanges > 0; }
     const std::string& InstallFolder() const { return fInstallFolder; }
@@ -55,7 +57,8 @@ public:
     // node that arrived.
     int32 NotePlaced(const std::string& path);
     void ConfirmPlaced(int32 number, const std::string& path);
-    // Copies the script before it is edited; the copy's path, to be noted.
+    // Copies the script before it is edited, flushed to the disk; the copy's path, to be
+    // noted, or empty when no complete copy could be made.
     std::string KeepScriptCopy(const std::string& script);
     // Writes "end" and closes the journal.
     void Finish();

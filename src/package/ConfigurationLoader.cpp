@@ -55,11 +55,15 @@ bool HasReadableItems(const BMessage& configuration)
         type != B_MESSAGE_TYPE || count < 1)
         return false;
     for (int32 index = 0; index < count; index++) {
-        // An item without install_meta is still an item (it belongs to no install type).
+        // An item without install_meta is still an item (it belongs to no install type);
+        // one whose install_meta is there but no message is damaged.
         BMessage item;
         const char* fileName = nullptr;
         if (instructions.FindMessage(config::kInstallFile, index, &item) != B_OK ||
             item.FindString(config::kFileName, &fileName) != B_OK)
+            return false;
+        type_code metaType = 0;
+        if (item.GetInfo(config::kInstallMeta, &metaType) == B_OK && metaType != B_MESSAGE_TYPE)
             return false;
     }
     return true;

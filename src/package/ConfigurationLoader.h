@@ -24,5 +24,5 @@ status_t LoadConfiguration(BMessage* into, const char* executablePath = nullptr)
 status_t LoadInstallerConfiguration(BMessage* into, const char* executablePath = nullptr);
 
 // Whether the configuration holds install_instructions with at least one install_file, each
-// a message with a file_name string.
+// a message with a file_name string and, when it has an install_meta, a message there.
 bool HasReadableItems(const BMessage& configuration);

@@ -157,6 +157,20 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
     return true;
 }
 
+bool LibAppResource::ReadArchiveDirectory(int32 id, ZipDirectory* directory)
+{
+    const char* name = nullptr;
+    size_t size = 0;
+    if (directory == nullptr || !GetResourceInfo(config::kArchiveResourceType, id, &name, &size))
+        return false;
+    status_t status = directory->Read(
+        [this, id](uint64 offset, void* buffer, size_t count) {
+            return ReadResource(config::kArchiveResourceType, id, buffer, off_t(offset), count);
+        },
+        size);
+    return status == B_OK && directory->Known();
+}
+
 bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path)
 {
     BFile file;

@@ -13,6 +13,7 @@
 #include "File.h"
 #include "Resources.h"
 #include "SupportDefs.h"
+#include "ZipDirectory.h"
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,12 @@ public:
     // the archive is refused or damaged, holds no entry of that name, or the move fails.
     bool ExtractEntry(const int32& id, const char* destination, bool unpack,
                       const ExtractProgress& progress = nullptr);
+
+    // Reads the directory of the archive resource 'RAWT'/id without unpacking it: the
+    // entries it lists, their declared sizes and names. False when the resource is absent
+    // or no zip archive whose directory can be read (one whose entries share stored data
+    // included).
+    bool ReadArchiveDirectory(int32 id, ZipDirectory* directory);
 
     // Stores source (file, link or folder) as a zip archive (level 9) in 'RAWT'/id under
     // name, replacing a resource of that type and id. False (on standard error the

@@ -9,6 +9,9 @@
 #include "ListView.h"
 #include "StringView.h"
 
+#include <algorithm>
+#include <vector>
+
 void InstallerWin::InstallTypeSelected()
 {
     Lock();
@@ -40,19 +43,16 @@ void InstallerWin::CustomItemSelected()
 {
     Lock();
     int32 count = 0;
-    // Summed wide: many large items must not wrap around; damaged negative sizes count 0.
-    int64 total = 0;
-    int32 deinstaller = 0;
-    if (fEngine.FindInt32(config::kDeinstallerSize, &deinstaller) == B_OK && deinstaller > 0)
-        total += deinstaller;
+    // The list holds the items in the configuration's order. The figure is the one the
+    // requirements check measures the volume against.
+    std::vector<bool> selected(size_t(std::max<int32>(fCustomList->CountItems(), 0)), false);
     for (int32 i = 0; i < fCustomList->CountItems(); i++) {
         if (!fCustomList->IsItemSelected(i))
             continue;
         count++;
-        int64 size = static_cast<InstallFileListItem*>(fCustomList->ItemAt(i))->Size();
-        if (size > 0)
-            total += size;
+        selected[size_t(i)] = true;
     }
+    int64 total = fEngine.RequiredBytes(selected);
     LibString text;
     LibConvertBytes(long(total), text, 1);
     fInstallSize->SetText(text.String());

@@ -237,11 +237,10 @@ TEST_F(InstallJournalTest, OnFailureUndoAfterSigtermLeavesTheRootAsItWas)
 
 TEST_F(InstallJournalTest, OnFailureUndoAfterAFullDiskLeavesTheRootAsItWas)
 {
-    TestMount volume("tmpfs", "size=512k");
-    SKIP_UNLESS_MOUNTED(volume);
     MakeUserFiles();
     std::string installer = BuildPackage("1.0");
-    // A big item that the destination's volume cannot hold, after the others.
+    // A big item whose configuration says 100 bytes: its archive's directory tells the
+    // truth, so the disk check refuses the volume before anything is changed.
     std::string big = fSources / "Big";
     scratch::WriteFile(big, std::string(2 * 1024 * 1024, 'b'));
     Package package(fWork.Path());
@@ -250,7 +249,31 @@ TEST_F(InstallJournalTest, OnFailureUndoAfterAFullDiskLeavesTheRootAsItWas)
     package.AddItem(fSources / "Tool", Meta("False", "Applications", "User Deskbar", "Replace"));
     package.AddItem(big, Meta("False", "User Selected"));
     installer = package.Build("FullInstaller");
+    {
+        TestMount volume("tmpfs", "size=512k");
+        SKIP_UNLESS_MOUNTED(volume);
+        auto before = RootSnapshot(scratch::Root());
+        Outcome refused = RunProgram(
+            {installer, "--unattended", "--destination", volume.Path(), "--on-failure", "undo"});
+        EXPECT_EQ(refused.status, 3) << refused.out << refused.err;
+        EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
+        EXPECT_TRUE(fs::is_empty(volume.Path()));
+        ExpectUserFiles();
+    }
 
+    // A volume that runs out of entries while the big folder item is unpacked, after the
+    // user's tool was replaced: undoing brings everything back.
+    std::string many = fSources / "Many";
+    for (int file = 0; file < 40; file++)
+        scratch::WriteFile(many + "/file" + std::to_string(file), "x");
+    Package folders(fWork.Path());
+    folders.SetDeinstaller(fUnvelquor);
+    folders.Config().AddBool(config::kOptSaveReplaced, true);
+    folders.AddItem(fSources / "Tool", Meta("False", "Applications", "User Deskbar", "Replace"));
+    folders.AddItem(many, Meta("False", "User Selected"));
+    installer = folders.Build("FullInstaller");
+    TestMount volume("tmpfs", "size=8m,nr_inodes=24");
+    SKIP_UNLESS_MOUNTED(volume);
     auto before = RootSnapshot(scratch::Root());
     Outcome full = RunProgram(
         {installer, "--unattended", "--destination", volume.Path(), "--on-failure", "undo"});

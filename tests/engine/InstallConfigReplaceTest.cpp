@@ -4,12 +4,17 @@
 #include "Path.h"
 #include "ReplacePrompt.h"
 #include "Scratch.h"
+#include "../lib/TestMount.h"
+#include "TreeOps.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -327,4 +332,52 @@ TEST_F(ReplaceTest, ConflictsInFoldersDeeperThanAPathObjectHoldsAreSettled)
     EXPECT_FALSE(scratch::Exists(deep + "/tool"));
     EXPECT_EQ(LogText(), "\t\t\tExisting file renamed\n\t\t\tExisting file removed.\n");
     EXPECT_TRUE(fConfig.Failures().empty());
+}
+
+namespace
+{
+
+// The entry's extended attributes, name and value, sorted by name.
+std::vector<std::pair<std::string, std::string>> Attributes(const std::string& path)
+{
+    std::vector<std::pair<std::string, std::string>> result;
+    char names[4096];
+    ssize_t size = listxattr(path.c_str(), names, sizeof(names));
+    for (ssize_t at = 0; size > 0 && at < size; at += ssize_t(strlen(names + at)) + 1) {
+        char value[4096];
+        ssize_t length = getxattr(path.c_str(), names + at, value, sizeof(value));
+        result.emplace_back(names + at, std::string(value, size_t(std::max<ssize_t>(length, 0))));
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+} // namespace
+
+TEST_F(ReplaceTest, AnEntrySavedAndRestoredAcrossFileSystemsKeepsExactlyItsAttributes)
+{
+    TestMount volume("tmpfs", "size=1m");
+    SKIP_UNLESS_MOUNTED(volume);
+    SaveReplaced(true);
+    const struct {
+        const char* leaf;
+        const char* attribute; // a user attribute the user's file carries, or none
+    } cases[] = {{"notes.txt", nullptr}, {"readme", "user.comment"}};
+    for (const auto& c : cases) {
+        std::string mine = volume / c.leaf;
+        ASSERT_TRUE(scratch::WriteFile(mine, "the user's own text\n"));
+        if (c.attribute != nullptr) {
+            ASSERT_EQ(setxattr(mine.c_str(), c.attribute, "kept", 4, 0), 0);
+        }
+        auto before = Attributes(mine);
+        std::string incoming = fInstall / c.leaf;
+        ASSERT_TRUE(scratch::WriteFile(incoming, "new"));
+        ASSERT_TRUE(fConfig.ReplaceControl(volume.Path(), incoming, "Replace", &fAskAgain,
+                                           &fLastAnswer, SavedFolder()));
+        std::string saved = SavedFolder() + "/" + c.leaf;
+        EXPECT_EQ(Attributes(saved), before) << c.leaf;
+        ASSERT_EQ(TreeOps::Move(saved, mine), B_OK);
+        EXPECT_EQ(Attributes(mine), before) << c.leaf;
+        EXPECT_EQ(scratch::ReadFile(mine), "the user's own text\n");
+    }
 }

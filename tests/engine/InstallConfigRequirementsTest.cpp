@@ -260,7 +260,38 @@ TEST_F(RequirementsTest, ItemsOfOneNameEachCountTheFirstOnesSize)
     AddItem("other", 5, false);
     EXPECT_EQ(fConfig.CheckSystemResources(), kRequirementsNoSpace);
     ASSERT_EQ(fPresenter.CountAlerts(), 1);
-    ExpectStopAlert(fPresenter.LastAlert(), DiskText("requires", Bytes(80000)));
+    // The second twin adds what the first one does: 40,000 bytes and its records.
+    const int64 none = fConfig.RequiredBytes({false, false, false});
+    const int64 first = fConfig.RequiredBytes({true, false, false});
+    EXPECT_GE(first - none, 40000);
+    EXPECT_EQ(fConfig.RequiredBytes({true, true, false}) - first, first - none);
+    EXPECT_EQ(fConfig.RequiredBytes(), fConfig.RequiredBytes({true, true, false}));
+    ExpectStopAlert(fPresenter.LastAlert(), DiskText("requires", Bytes(fConfig.RequiredBytes())));
+}
+
+TEST_F(RequirementsTest, TheFigureCountsTheDeinstallerOnceAndWhatTheRunWritesBesideTheItems)
+{
+    AddItem("tool", 3000, true);
+    AddItem("docs", 5000, false);
+    const int64 items = fConfig.RequiredBytes({true, false});
+    const int64 nothing = fConfig.RequiredBytes({false, false});
+    // The journal, the log and the records are never free.
+    EXPECT_GT(nothing, 0);
+    EXPECT_GT(items - nothing, 3000);
+    const struct {
+        int32 deinstaller;
+        int64 more;
+    } cases[] = {{1000000, 1000000}, {0, 0}, {-5, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deinstaller);
+        fConfig.RemoveName(config::kDeinstallerSize);
+        fConfig.AddInt32(config::kDeinstallerSize, c.deinstaller);
+        EXPECT_EQ(fConfig.RequiredBytes({true, false}), items + c.more);
+        EXPECT_EQ(fConfig.RequiredBytes(), items + c.more);
+    }
+    // A deeper destination makes every record longer.
+    fConfig.SetDestination(fDestination / std::string(900, 'd'));
+    EXPECT_GT(fConfig.RequiredBytes({true, false}), items);
 }
 
 TEST_F(RequirementsTest, ThousandsOfItemsAreSummedInOnePass)

@@ -119,7 +119,7 @@ TEST(ConfigurationLoader, InstallerConfigurationWithoutReadableItemsIsRefused)
     good.AddMessage(config::kInstallInstructions, &instructions);
 
     // Damage of the kind a flipped byte makes: a renamed list, a list of the wrong type,
-    // an empty list, an item without its name.
+    // an empty list, an item without its name, an item whose install_meta is no message.
     BMessage renamed;
     renamed.AddMessage("install_instructXons", &instructions);
     BMessage wrongType;
@@ -134,9 +134,18 @@ TEST(ConfigurationLoader, InstallerConfigurationWithoutReadableItemsIsRefused)
     badList.AddMessage(config::kInstallFile, &item);
     badList.AddMessage(config::kInstallFile, &badItem);
     nameless.AddMessage(config::kInstallInstructions, &badList);
+    // An item whose policy is there but is no message.
+    BMessage textMeta;
+    BMessage textMetaItem;
+    textMetaItem.AddString(config::kFileName, "/src/Doc");
+    textMetaItem.AddString(config::kInstallMeta, "text");
+    BMessage textMetaList;
+    textMetaList.AddMessage(config::kInstallFile, &item);
+    textMetaList.AddMessage(config::kInstallFile, &textMetaItem);
+    textMeta.AddMessage(config::kInstallInstructions, &textMetaList);
 
     int index = 0;
-    for (const BMessage* bad : {&renamed, &wrongType, &empty, &nameless}) {
+    for (const BMessage* bad : {&renamed, &wrongType, &empty, &nameless, &textMeta}) {
         const std::string file = work / ("bad" + std::to_string(index++));
         scratch::WriteFile(file, "");
         PutConfiguration(file, bad->Flatten());

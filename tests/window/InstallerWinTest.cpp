@@ -12,10 +12,12 @@
 #include "CheckBox.h"
 #include "FltkAlertPresenter.h"
 #include "InstallImage.h"
+#include "LibFileInfo.h"
 #include "LibFilePanel.h"
 #include "LibMenuField.h"
 #include "LibPath.h"
 #include "LibPictureButton.h"
+#include "LibString.h"
 #include "LibStringView.h"
 #include "LibVolumeMenu.h"
 #include "ListView.h"
@@ -234,6 +236,20 @@ protected:
 
 } // namespace
 
+namespace
+{
+
+// The size text the window shows for the engine's figure of a selection (the figure the
+// disk check measures the volume against).
+std::string FigureFor(InstallerWin* window, const std::vector<bool>& selected)
+{
+    LibString text;
+    LibConvertBytes(long(window->Engine().RequiredBytes(selected)), text, 1);
+    return text.String();
+}
+
+} // namespace
+
 TEST_F(InstallerWindow, TitleIsTheInstallersFileName)
 {
     std::string installer = Standard().Build("Setup");
@@ -310,19 +326,24 @@ TEST_F(InstallerWindow, InstallTypesSelectTheirItemsAndTheSizeFollows)
     auto* items = ViewOf<BListView>(window, "custom_list");
     auto* button = ViewOf<BButton>(window, "button");
     EXPECT_EQ(Selected(window), (std::vector<int32>{0, 1}));
-    EXPECT_EQ(Text(window, "install_size"), "3.0 KB");
+    // The figure the disk check measures the volume against: at least the items and the
+    // deinstaller, and more for the run's journal, log and records.
+    EXPECT_EQ(Text(window, "install_size"), FigureFor(window, {true, true, false}));
+    EXPECT_GT(window->Engine().RequiredBytes({true, true, false}), 1000 + 2000 + 100);
     EXPECT_TRUE(button->IsEnabled());
 
     types->Select(1);
     Settle();
     EXPECT_EQ(Selected(window), (std::vector<int32>{0}));
-    EXPECT_EQ(Text(window, "install_size"), "1.1 KB");
+    EXPECT_EQ(Text(window, "install_size"), FigureFor(window, {true, false, false}));
 
     // An item chosen by hand is added; the type list keeps its type.
     items->Select(2, true);
     Settle();
     EXPECT_EQ(Selected(window), (std::vector<int32>{0, 2}));
-    EXPECT_EQ(Text(window, "install_size"), "5.0 KB");
+    EXPECT_EQ(Text(window, "install_size"), FigureFor(window, {true, false, true}));
+    EXPECT_GT(window->Engine().RequiredBytes({true, false, true}),
+              window->Engine().RequiredBytes({true, false, false}) + 4000);
     EXPECT_EQ(types->CurrentSelection(), 1);
 
     // Choosing the type again drops the hand-picked item.
@@ -334,7 +355,7 @@ TEST_F(InstallerWindow, InstallTypesSelectTheirItemsAndTheSizeFollows)
 
     items->DeselectAll();
     Settle();
-    EXPECT_EQ(Text(window, "install_size"), "100.0 bytes");
+    EXPECT_EQ(Text(window, "install_size"), FigureFor(window, {false, false, false}));
     EXPECT_FALSE(button->IsEnabled());
 
     // A cleared type list falls back to "Standard".
@@ -367,7 +388,7 @@ TEST_F(InstallerWindow, ClickingAnItemSelectsItAndShiftClickAddsIt)
     EXPECT_EQ(Selected(window), (std::vector<int32>{2}));
     clickRow(0, FL_SHIFT);
     EXPECT_EQ(Selected(window), (std::vector<int32>{0, 2}));
-    EXPECT_EQ(Text(window, "install_size"), "5.0 KB");
+    EXPECT_EQ(Text(window, "install_size"), FigureFor(window, {true, false, true}));
 }
 
 TEST_F(InstallerWindow, AFolderHoldingTheInstallationFolderIsAskedAbout)

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -104,11 +105,14 @@ template <typename Call> status_t ReadWholeLink(Call call, std::string* target)
     }
 }
 
-status_t ReadNames(DIR* dir, std::vector<std::string>* names)
+status_t ReadNames(DIR* dir, std::vector<std::string>* names, size_t most = SIZE_MAX)
 {
     std::vector<std::string> result;
     errno = 0;
-    while (struct dirent* entry = readdir(dir)) {
+    while (result.size() < most) {
+        struct dirent* entry = readdir(dir);
+        if (entry == nullptr)
+            break;
         if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
             result.push_back(entry->d_name);
         errno = 0;
@@ -527,6 +531,15 @@ status_t SystemCalls::ListFolder(const char* path, std::vector<std::string>* nam
     if (dir == nullptr)
         return StatusFromErrno(errno);
     return ReadNames(dir, names);
+}
+
+status_t SystemCalls::ListSomeOfFolder(const char* path, size_t most,
+                                       std::vector<std::string>* names)
+{
+    DIR* dir = opendir(path);
+    if (dir == nullptr)
+        return StatusFromErrno(errno);
+    return ReadNames(dir, names, most);
 }
 
 status_t SystemCalls::ListFolderAt(int folder, std::vector<std::string>* names)

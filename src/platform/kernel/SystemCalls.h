@@ -143,6 +143,10 @@ public:
     // gives them; ListFolderAt reads an open folder from its start and leaves fd as it was.
     static status_t ListFolder(const char* path, std::vector<std::string>* names);
     static status_t ListFolderAt(int folder, std::vector<std::string>* names);
+    // At most the first most names of ListFolder, read no further (a cheap look at
+    // whether a large folder holds anything).
+    static status_t ListSomeOfFolder(const char* path, size_t most,
+                                     std::vector<std::string>* names);
 
     // Volume facts of the file system holding path or fd.
     static status_t GetVolumeStat(const char* path, struct statvfs* st);

@@ -228,20 +228,53 @@ status_t WriteRecord(const std::string& folder, const std::string& file, const s
     return B_OK;
 }
 
-// Holds the in-process lock and the store's advisory lock file.
+// Holds the in-process lock and the store's advisory lock file. The lock file goes with
+// the last record (LetGoWhenEmpty), so a process that got the lock of a file since
+// removed takes the lock anew on the file that stands there now.
 class StoreLock
 {
 public:
-    explicit StoreLock(const std::string& folder) : fGuard(sStoreLock)
+    StoreLock(const std::string& folder, bool create) : fGuard(sStoreLock), fFolder(folder)
     {
-        if (SystemCalls::Open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, &fFile,
-                              0644) == B_OK)
-            while (SystemCalls::Lock(fFile.Get(), LOCK_EX) == B_INTERRUPTED) {
+        const std::string path = folder + "/.lock";
+        for (int attempt = 0; attempt < 100; attempt++) {
+            if (create && create_directory(folder.c_str(), 0755) != B_OK)
+                return;
+            FileDescriptor file;
+            if (SystemCalls::Open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, &file,
+                                  0644) != B_OK)
+                return;
+            while (SystemCalls::Lock(file.Get(), LOCK_EX) == B_INTERRUPTED) {
             }
+            struct stat held, standing;
+            if (SystemCalls::GetFileStat(file.Get(), &held) == B_OK &&
+                SystemCalls::GetLinkStat(path.c_str(), &standing) == B_OK &&
+                held.st_dev == standing.st_dev && held.st_ino == standing.st_ino) {
+                fFile = std::move(file);
+                return;
+            }
+        }
+    }
+
+    // Removes the lock file, and the store folder, when no record is left.
+    void LetGoWhenEmpty()
+    {
+        if (!fFile.IsValid())
+            return;
+        std::vector<std::string> names;
+        if (SystemCalls::ListSomeOfFolder(fFolder.c_str(), 2, &names) != B_OK)
+            return;
+        for (const std::string& name : names) {
+            if (name != ".lock")
+                return;
+        }
+        SystemCalls::Unlink((fFolder + "/.lock").c_str());
+        SystemCalls::RemoveFolder(fFolder.c_str());
     }
 
 private:
     std::lock_guard<std::mutex> fGuard;
+    std::string fFolder;
     FileDescriptor fFile; // closing it releases the lock
 };
 
@@ -281,13 +314,17 @@ status_t AttributeStore::Write(const struct stat& st, const std::string& path,
     std::string folder = Folder();
     if (attributes.empty()) {
         std::string file = folder + "/" + RecordName(st);
+        if (SystemCalls::Access(file.c_str(), F_OK) != B_OK)
+            return B_OK;
+        StoreLock lock(folder, false);
         status_t status = SystemCalls::Unlink(file.c_str());
+        lock.LetGoWhenEmpty();
         return status == B_ENTRY_NOT_FOUND ? B_OK : status;
     }
     status_t status = create_directory(folder.c_str(), 0755);
     if (status != B_OK)
         return status;
-    StoreLock lock(folder);
+    StoreLock lock(folder, true);
     std::vector<Attribute> stamped = attributes;
     StampIdentity(st, path, &stamped);
     return WriteRecord(folder, folder + "/" + RecordName(st), path, stamped);
@@ -308,7 +345,7 @@ status_t AttributeStore::Put(const struct stat& st, const std::string& path,
     } else if (SystemCalls::Access(file.c_str(), F_OK) != B_OK) {
         return B_ENTRY_NOT_FOUND;
     }
-    StoreLock lock(folder);
+    StoreLock lock(folder, data != nullptr);
     std::string recordPath;
     std::vector<Attribute> attributes;
     status_t status = ReadRecord(file, &recordPath, &attributes);
@@ -335,6 +372,7 @@ status_t AttributeStore::Put(const struct stat& st, const std::string& path,
         attributes.push_back(Attribute{name, internal, type, *data});
     if (attributes.empty()) {
         status = SystemCalls::Unlink(file.c_str());
+        lock.LetGoWhenEmpty();
         return status == B_ENTRY_NOT_FOUND ? B_OK : status;
     }
     StampIdentity(st, path, &attributes);
@@ -348,7 +386,7 @@ status_t AttributeStore::Rename(const struct stat& st, const std::string& oldPat
     std::string file = folder + "/" + RecordName(st);
     if (SystemCalls::Access(file.c_str(), F_OK) != B_OK)
         return B_OK;
-    StoreLock lock(folder);
+    StoreLock lock(folder, false);
     std::string recordPath;
     std::vector<Attribute> attributes;
     status_t status = ReadRecord(file, &recordPath, &attributes);
@@ -366,13 +404,15 @@ status_t AttributeStore::Remove(const struct stat& st, const std::string& path)
     std::string file = folder + "/" + RecordName(st);
     if (SystemCalls::Access(file.c_str(), F_OK) != B_OK)
         return B_OK;
-    StoreLock lock(folder);
+    StoreLock lock(folder, false);
     std::string recordPath;
     std::vector<Attribute> attributes;
     status_t status = ReadRecord(file, &recordPath, &attributes);
     if (status == B_OK && recordPath != path)
         return B_OK;
-    return SystemCalls::Unlink(file.c_str());
+    status = SystemCalls::Unlink(file.c_str());
+    lock.LetGoWhenEmpty();
+    return status;
 }
 
 std::vector<AttributeStore::Record> AttributeStore::Under(const std::string& root)

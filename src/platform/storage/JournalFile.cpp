@@ -194,3 +194,27 @@ std::string JournalFile::UniqueId()
     }
     return id;
 }
+
+status_t JournalFile::Flush(const std::string& path)
+{
+    struct stat facts;
+    status_t status = SystemCalls::GetLinkStat(path.c_str(), &facts);
+    if (status != B_OK)
+        return status;
+    // A link is written with its folder; a file or folder is flushed itself.
+    if (!S_ISLNK(facts.st_mode)) {
+        FileDescriptor file;
+        status = SystemCalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, &file);
+        if (status == B_OK)
+            status = SystemCalls::Sync(file.Get());
+        if (status != B_OK)
+            return status;
+    }
+    size_t slash = path.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    FileDescriptor folderFile;
+    status = SystemCalls::Open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, &folderFile);
+    if (status == B_OK)
+        status = SystemCalls::Sync(folderFile.Get());
+    return status;
+}

@@ -42,6 +42,10 @@ public:
     // Records appended by this object so far.
     int32 Count() const { return fCount; }
 
+    // Flushes the file at path (not following a link) and its name in its folder to the
+    // disk, so that a copy kept beside a journal survives a power cut as its records do.
+    static status_t Flush(const std::string& path);
+
     // A new random identifier (32 hexadecimal digits), for what a journal describes.
     static std::string UniqueId();
 

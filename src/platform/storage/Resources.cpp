@@ -107,7 +107,10 @@ status_t WriteAt(int fd, const void* buffer, size_t size, uint64 offset)
 class FileWriter
 {
 public:
-    explicit FileWriter(int fd) : fFd(fd) { fBuffer.reserve(kCopyChunk); }
+    explicit FileWriter(int fd, uint64 position = 0) : fFd(fd), fPosition(position)
+    {
+        fBuffer.reserve(kCopyChunk);
+    }
 
     status_t Write(const void* data, size_t size)
     {
@@ -811,20 +814,46 @@ ssize_t BResources::ReadResource(type_code type, int32 id, void* buffer, off_t o
                      std::min<size_t>(size, SSIZE_MAX));
 }
 
+namespace
+{
+
+// An unlinked temporary file in folder, for a spool.
+status_t OpenSpoolIn(const std::string& folder, FileDescriptor* spool)
+{
+    if (SystemCalls::Open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, spool, 0600) == B_OK)
+        return B_OK;
+    std::string pattern = folder + "/.resources-spool-XXXXXX";
+    status_t status = SystemCalls::MakeTemporaryFile(&pattern, O_CLOEXEC, spool);
+    if (status != B_OK)
+        return status;
+    SystemCalls::Unlink(pattern.c_str());
+    return B_OK;
+}
+
+} // namespace
+
+std::string BResources::_FileFolder() const
+{
+    size_t slash = fPath.rfind('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? "/" : fPath.substr(0, slash);
+}
+
 status_t BResources::_EnsureSpool()
 {
     if (fSpool.IsValid())
         return B_OK;
-    std::string folderText = Environment::Value("TMPDIR");
-    const char* folder = folderText.empty() ? "/tmp" : folderText.c_str();
+    std::string temp = Environment::Value("TMPDIR");
     FileDescriptor spool;
-    if (SystemCalls::Open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, &spool, 0600) != B_OK) {
-        std::string pattern = std::string(folder) + "/resources-spool-XXXXXX";
-        status_t status = SystemCalls::MakeTemporaryFile(&pattern, O_CLOEXEC, &spool);
-        if (status != B_OK)
-            return status;
-        SystemCalls::Unlink(pattern.c_str());
-    }
+    status_t status = OpenSpoolIn(temp.empty() ? "/tmp" : temp, &spool);
+    fSpoolInTemp = status == B_OK;
+    // A temporary folder that is missing, no folder or read-only: the spool lies beside
+    // the file, on its volume, where Sync needs room anyway.
+    if (status != B_OK && !_FileFolder().empty())
+        status = OpenSpoolIn(_FileFolder(), &spool);
+    if (status != B_OK)
+        return status;
     fSpool = std::move(spool);
     fSpoolEnd = 0;
     return B_OK;
@@ -832,6 +861,29 @@ status_t BResources::_EnsureSpool()
 
 status_t BResources::_SpoolWrite(uint64 offset, const void* data, size_t size)
 {
+    status_t status = WriteAt(fSpool.Get(), data, size, offset);
+    if (status == B_OK || !fSpoolInTemp || _FileFolder().empty())
+        return status;
+    // A full temporary folder: the spool so far moves beside the file, and the write is
+    // tried there.
+    FileDescriptor beside;
+    if (OpenSpoolIn(_FileFolder(), &beside) != B_OK)
+        return status;
+    // What the spool holds so far (regions reserved but not yet written are not there).
+    struct stat facts;
+    if (SystemCalls::GetFileStat(fSpool.Get(), &facts) != B_OK)
+        return status;
+    const uint64 held = std::min<uint64>(uint64(facts.st_size), fSpoolEnd);
+    std::vector<uint8> chunk(size_t(std::min<uint64>(std::max<uint64>(held, 1), kCopyChunk)));
+    for (uint64 done = 0; done < held;) {
+        size_t part = size_t(std::min<uint64>(held - done, chunk.size()));
+        if (ReadAt(fSpool.Get(), chunk.data(), part, done) != B_OK ||
+            WriteAt(beside.Get(), chunk.data(), part, done) != B_OK)
+            return status;
+        done += part;
+    }
+    fSpool = std::move(beside);
+    fSpoolInTemp = false;
     return WriteAt(fSpool.Get(), data, size, offset);
 }
 
@@ -844,10 +896,11 @@ status_t BResources::_MoveToSpool(Item& item, uint64 capacity)
         return status;
     const uint64 region = fSpoolEnd;
     fSpoolEnd += capacity; // reserved even on failure, so stale bytes are never reused
-    const int fromFd = item.source == Source::kFile ? fFile.Get() : fSpool.Get();
     std::vector<uint8> chunk(size_t(std::min<uint64>(item.size, kCopyChunk)));
     for (uint64 done = 0; done < item.size;) {
         size_t part = size_t(std::min<uint64>(item.size - done, chunk.size()));
+        // Asked each time: a write may have moved the spool.
+        const int fromFd = item.source == Source::kFile ? fFile.Get() : fSpool.Get();
         status = ReadAt(fromFd, chunk.data(), part, item.offset + done);
         if (status == B_OK)
             status = _SpoolWrite(region + done, chunk.data(), part);
@@ -993,19 +1046,24 @@ status_t BResources::RemoveResource(type_code type, int32 id)
 // and index are written last, over a placeholder, since streamed data learns its size
 // only while it is written.
 status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
-                                   std::vector<uint64>* dataSizes) const
+                                   std::vector<uint64>* dataSizes, bool overImage,
+                                   uint64* fileEnd) const
 {
-    FileWriter writer(fd);
+    // Over the file itself, its image (or signature) is already where it belongs.
+    FileWriter writer(fd, overImage ? (fContainer == Container::kElf ? fElfEnd : 4) : 0);
     const uint64 start = fContainer == Container::kElf ? fStart : 4;
     if (fContainer == Container::kElf) {
-        writer.Copy(fFile.Get(), 0, fElfEnd);
+        if (!overImage)
+            writer.Copy(fFile.Get(), 0, fElfEnd);
         if (!fItems.empty())
             writer.Zeros(fStart - fElfEnd);
-    } else {
+    } else if (!overImage) {
         writer.Write("RS\0\0", 4);
     }
     dataOffsets->clear();
     dataSizes->clear();
+    if (fileEnd != nullptr)
+        *fileEnd = writer.Position();
     if (fItems.empty())
         return writer.Flush();
 
@@ -1091,7 +1149,60 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
     writer.Patch(adminPosition, admin.data(), admin.size());
     for (uint64& offset : *dataOffsets)
         offset += start;
+    if (fileEnd != nullptr)
+        *fileEnd = writer.Position();
     return writer.Flush();
+}
+
+status_t BResources::SyncInPlace()
+{
+    if (fInitStatus != B_OK)
+        return fInitStatus;
+    if (!fDirty)
+        return B_OK;
+    if (fPath.empty() || (fContainer != Container::kElf && fContainer != Container::kStandalone))
+        return Sync();
+    // Every resource still read from the file moves to the spool first: the section it
+    // lies in is about to be written over.
+    for (Item& item : fItems) {
+        if (item.source != Source::kFile)
+            continue;
+        status_t status = _MoveToSpool(item, item.size);
+        if (status != B_OK)
+            return status;
+    }
+    FileDescriptor file;
+    status_t status = SystemCalls::Open(fPath.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW, &file);
+    if (status != B_OK)
+        return status;
+    std::vector<uint64> offsets;
+    std::vector<uint64> sizes;
+    uint64 end = 0;
+    status = _WriteNewFile(file.Get(), &offsets, &sizes, true, &end);
+    if (status == B_OK)
+        status = SystemCalls::Truncate(file.Get(), off_t(end));
+    if (status == B_OK)
+        status = SystemCalls::Sync(file.Get());
+    status_t closed = file.Close();
+    if (status == B_OK)
+        status = closed;
+    if (status != B_OK) {
+        // What the file holds now is unknown: it is read no more.
+        _Close();
+        fInitStatus = status;
+        return status;
+    }
+    fSpool.Close();
+    fSpoolEnd = 0;
+    for (size_t i = 0; i < fItems.size(); i++) {
+        fItems[i].source = Source::kFile;
+        fItems[i].offset = offsets[i];
+        fItems[i].size = sizes[i];
+        fItems[i].capacity = 0;
+        fItems[i].producer = nullptr;
+    }
+    fDirty = false;
+    return B_OK;
 }
 
 status_t BResources::Sync()

@@ -7,7 +7,8 @@
 // hostile files are refused with B_BAD_DATA (or B_UNSUPPORTED for big-endian data).
 //
 // Writing: changes are collected (data is spooled to one unlinked temporary file in
-// TMPDIR, never held in memory) and written by Sync, which writes a complete new file
+// TMPDIR, never held in memory; beside the file when TMPDIR is missing, read-only or
+// full) and written by Sync, which writes a complete new file
 // beside the original, syncs it and renames it over the original with the original's
 // mode, owner and extended attributes. The file is therefore replaced, not rewritten:
 // this works on a running executable, but other hard links keep the old contents and
@@ -124,6 +125,12 @@ public:
 
     // Writes pending changes to the file (see above). B_OK when nothing is pending.
     status_t Sync();
+    // Writes pending changes over the file itself, keeping its image where it is: no
+    // second copy of the file is made, so it needs room only for the resources. A process
+    // killed meanwhile leaves the file damaged, so this is for files that can be made
+    // again (a deinstaller an installation journals). A file of unknown format is synced
+    // as Sync does. After a failure the object is detached.
+    status_t SyncInPlace();
 
     // Limits of the format and of this implementation.
     static constexpr int32 kMaxResourceCount = 10000;
@@ -157,10 +164,12 @@ private:
     int32 _Find(type_code type, const char* name) const;
     ssize_t _ReadItem(const Item& item, void* buffer, uint64 offset, size_t size) const;
     status_t _EnsureSpool();
+    std::string _FileFolder() const;
     status_t _SpoolWrite(uint64 offset, const void* data, size_t size);
     status_t _MoveToSpool(Item& item, uint64 capacity);
     status_t _WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
-                           std::vector<uint64>* dataSizes) const;
+                           std::vector<uint64>* dataSizes, bool overImage = false,
+                           uint64* fileEnd = nullptr) const;
     void _Close();
 
     status_t fInitStatus;
@@ -168,6 +177,7 @@ private:
     FileDescriptor fFile;  // the attached file, read-only
     FileDescriptor fSpool; // unlinked temporary file holding pending data, if any
     uint64 fSpoolEnd;
+    bool fSpoolInTemp = false; // the spool lies in TMPDIR (else beside the file)
     Container fContainer;
     uint64 fElfEnd; // bytes of the ELF image kept before the resources
     uint64 fStart;  // offset of the resource section (R)

@@ -34,6 +34,7 @@ void ZipReader::_Close()
     fSize = fPosition = fProgress = 0;
     fEntered = false;
     fError.clear();
+    fDirectory = ZipDirectory();
 }
 
 status_t ZipReader::SetTo(const char* path)
@@ -76,6 +77,11 @@ status_t ZipReader::_Open()
 {
     if (fBuffer == nullptr)
         fBuffer.reset(new uint8[kReadBlock]);
+    status_t checked = fDirectory.Read(fReadFunction, fSize);
+    if (checked != B_OK) {
+        fError = fDirectory.ErrorText();
+        return checked;
+    }
     fArchive = archive_read_new();
     if (fArchive == nullptr)
         return B_NO_MEMORY;

@@ -14,6 +14,7 @@
 
 #include "FileDescriptor.h"
 #include "SupportDefs.h"
+#include "ZipDirectory.h"
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,9 @@ public:
     uint64 Size() const { return fSize; }
     // A sentence about the last failure; empty when there was none.
     const std::string& ErrorText() const { return fError; }
+    // The archive's directory as it was read when the reader was set (an archive whose
+    // entries share stored data is refused then, as damaged).
+    const ZipDirectory& Directory() const { return fDirectory; }
 
 private:
     static ssize_t _Read(struct archive* archive, void* self, const void** buffer);
@@ -86,4 +90,5 @@ private:
     bool fEntered = false;
     std::unique_ptr<uint8[]> fBuffer;
     std::string fError;
+    ZipDirectory fDirectory;
 };

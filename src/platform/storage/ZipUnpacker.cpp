@@ -46,7 +46,11 @@ void FillTimes(const ZipEntryInfo& entry, struct timespec times[2])
     }
 }
 
+// Files keep their permission bits; set-user-ID and set-group-ID bits never arrive (an
+// archive must not hand out privileges). Folders keep the sticky bit too, so a shared
+// folder that only lets owners remove their entries stays one.
 constexpr uint32 kKeptModeBits = 0777;
+constexpr uint32 kKeptFolderModeBits = 0777 | S_ISVTX;
 
 } // namespace
 
@@ -396,7 +400,7 @@ status_t ZipUnpacker::_MakeFolder(const ZipEntryInfo& entry, int parent, const s
     }
     FolderFacts folder;
     folder.path = entry.name;
-    folder.mode = entry.mode & kKeptModeBits;
+    folder.mode = entry.mode & kKeptFolderModeBits;
     if (entry.modifiedKnown) {
         struct timespec times[2];
         FillTimes(entry, times);

@@ -8,7 +8,8 @@
 //   devices, pipes and other kinds that are not files, folders or links;
 // - a file whose data does not match its declared size, checked while the data arrives:
 //   no more than the declared size is ever written.
-// Files, folders and links keep their permission bits (without set-id bits) and times;
+// Files, folders and links keep their permission bits (without set-id bits; folders with
+// their sticky bit) and times;
 // folders take theirs once everything inside them is written. Folders the names imply are
 // made as needed. An existing file or link at an entry's path is replaced; an existing
 // folder is kept.

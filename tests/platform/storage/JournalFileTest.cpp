@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <set>
+#include <unistd.h>
 
 TEST(JournalFile, RecordsKeepTabsNewlinesAndBackslashesAndATornLineIsIgnored)
 {
@@ -46,4 +47,20 @@ TEST(JournalFile, UniqueIdsAreThirtyTwoHexDigitsAndDiffer)
         ids.insert(id);
     }
     EXPECT_EQ(ids.size(), 100u);
+}
+
+TEST(JournalFile, FlushTakesFilesFoldersAndLinksAndFailsForWhatIsNotThere)
+{
+    scratch::Dir dir;
+    ASSERT_TRUE(scratch::WriteFile(dir / "copy", "kept"));
+    ASSERT_EQ(symlink("copy", (dir / "link").c_str()), 0);
+    const struct {
+        std::string path;
+        status_t expected;
+    } cases[] = {{dir / "copy", B_OK},
+                 {dir / "link", B_OK},
+                 {dir.Path(), B_OK},
+                 {dir / "missing", B_ENTRY_NOT_FOUND}};
+    for (const auto& c : cases)
+        EXPECT_EQ(JournalFile::Flush(c.path), c.expected) << c.path;
 }

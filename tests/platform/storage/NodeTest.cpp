@@ -7,6 +7,7 @@
 #include "SymLink.h"
 #include "TypeConstants.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -346,4 +347,33 @@ TEST(Node, FileSystemWithoutUserAttributesUsesTheFallbackStore)
     umount2(mount.c_str(), MNT_DETACH);
     if (native)
         GTEST_SKIP() << "ramfs here keeps user attributes";
+}
+
+TEST(Node, TheStoresLockGoesWithItsLastRecord)
+{
+    scratch::Dir dir;
+    std::filesystem::remove_all(AttributeStore::Folder());
+    const std::string lock = AttributeStore::Folder() + "/.lock";
+    for (const char* name : {"first", "second"})
+        ASSERT_EQ(symlink("a", (dir / name).c_str()), 0);
+    std::string value = "tag";
+    for (const char* name : {"first", "second"}) {
+        BNode node((dir / name).c_str());
+        ASSERT_EQ(node.WriteAttrString("InstallBy", &value), B_OK);
+    }
+    // Removed one way or another: the attribute, or the entry itself.
+    BNode first((dir / "first").c_str());
+    ASSERT_EQ(first.RemoveAttr("InstallBy"), B_OK);
+    EXPECT_TRUE(scratch::Exists(lock));
+    BEntry second((dir / "second").c_str());
+    ASSERT_EQ(second.Remove(), B_OK);
+    EXPECT_FALSE(scratch::Exists(lock));
+    EXPECT_FALSE(scratch::Exists(AttributeStore::Folder()));
+
+    // A new record brings the store back.
+    BNode again((dir / "first").c_str());
+    ASSERT_EQ(again.WriteAttrString("InstallBy", &value), B_OK);
+    EXPECT_EQ(again.ReadAttrString("InstallBy", &value), B_OK);
+    EXPECT_EQ(again.RemoveAttr("InstallBy"), B_OK);
+    EXPECT_FALSE(scratch::Exists(lock));
 }

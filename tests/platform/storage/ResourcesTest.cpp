@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -970,4 +971,51 @@ TEST(Resources, AFailingProducerLeavesTheFileAsItWasAndCanBeDiscarded)
     resources.DiscardChanges();
     EXPECT_EQ(resources.InitCheck(), B_NO_INIT);
     EXPECT_TRUE(ReadBytes(path) == WorkedFile());
+}
+
+TEST(Resources, SyncInPlaceRewritesTheResourcesOverTheFileItself)
+{
+    scratch::Dir dir("res");
+    const std::string copy = dir / "probe";
+    ASSERT_TRUE(CopyFile(ProbePath(), copy, 0755)) << ProbePath();
+    const Bytes icon = Pattern(3000, 3);
+    {
+        BResources resources(copy.c_str());
+        ASSERT_EQ(resources.AddResource(B_RAW_TYPE, 101, icon.data(), icon.size(), "icon"), B_OK);
+        ASSERT_EQ(resources.Sync(), B_OK);
+    }
+    struct stat before;
+    ASSERT_EQ(stat(copy.c_str(), &before), 0);
+    // Growing, shrinking and replacing: each time the same file, its image kept, every
+    // resource intact, and no other file beside it.
+    const size_t sizes[] = {200000, 10, 5000};
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
+        const Bytes configuration = Pattern(size, uint8(size));
+        {
+            BResources resources(copy.c_str());
+            ASSERT_EQ(resources.AddResource(B_STRING_TYPE, 2002, configuration.data(),
+                                            configuration.size(), "VQC:configuration"),
+                      B_OK);
+            ASSERT_EQ(resources.SyncInPlace(), B_OK);
+            EXPECT_TRUE(resources.FindResource(B_RAW_TYPE, 101) == icon);
+        }
+        struct stat after;
+        ASSERT_EQ(stat(copy.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, 0755u);
+        BResources resources(copy.c_str());
+        ASSERT_EQ(resources.InitCheck(), B_OK);
+        EXPECT_EQ(resources.CountResources(), 2);
+        EXPECT_TRUE(resources.FindResource(B_RAW_TYPE, 101) == icon);
+        EXPECT_TRUE(resources.FindResource(B_STRING_TYPE, 2002) == configuration);
+        Child child;
+        ASSERT_TRUE(Start(copy, {}, &child));
+        std::string output;
+        EXPECT_EQ(child.Finish(&output), 0);
+        EXPECT_EQ(output, "resource_probe: 2 resources\n");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
 }

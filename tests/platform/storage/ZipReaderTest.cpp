@@ -145,3 +145,77 @@ TEST(ZipReader, EntriesMeetingTheEndOfAReadPieceAreReadWhole)
         EXPECT_EQ(reader.NextEntry(&entry), B_ENTRY_NOT_FOUND);
     }
 }
+
+namespace
+{
+
+// archive (one entry, from MakeZip) with its directory record repeated copies times, each
+// naming the same stored entry under a name of its own ("a000", "a001"...); the stored
+// name has the same length.
+std::string SharedEntries(const std::string& archive, uint32_t copies, int shift = 0)
+{
+    auto get32 = [&](size_t at) {
+        return uint32_t(uint8_t(archive[at])) | uint32_t(uint8_t(archive[at + 1])) << 8 |
+               uint32_t(uint8_t(archive[at + 2])) << 16 | uint32_t(uint8_t(archive[at + 3])) << 24;
+    };
+    const size_t end = archive.size() - 22;
+    const size_t directory = get32(end + 16);
+    std::string record = archive.substr(directory, end - directory);
+    std::string result = archive.substr(0, directory);
+    for (uint32_t copy = 0; copy < copies; copy++) {
+        char name[16];
+        snprintf(name, sizeof(name), "a%03u", unsigned(copy % 1000));
+        std::string entry = record;
+        entry.replace(46, 4, name);
+        // The stored entry's offset, moved by shift for every copy but the first.
+        uint32_t local = uint32_t(copy == 0 ? 0 : shift);
+        for (int i = 0; i < 4; i++)
+            entry[42 + i] = char(local >> (8 * i));
+        result += entry;
+    }
+    std::string tail = archive.substr(end);
+    uint32_t size = uint32_t(record.size() * copies);
+    for (int i = 0; i < 2; i++)
+        tail[8 + i] = tail[10 + i] = char(copies >> (8 * i));
+    for (int i = 0; i < 4; i++)
+        tail[12 + i] = char(size >> (8 * i));
+    return result + tail;
+}
+
+} // namespace
+
+TEST(ZipReader, EntriesSharingStoredDataAreADamagedArchive)
+{
+    scratch::Dir work;
+    const std::string one = MakeZip({{"a000", std::string(1000, 'x')}});
+    const struct {
+        uint32_t copies;
+        int shift;
+        status_t expected;
+    } cases[] = {{1, 0, B_OK}, {400, 0, B_BAD_DATA}, {2, 10, B_BAD_DATA}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copies);
+        ASSERT_TRUE(scratch::WriteFile(work / "shared.zip", SharedEntries(one, c.copies, c.shift)));
+        ZipReader reader;
+        EXPECT_EQ(reader.SetTo((work / "shared.zip").c_str()), c.expected) << reader.ErrorText();
+        if (c.expected == B_OK) {
+            EXPECT_TRUE(reader.Directory().Known());
+            EXPECT_EQ(reader.Directory().EntryCount(), 1u);
+            EXPECT_EQ(reader.Directory().DeclaredBytes(), 1000u);
+            EXPECT_EQ(reader.Directory().NameBytes(), 4u);
+        } else {
+            EXPECT_NE(reader.ErrorText().find("share stored data"), std::string::npos);
+        }
+    }
+    // An honest archive of several entries tells its sizes and names.
+    ASSERT_TRUE(scratch::WriteFile(
+        work / "honest.zip",
+        MakeZip({FolderEntry("item"), {"item/a", "12345"}, {"item/bb", std::string(70000, 'y')}})));
+    ZipReader honest;
+    ASSERT_EQ(honest.SetTo((work / "honest.zip").c_str()), B_OK);
+    EXPECT_EQ(honest.Directory().EntryCount(), 3u);
+    EXPECT_EQ(honest.Directory().DeclaredBytes(), 70005u);
+    EXPECT_EQ(honest.Directory().NameBytes(), 5u + 6u + 7u); // "item/", "item/a", "item/bb"
+    // A block for the folder and the small file, 18 blocks for 70,000 bytes.
+    EXPECT_EQ(honest.Directory().AllocatedBytes(), (1u + 1u + 18u) * 4096u);
+}

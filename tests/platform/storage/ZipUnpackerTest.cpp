@@ -274,3 +274,28 @@ TEST(ZipUnpacker, UnusableFoldersFail)
     ZipUnpacker unpacker((work / "missing").c_str());
     EXPECT_NE(unpacker.Unpack(reader), B_OK);
 }
+
+TEST(ZipUnpacker, FoldersKeepTheStickyBitAndNothingKeepsSetIdBits)
+{
+    const struct {
+        bool folder;
+        uint32 stored;
+        uint32 arrives;
+    } cases[] = {
+        {true, 01777, 01777}, {true, 02775, 0775}, {true, 05755, 01755},
+        {false, 04755, 0755}, {false, 02711, 0711}, {false, 01644, 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.stored));
+        scratch::Dir work;
+        ZipEntry entry = c.folder ? FolderEntry("shared", c.stored) : ZipEntry{"tool", "data"};
+        if (!c.folder)
+            entry.mode = 0100000 | c.stored;
+        const std::string into = work / "into";
+        std::string error;
+        ASSERT_EQ(Unpack(work, MakeZip({entry}), into, &error), B_OK) << error;
+        struct stat facts;
+        ASSERT_EQ(lstat((into + "/" + entry.name).c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, c.arrives);
+    }
+}

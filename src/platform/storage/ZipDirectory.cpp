@@ -1,0 +1,178 @@
+#include "ZipDirectory.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace
+{
+
+constexpr uint32 kEndSignature = 0x06054b50;
+constexpr uint32 kEnd64Signature = 0x06064b50;
+constexpr uint32 kLocator64Signature = 0x07064b50;
+constexpr uint32 kCentralSignature = 0x02014b50;
+constexpr size_t kEndSize = 22;
+constexpr size_t kLocator64Size = 20;
+constexpr size_t kEnd64Size = 56;
+constexpr size_t kCentralSize = 46;
+constexpr size_t kLocalSize = 30;
+constexpr size_t kMaxComment = 65535;
+// A directory larger than this is left to the archive reader (it reads it in any case).
+constexpr uint64 kMaxDirectory = 512ull << 20;
+
+uint16 Get16(const uint8* p)
+{
+    return uint16(p[0] | (p[1] << 8));
+}
+
+uint32 Get32(const uint8* p)
+{
+    return uint32(p[0]) | (uint32(p[1]) << 8) | (uint32(p[2]) << 16) | (uint32(p[3]) << 24);
+}
+
+uint64 Get64(const uint8* p)
+{
+    return uint64(Get32(p)) | (uint64(Get32(p + 4)) << 32);
+}
+
+bool ReadAll(const ZipDirectory::ReadFunction& reader, uint64 offset, std::vector<uint8>* bytes)
+{
+    size_t done = 0;
+    while (done < bytes->size()) {
+        ssize_t count = reader(offset + done, bytes->data() + done, bytes->size() - done);
+        if (count <= 0)
+            return false;
+        done += size_t(count);
+    }
+    return true;
+}
+
+struct Stored {
+    uint64 offset;
+    uint64 length; // at least the local header and the compressed data
+};
+
+} // namespace
+
+status_t ZipDirectory::Read(const ReadFunction& reader, uint64 size)
+{
+    *this = ZipDirectory();
+    if (!reader || size < kEndSize)
+        return B_OK;
+    // The end record: the last signature within the largest comment's reach.
+    const uint64 tailSize = std::min<uint64>(size, kEndSize + kMaxComment);
+    std::vector<uint8> tail(size_t(tailSize), 0);
+    if (!ReadAll(reader, size - tailSize, &tail))
+        return B_OK;
+    size_t end = std::string::npos;
+    for (size_t at = tail.size() - kEndSize + 1; at-- > 0;) {
+        if (Get32(&tail[at]) == kEndSignature) {
+            end = at;
+            break;
+        }
+    }
+    if (end == std::string::npos)
+        return B_OK;
+    const uint64 endAt = size - tailSize + end;
+    uint64 count = Get16(&tail[end + 10]);
+    uint64 directorySize = Get32(&tail[end + 12]);
+    uint64 directoryOffset = Get32(&tail[end + 16]);
+    uint64 recordAt = endAt; // where the directory ends
+    if (count == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
+        if (endAt < kLocator64Size)
+            return B_OK;
+        std::vector<uint8> locator(kLocator64Size);
+        if (!ReadAll(reader, endAt - kLocator64Size, &locator) ||
+            Get32(locator.data()) != kLocator64Signature)
+            return B_OK;
+        uint64 end64 = Get64(&locator[8]);
+        std::vector<uint8> record(kEnd64Size);
+        if (end64 > size - kEnd64Size || !ReadAll(reader, end64, &record) ||
+            Get32(record.data()) != kEnd64Signature)
+            return B_OK;
+        count = Get64(&record[32]);
+        directorySize = Get64(&record[40]);
+        directoryOffset = Get64(&record[48]);
+        recordAt = end64;
+    }
+    if (directorySize > kMaxDirectory || directorySize > recordAt ||
+        count > directorySize / kCentralSize)
+        return B_OK;
+    // Data written before the archive (as by a stub) moves every offset alike.
+    const uint64 directoryAt = recordAt - directorySize;
+    if (directoryOffset > directoryAt)
+        return B_OK;
+    const uint64 shift = directoryAt - directoryOffset;
+
+    std::vector<uint8> directory(static_cast<size_t>(directorySize));
+    if (!ReadAll(reader, directoryAt, &directory))
+        return B_OK;
+    std::vector<Stored> stored;
+    stored.reserve(size_t(count));
+    uint64 declared = 0, names = 0, allocated = 0;
+    size_t at = 0;
+    for (uint64 index = 0; index < count; index++) {
+        if (directory.size() - at < kCentralSize || Get32(&directory[at]) != kCentralSignature)
+            return B_OK;
+        const uint8* header = &directory[at];
+        uint64 compressed = Get32(header + 20);
+        uint64 uncompressed = Get32(header + 24);
+        size_t nameLength = Get16(header + 28);
+        size_t extraLength = Get16(header + 30);
+        size_t commentLength = Get16(header + 32);
+        uint64 local = Get32(header + 42);
+        if (directory.size() - at - kCentralSize < nameLength + extraLength + commentLength)
+            return B_OK;
+        // Sizes and offsets too large for their fields are in the Zip64 extra field, in
+        // this order, each only when its field is full.
+        const uint8* extra = header + kCentralSize + nameLength;
+        for (size_t field = 0; field + 4 <= extraLength;) {
+            uint16 id = Get16(extra + field);
+            size_t length = Get16(extra + field + 2);
+            if (field + 4 + length > extraLength)
+                break;
+            if (id == 0x0001) {
+                const uint8* value = extra + field + 4;
+                size_t left = length;
+                for (uint64* wide : {&uncompressed, &compressed, &local}) {
+                    if (*wide != 0xFFFFFFFF)
+                        continue;
+                    if (left < 8)
+                        break;
+                    *wide = Get64(value);
+                    value += 8;
+                    left -= 8;
+                }
+            }
+            field += 4 + length;
+        }
+        if (__builtin_add_overflow(declared, uncompressed, &declared))
+            declared = UINT64_MAX;
+        const bool folder = nameLength > 0 && header[kCentralSize + nameLength - 1] == '/';
+        uint64 blocks = folder ? 1 : uncompressed / kBlockSize + (uncompressed % kBlockSize != 0);
+        if (__builtin_add_overflow(allocated, blocks * kBlockSize, &allocated) ||
+            blocks > UINT64_MAX / kBlockSize)
+            allocated = UINT64_MAX;
+        names += nameLength;
+        stored.push_back({local + shift, kLocalSize + compressed});
+        at += kCentralSize + nameLength + extraLength + commentLength;
+    }
+
+    std::sort(stored.begin(), stored.end(),
+              [](const Stored& a, const Stored& b) { return a.offset < b.offset; });
+    for (size_t index = 1; index < stored.size(); index++) {
+        const Stored& before = stored[index - 1];
+        uint64 beforeEnd = 0;
+        if (__builtin_add_overflow(before.offset, before.length, &beforeEnd) ||
+            beforeEnd > stored[index].offset) {
+            fError = "is damaged: entries of its directory share stored data";
+            return B_BAD_DATA;
+        }
+    }
+    fKnown = true;
+    fEntries = count;
+    fDeclared = declared;
+    fNameBytes = names;
+    fAllocated = allocated;
+    return B_OK;
+}
