@@ -118,7 +118,8 @@ public:
     void AddDeinstallTag(const char* path, const char* tag);
     // Places and configures the deinstaller inside the installation folder, taking its
     // archive from the installer at installerPath (null: the running program). Starts the
-    // run's deinstaller records afresh.
+    // run's deinstaller records afresh. A package without a deinstaller places none and
+    // notes no failure.
     void MakeDeinstaller(const char* installFolder, const char* installerPath = nullptr);
     // Rewrites the deinstaller's configuration with the run's records: every tagged entry,
     // every saved entry with its original place, the installation folder and the tag.
@@ -274,6 +275,8 @@ private:
     // which the deinstaller removes again when they are empty.
     std::vector<std::string> fCreated;
     std::string fDeinstallerPath;
+    // The package carries no deinstaller, so none was placed (not a failure).
+    bool fWithoutDeinstaller = false;
     // The run's journal, the installation folder it lies in (kept after a stop, for
     // UndoLastRun) and the lock on the destination.
     InstallJournal fJournal;

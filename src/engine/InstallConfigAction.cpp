@@ -51,6 +51,7 @@ void InstallConfig::ResetRun()
     fSaved.clear();
     fCreated.clear();
     fDeinstallerPath.clear();
+    fWithoutDeinstaller = false;
     fRestartRequested = false;
     fStoppedByRequirements = false;
     fRunNotes.clear();

@@ -15,6 +15,7 @@
 #include "TypeConstants.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -110,6 +111,7 @@ void InstallConfig::CreateDeinstaller(const InstallRun& run)
 void InstallConfig::MakeDeinstaller(const char* installFolder, const char* installerPath)
 {
     fDeinstallerPath.clear();
+    fWithoutDeinstaller = false;
     fTagged.clear();
     fSaved.clear();
     if (installFolder == nullptr || *installFolder == '\0')
@@ -118,12 +120,18 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
     const std::string target = BPath::Normalize(InstallRun::Join(installFolder, name));
 
     bool extracted;
-    if (installerPath != nullptr) {
-        LibAppResource installer(installerPath, B_READ_ONLY);
-        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
-    } else {
-        LibAppResource installer(B_READ_ONLY);
-        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
+    {
+        std::unique_ptr<LibAppResource> installer =
+            installerPath != nullptr
+                ? std::make_unique<LibAppResource>(installerPath, B_READ_ONLY)
+                : std::make_unique<LibAppResource>(B_READ_ONLY);
+        // A package built without a deinstaller installs without one; that is no failure.
+        if (installer->IsAttached() &&
+            !installer->HasResource(config::kArchiveResourceType, config::kDeinstallerResourceId)) {
+            fWithoutDeinstaller = true;
+            return;
+        }
+        extracted = installer->ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
     }
     // Without a working deinstaller the installation cannot be removed: that is a failure
     // the completion names, and a half-made deinstaller is not left behind.

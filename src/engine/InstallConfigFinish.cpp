@@ -24,6 +24,8 @@ void InstallConfig::ShowCompletion(bool logged)
         if (logged)
             text += "\n\nThe log in the installation folder says more.";
     }
+    if (fWithoutDeinstaller)
+        text += "\n\nThis package has no deinstaller.";
     std::string comments = GetString(config::kCompleteComments);
     if (!comments.empty())
         text += "\n\n" + comments;

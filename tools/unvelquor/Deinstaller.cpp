@@ -345,13 +345,9 @@ void Deinstaller::_RemoveCreatedFolders()
     for (const std::string& folder : folders) {
         if (!IsAcceptablePath(folder))
             continue;
-        BEntry entry(folder.c_str(), false);
-        if (entry.InitCheck() != B_OK || !entry.Exists() || !entry.IsDirectory() ||
-            entry.IsSymLink())
-            continue;
-        BDirectory directory(folder.c_str());
-        if (directory.InitCheck() == B_OK && directory.CountEntries() == 0)
-            entry.Remove();
+        // At any depth; a link in a made folder's place is no folder.
+        if (IsRealFolder(folder) && Children(folder).empty())
+            TreeOps::RemoveEntry(folder);
     }
 }
 
@@ -460,8 +456,7 @@ void Deinstaller::_RemoveInstallFolder()
     for (const std::string& leaf : leaves) {
         if (!Exists(leaf))
             continue;
-        BEntry entry(leaf.c_str(), false);
-        status_t status = entry.InitCheck() == B_OK ? entry.Remove() : entry.InitCheck();
+        status_t status = TreeOps::RemoveEntry(leaf);
         if (status != B_OK)
             _Fail("Could not remove \"" + leaf + "\": " + StatusText(status));
     }
@@ -471,8 +466,7 @@ void Deinstaller::_RemoveInstallFolder()
                 fInstallFolder.c_str());
         return;
     }
-    BEntry folder(fInstallFolder.c_str(), false);
-    status_t status = folder.InitCheck() == B_OK ? folder.Remove() : folder.InitCheck();
+    status_t status = TreeOps::RemoveEntry(fInstallFolder);
     if (status != B_OK)
         _Fail("Could not remove \"" + fInstallFolder + "\": " + StatusText(status));
 }

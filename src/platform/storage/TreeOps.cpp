@@ -812,3 +812,25 @@ status_t TreeOps::ReadString(const std::string& rawPath, const std::string& name
     }
     return B_ENTRY_NOT_FOUND;
 }
+
+status_t TreeOps::OpenFolder(const std::string& path, FileDescriptor* folder)
+{
+    if (Trimmed(path) == "/")
+        return SystemCalls::Open("/", kFolderFlags, folder);
+    FileDescriptor parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    return SystemCalls::OpenAt(parent.Get(), leaf.c_str(), kFolderFlags, folder);
+}
+
+status_t TreeOps::MakeFolder(const std::string& path, mode_t mode)
+{
+    FileDescriptor parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    return SystemCalls::MakeFolderAt(parent.Get(), leaf.c_str(), mode);
+}

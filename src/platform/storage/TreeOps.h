@@ -12,6 +12,7 @@
 // every copied chunk and every removed folder is a stop checkpoint (WorkerStopped).
 #pragma once
 
+#include "FileDescriptor.h"
 #include "HostTypes.h"
 #include "SupportDefs.h"
 
@@ -67,4 +68,10 @@ public:
 
     // Whether path names an entry (links not followed).
     static bool Exists(const std::string& path);
+
+    // Opens the folder at path (of any length, a link as its last component followed) for
+    // reading its entries; makes the folder at path with mode (B_FILE_EXISTS when the
+    // name is taken).
+    static status_t OpenFolder(const std::string& path, FileDescriptor* folder);
+    static status_t MakeFolder(const std::string& path, mode_t mode);
 };
