@@ -145,10 +145,8 @@ bool Libmkdir(const char* path)
 {
     if (!IsUsable(path))
         return false;
-    BEntry entry(path);
-    if (entry.InitCheck() == B_OK && entry.Exists())
-        return false;
-    if (entry.InitCheck() != B_OK && entry.InitCheck() != B_ENTRY_NOT_FOUND)
+    // Any depth: the path is never made into a path object.
+    if (TreeOps::Exists(BPath::Normalize(path)))
         return false;
     return create_directory(path, 0775) == B_OK;
 }
