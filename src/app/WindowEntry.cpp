@@ -11,12 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 int RunInstallerWindow(int argc, char** argv)
 {
     BApplication::SetCommandLine(argc, argv);
     // Without a display the toolkit can only end the process; say why and what to do.
     if (!MainThread::Init()) {
+        // The help option without its file is told before anything else, as the window
+        // would have told it.
+        if (argc >= 2 && std::string(argv[1]) == "-help")
+            fputs("Help file requred\n", stderr);
         std::string display = Environment::Value("DISPLAY");
         std::string program = CommandLine(argc, argv).Program();
         if (display.empty())

@@ -57,8 +57,12 @@ bool InstallConfig::MakeInstallationFolder(InstallRun* run)
                      createdName.find('/') == std::string::npos;
     if (plainName && LibExists(installFolder.c_str()))
         SettleEarlierInstallation(installFolder);
-    if (plainName && LibExists(installFolder.c_str()))
-        LibTrash(BPath(installFolder.c_str()));
+    if (plainName && LibExists(installFolder.c_str()) && LibTrash(BPath(installFolder.c_str()))) {
+        // Said where the user reads (standard output when unattended) and in the log.
+        const std::string note = "Moved the existing folder '" + installFolder + "' to the Trash.";
+        UpdateStatus("%s", note.c_str());
+        fRunNotes.push_back(note);
+    }
     if (!plainName ||
         run->destinationFolder.CreateDirectory(createdName.c_str(), nullptr) != B_OK) {
         fLock.Unlock();

@@ -8,6 +8,7 @@
 #include "LibAppResource.h"
 #include "LibFile.h"
 #include "Node.h"
+#include "Path.h"
 
 #include <cstdio>
 #include <cstring>
@@ -127,6 +128,9 @@ bool InstallConfig::PlaceItem(InstallRun* run, const BMessage& meta, const char*
         NoteFailure(leaf);
         return false;
     }
+    // A destination that is the installation folder itself: the item is where it belongs.
+    if (BPath::Normalize(folder) == BPath::Normalize(run->installFolder))
+        return true;
     if (!ReplaceControl(folder, *placed, meta.GetString(config::kDestinationExists).c_str(),
                         &run->itemAskAgain, &run->itemLastAnswer, run->savedFiles)) {
         Log("\t\t\tUser desired not to place item in %s\n", folder.c_str());

@@ -180,7 +180,7 @@ bool InstallerWin::LoadResources()
     const char* path = fExecutablePath.empty() ? nullptr : fExecutablePath.c_str();
     if (LoadInstallerConfiguration(&fEngine, path) != B_OK) {
         fEngine.MakeEmpty();
-        LibError("%s", kConfigurationErrorText);
+        LibError("%s", ConfigurationErrorText(path).c_str());
         if (be_app != nullptr)
             be_app->PostMessage(B_QUIT_REQUESTED);
         return false;

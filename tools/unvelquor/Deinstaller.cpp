@@ -111,7 +111,7 @@ status_t Deinstaller::Load(const char* executablePath)
     BMessage loaded(0);
     status_t status = LoadConfiguration(&loaded, executablePath);
     if (status != B_OK) {
-        fprintf(stderr, "%s\n", kConfigurationErrorText);
+        fprintf(stderr, "%s\n", ConfigurationErrorText(executablePath).c_str());
         return status;
     }
     // The folder the deinstaller lies in is its installation's when it holds a journal:

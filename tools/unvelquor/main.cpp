@@ -33,7 +33,7 @@ int RunWindow(Deinstaller& deinstaller)
     FltkAlertPresenter presenter;
     ScopedAlertPresenter scoped(&presenter);
     if (deinstaller.Load() != B_OK) {
-        LibError("%s", kConfigurationErrorText);
+        LibError("%s", ConfigurationErrorText().c_str());
         return 1;
     }
     deinstaller.Plan();

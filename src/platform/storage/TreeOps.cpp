@@ -412,7 +412,13 @@ public:
         else if (!S_ISREG(st.st_mode))
             flags = O_PATH | O_NOFOLLOW | O_CLOEXEC; // fifos and devices are never opened
         FileDescriptor node;
-        status = SystemCalls::OpenAt(parent, leaf.c_str(), flags, &node);
+        // Tagging reads folders: their access times stay as they were placed, where the
+        // process may ask for that.
+        status = (flags & O_PATH) != 0
+                     ? B_PERMISSION_DENIED
+                     : SystemCalls::OpenAt(parent, leaf.c_str(), flags | O_NOATIME, &node);
+        if (status == B_PERMISSION_DENIED)
+            status = SystemCalls::OpenAt(parent, leaf.c_str(), flags, &node);
         if (status != B_OK)
             return status;
         status_t result =

@@ -346,7 +346,10 @@ status_t ZipReader::NextEntry(ZipEntryInfo* info)
         info->modifiedSeconds = int64(archive_entry_mtime(entry));
         info->modifiedNanoseconds = int32(archive_entry_mtime_nsec(entry));
     }
-    if (archive_entry_atime_is_set(entry)) {
+    // The parser reports an access time of 0 for entries whose time field holds only the
+    // modification time: that is no recorded time.
+    if (archive_entry_atime_is_set(entry) &&
+        (archive_entry_atime(entry) != 0 || archive_entry_atime_nsec(entry) != 0)) {
         info->accessedKnown = true;
         info->accessedSeconds = int64(archive_entry_atime(entry));
         info->accessedNanoseconds = int32(archive_entry_atime_nsec(entry));
