@@ -171,6 +171,7 @@ int Build(const std::string& manifest, const std::string& output, std::string st
 
 int main(int argc, char** argv)
 {
+    RememberProgramName(argc > 0 ? argv[0] : nullptr);
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
         return Dump(argv[2]);
     for (int i = 1; i < argc; i++) {
