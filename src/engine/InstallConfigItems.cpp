@@ -9,6 +9,7 @@
 #include "LibFile.h"
 #include "Node.h"
 #include "Path.h"
+#include "TypeConstants.h"
 
 #include <cstdio>
 #include <cstring>
@@ -70,6 +71,15 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
     if (unplaced)
         MarkUnplaced(instructions, index, item);
 
+    int32 priority = 0;
+    if (!unplaced && item->FindInt32(config::kRunPriority, &priority) == B_OK) {
+        // What the start-up section orders its items by.
+        BNode node(placed.c_str());
+        if (node.InitCheck() != B_OK ||
+            node.WriteAttr(config::kRunPriorityAttribute, B_INT32_TYPE, 0, &priority,
+                           sizeof(priority)) != ssize_t(sizeof(priority)))
+            Log("\t\t\tUnable to give %s its run priority\n", leaf);
+    }
     bool deinstallable = TagItem(*run, meta, placed);
 
     LinkRequest link{*item,

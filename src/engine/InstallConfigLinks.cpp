@@ -108,6 +108,16 @@ std::string IconName(const std::string& product, const std::string& leaf)
     return "velquor-" + Sanitized(product) + "-" + Sanitized(leaf);
 }
 
+// The file name of the desktop entry made for an item: the package's own entry keeps its
+// name; a made one carries the product's prefix, so that it never hides another
+// program's entry of the item's name.
+std::string EntryName(const std::string& product, const std::string& leaf)
+{
+    if (EndsWith(leaf, kDesktopSuffix))
+        return leaf;
+    return IconName(product, leaf) + kDesktopSuffix;
+}
+
 // Adds the bitmap's pixels as an icon unless it is unusable, not square, of a size the
 // theme has no folder for, or of a size already taken.
 void AddIcon(const BBitmap& bitmap, std::vector<Icon>* icons)
@@ -207,7 +217,13 @@ bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::stri
     if (!product.empty() && product != name && LibDesktopEntry::IsDisplayable(product))
         entry.Set("Comment", product);
     if (program) {
-        entry.SetExec({request.placed});
+        // A "%" in the path is written "%%", which launchers undo when they start the
+        // program but some never undo when they check that the program exists; a shell
+        // that runs its first argument keeps the program's path out of that check.
+        if (request.placed.find('%') != std::string::npos)
+            entry.SetExec({"/bin/sh", "-c", "exec \"$0\" \"$@\"", request.placed});
+        else
+            entry.SetExec({request.placed});
         entry.Set("Terminal",
                   request.meta.GetString(config::kTerminal) == config::kTrue ? "true" : "false");
     } else {
@@ -224,7 +240,7 @@ bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::stri
             categories += ';';
         entry.Set("Categories", categories);
     }
-    return ScriptSection::Write(JoinPath(folder, leaf + kDesktopSuffix), entry.Text(),
+    return ScriptSection::Write(JoinPath(folder, EntryName(product, leaf)), entry.Text(),
                                 ".velquor-tmp");
 }
 
@@ -260,8 +276,7 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
             NoteFailure(std::string(leaf) + " (link)");
             return;
         }
-        std::string name =
-            EndsWith(leaf, kDesktopSuffix) ? std::string(leaf) : std::string(leaf) + kDesktopSuffix;
+        std::string name = EntryName(GetString(config::kAppName), leaf);
         std::string incoming = JoinPath(aside.Path(), name);
         if (!ReplaceControl(folder, incoming, request.meta.GetString(config::kLinkExists).c_str(),
                             request.askAgain, request.lastAnswer, request.savedFiles)) {

@@ -120,6 +120,10 @@ constexpr const char* kTerminal = "terminal";
 // Inside each install_file beside file_icon: the item's icon for desktop menus, an
 // archived square bitmap of a size the icon themes know (16 to 512 pixels).
 constexpr const char* kMenuIcon = "VQC:icon";
+// Inside each install_file: the start-up order of the item (int32, lower first), written on
+// the placed item as its "run_priority" attribute, which the start-up section sorts by.
+constexpr const char* kRunPriority = "VQC:run_priority";
+constexpr const char* kRunPriorityAttribute = "run_priority";
 // Written in a desktop entry that a package provides as an item, this text stands for the
 // installation folder's path, escaped for use inside a double-quoted Exec argument.
 constexpr const char* kInstallFolderPlaceholder = "@INSTALL_FOLDER@";

@@ -7,11 +7,13 @@
 #include "ImageReader.h"
 #include "ItemFacts.h"
 #include "LibDirNames.h"
+#include "ManifestWords.h"
 #include "Resources.h"
 #include "ZipWriter.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -60,6 +62,107 @@ bool IsPlainLeaf(const std::string& name)
            name.find('\0') == std::string::npos;
 }
 
+using KeyList = std::vector<std::string>;
+
+const KeyList kTopKeys = {"app_name",
+                          "version",
+                          "release_date",
+                          "company",
+                          "support_email",
+                          "install_folder_name",
+                          "install_folder",
+                          "about_image",
+                          "license",
+                          "install_file",
+                          "custom_folder",
+                          "opt_log",
+                          "opt_create_startup",
+                          "opt_save_replaced",
+                          "opt_show_beos_folders",
+                          "opt_default_folder",
+                          "opt_created_folder",
+                          "req_disk_space_needed",
+                          "req_disk_space_required",
+                          "req_disk_space_amount",
+                          "req_boot_vol_only",
+                          "req_removable_vol_ok",
+                          "req_shared_vol_ok",
+                          "req_ram_needed",
+                          "req_ram_required",
+                          "req_ram_amount",
+                          "req_shared_library",
+                          "req_apps",
+                          "edit_bootscript",
+                          "edit_setup_env",
+                          "complete_comments",
+                          "complete_restart",
+                          "complete_display_folder",
+                          "deinstaller",
+                          "help"};
+const KeyList kItemKeys = {"source",        "optional",    "destination",        "destination_exists",
+                           "link",          "link_exists", "deinstallable",      "auto_launch",
+                           "auto_launch_reason", "app_version", "icon", "categories", "terminal",
+                           "run_priority"};
+const KeyList kCustomFolderKeys = {"custom_folder_name", "custom_root_dir", "custom_sub_dir",
+                                   "custom_replace_existing"};
+const KeyList kTextKeys = {"text", "file"};
+const KeyList kNameListKeys = {"required", "names"};
+const KeyList kScriptKeys = {"tag", "contents", "contents_file"};
+
+// The unknown keys of object (when it is one), each with the closest known key.
+void CollectUnknown(const json& object, const std::string& where, const KeyList& known,
+                    std::vector<std::string>* lines)
+{
+    if (!object.is_object())
+        return;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (std::find(known.begin(), known.end(), it.key()) != known.end())
+            continue;
+        std::string line = where.empty() ? it.key() : where + "." + it.key();
+        const std::string closest = ManifestWords::Closest(it.key(), known);
+        if (!closest.empty())
+            line += " (did you mean \"" + closest + "\"?)";
+        lines->push_back(line);
+    }
+}
+
+// Every unknown key of the manifest at once, so that one run names all slips.
+void CheckAllKeys(const json& root)
+{
+    std::vector<std::string> lines;
+    CollectUnknown(root, "", kTopKeys, &lines);
+    for (const char* key : {"install_file", "custom_folder"}) {
+        auto list = root.find(key);
+        if (list == root.end() || !list->is_array())
+            continue;
+        for (size_t index = 0; index < list->size(); index++)
+            CollectUnknown((*list)[index], std::string(key) + "[" + std::to_string(index) + "]",
+                           std::string(key) == "install_file" ? kItemKeys : kCustomFolderKeys,
+                           &lines);
+    }
+    for (const char* key : {"license", "complete_comments"}) {
+        auto value = root.find(key);
+        if (value != root.end())
+            CollectUnknown(*value, key, kTextKeys, &lines);
+    }
+    for (const char* key : {"req_shared_library", "req_apps"}) {
+        auto value = root.find(key);
+        if (value != root.end())
+            CollectUnknown(*value, key, kNameListKeys, &lines);
+    }
+    for (const char* key : {"edit_bootscript", "edit_setup_env"}) {
+        auto value = root.find(key);
+        if (value != root.end())
+            CollectUnknown(*value, key, kScriptKeys, &lines);
+    }
+    if (lines.empty())
+        return;
+    std::string text = lines.size() == 1 ? "unknown key " : "unknown keys:";
+    for (const std::string& line : lines)
+        text += (lines.size() == 1 ? "" : "\n  ") + line;
+    throw ManifestError("", text);
+}
+
 // The reading of one manifest: the JSON tree, the folder its relative paths start at and
 // the custom folder names found so far.
 class Reader
@@ -74,8 +177,7 @@ public:
 
 private:
     // Object access with key checking.
-    static void CheckKeys(const json& object, const std::string& where,
-                          std::initializer_list<const char*> allowed);
+    static void CheckKeys(const json& object, const std::string& where, const KeyList& allowed);
     static std::string Key(const std::string& where, const char* key)
     {
         return where.empty() ? std::string(key) : where + "." + key;
@@ -127,13 +229,10 @@ private:
     std::vector<std::string> fWarnings;
 };
 
-void Reader::CheckKeys(const json& object, const std::string& where,
-                       std::initializer_list<const char*> allowed)
+void Reader::CheckKeys(const json& object, const std::string& where, const KeyList& allowed)
 {
     for (auto it = object.begin(); it != object.end(); ++it) {
-        bool known = false;
-        for (const char* key : allowed)
-            known = known || it.key() == key;
+        const bool known = std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end();
         if (!known)
             throw ManifestError(where.empty() ? it.key() : where + "." + it.key(), "unknown key");
     }
@@ -237,7 +336,7 @@ std::string Reader::Text(const json& value, const std::string& key, bool fileByD
         throw ManifestError(key, std::string("must be a string or an object with \"text\" or "
                                              "\"file\", not ") +
                                      TypeWords(value));
-    CheckKeys(value, key, {"text", "file"});
+    CheckKeys(value, key, kTextKeys);
     const json* text = Find(value, "text");
     const json* file = Find(value, "file");
     if ((text == nullptr) == (file == nullptr))
@@ -254,42 +353,7 @@ BuildPlan Reader::Read(const json& root)
 {
     if (!root.is_object())
         throw ManifestError("", "the manifest must be a JSON object");
-    CheckKeys(root, "",
-              {"app_name",
-               "version",
-               "release_date",
-               "company",
-               "support_email",
-               "install_folder_name",
-               "install_folder",
-               "about_image",
-               "license",
-               "install_file",
-               "custom_folder",
-               "opt_log",
-               "opt_create_startup",
-               "opt_save_replaced",
-               "opt_show_beos_folders",
-               "opt_default_folder",
-               "opt_created_folder",
-               "req_disk_space_needed",
-               "req_disk_space_required",
-               "req_disk_space_amount",
-               "req_boot_vol_only",
-               "req_removable_vol_ok",
-               "req_shared_vol_ok",
-               "req_ram_needed",
-               "req_ram_required",
-               "req_ram_amount",
-               "req_shared_library",
-               "req_apps",
-               "edit_bootscript",
-               "edit_setup_env",
-               "complete_comments",
-               "complete_restart",
-               "complete_display_folder",
-               "deinstaller",
-               "help"});
+    CheckAllKeys(root);
 
     BuildPlan plan;
     BMessage& config = plan.configuration;
@@ -369,9 +433,7 @@ void Reader::ReadCustomFolders(const json& root, BMessage* folders)
         const std::string where = "custom_folder[" + std::to_string(index) + "]";
         if (!entry.is_object())
             throw ManifestError(where, std::string("must be an object, not ") + TypeWords(entry));
-        CheckKeys(
-            entry, where,
-            {"custom_folder_name", "custom_root_dir", "custom_sub_dir", "custom_replace_existing"});
+        CheckKeys(entry, where, kCustomFolderKeys);
         const std::string name = String(entry, where, "custom_folder_name");
         const std::string nameKey = Key(where, "custom_folder_name");
         if (name.empty())
@@ -499,23 +561,41 @@ BMessage Reader::ReadMeta(const json& item, const std::string& where)
     meta.AddString(config::kAutoLaunchReason, String(item, where, "auto_launch_reason"));
     meta.AddString(config::kAppVersion, String(item, where, "app_version"));
     if (const json* categories = Find(item, "categories")) {
-        // Menu categories: "Utility;Development" or ["Utility", "Development"].
-        std::string joined;
+        // Menu categories: "Utility;Development" or ["Utility", "Development"], each one a
+        // menu knows, so that the desktop entry made from them is valid.
+        std::vector<std::string> names;
         if (categories->is_string()) {
-            joined = categories->get<std::string>();
+            const std::string text = categories->get<std::string>();
+            size_t start = 0;
+            while (start < text.size()) {
+                size_t end = text.find(';', start);
+                if (end == std::string::npos)
+                    end = text.size();
+                if (end > start)
+                    names.push_back(text.substr(start, end - start));
+                start = end + 1;
+            }
         } else if (categories->is_array()) {
             for (const json& category : *categories) {
                 if (!category.is_string())
                     throw ManifestError(Key(where, "categories"), "must list strings");
-                joined += category.get<std::string>() + ";";
+                const std::string name = category.get<std::string>();
+                if (name.find(';') != std::string::npos)
+                    throw ManifestError(Key(where, "categories"),
+                                        "lists " + Quoted(name) + ": one category per entry");
+                names.push_back(name);
             }
         } else {
             throw ManifestError(Key(where, "categories"),
                                 std::string("must be a string or a list, not ") +
                                     TypeWords(*categories));
         }
-        if (joined.find_first_of("\n\r") != std::string::npos)
-            throw ManifestError(Key(where, "categories"), "must be on one line");
+        const std::string problem = ManifestWords::CategoryProblem(names);
+        if (!problem.empty())
+            throw ManifestError(Key(where, "categories"), problem);
+        std::string joined;
+        for (const std::string& name : names)
+            joined += name + ";";
         meta.AddString(config::kCategories, joined);
     }
     if (Find(item, "terminal") != nullptr)
@@ -550,10 +630,7 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
         const std::string where = "install_file[" + std::to_string(index) + "]";
         if (!entry.is_object())
             throw ManifestError(where, std::string("must be an object, not ") + TypeWords(entry));
-        CheckKeys(entry, where,
-                  {"source", "optional", "destination", "destination_exists", "link", "link_exists",
-                   "deinstallable", "auto_launch", "auto_launch_reason", "app_version", "icon",
-                   "categories", "terminal"});
+        CheckKeys(entry, where, kItemKeys);
         const json* source = Find(entry, "source");
         if (source == nullptr)
             throw ManifestError(Key(where, "source"), "missing");
@@ -602,6 +679,17 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
         const BMessage meta = ReadMeta(entry, where);
         file.AddMessage(config::kInstallMeta, &meta);
         file.AddInt64(config::kFileSize64, item.bytes);
+        if (const json* priority = Find(entry, "run_priority")) {
+            // The order of start-up items: lower numbers start first.
+            if (!priority->is_number_integer() ||
+                priority->get<int64>() < std::numeric_limits<int32>::min() ||
+                priority->get<int64>() > std::numeric_limits<int32>::max())
+                throw ManifestError(Key(where, "run_priority"),
+                                    std::string("must be a whole number of 32 bits, not ") +
+                                        (priority->is_number() ? priority->dump()
+                                                               : TypeWords(*priority)));
+            file.AddInt32(config::kRunPriority, int32(priority->get<int64>()));
+        }
         if (const json* icon = Find(entry, "icon")) {
             const BMessage archive = ReadMenuIcon(*icon, Key(where, "icon"));
             file.AddMessage(config::kMenuIcon, &archive);
@@ -623,8 +711,19 @@ void Reader::ReadOptions(const json& root, BMessage& config, const std::string& 
     config.AddBool(config::kOptShowBeosFolders, Bool(root, "", "opt_show_beos_folders", false));
     if (Find(root, "opt_default_folder") != nullptr) {
         const std::string folder = String(root, "", "opt_default_folder");
-        if (!LibStdDirNameExists(folder.c_str()))
-            throw ManifestError("opt_default_folder", "unknown standard folder " + Quoted(folder));
+        if (!LibStdDirNameExists(folder.c_str())) {
+            KeyList names;
+            for (int32 row = 0; row < kLibStdDirNameCount; row++)
+                names.push_back(lib_be_dir_names[row].name);
+            std::string problem = "unknown standard folder " + Quoted(folder);
+            const std::string closest = ManifestWords::Closest(folder, names);
+            if (!closest.empty())
+                problem += " (did you mean " + Quoted(closest) + "?)";
+            problem += "; valid names: ";
+            for (size_t index = 0; index < names.size(); index++)
+                problem += (index == 0 ? "" : ", ") + Quoted(names[index]);
+            throw ManifestError("opt_default_folder", problem);
+        }
         config.AddString(config::kOptDefaultFolder, folder);
     }
     const std::string created = String(root, "", "opt_created_folder", appName);
@@ -730,7 +829,7 @@ void Reader::ReadNameList(const json& root, const char* key, const char* flagKey
         throw ManifestError(key, std::string("must be an object with \"required\" and "
                                              "\"names\", not ") +
                                      TypeWords(*object));
-    CheckKeys(*object, key, {"required", "names"});
+    CheckKeys(*object, key, kNameListKeys);
     BMessage list;
     list.AddBool(flagKey, Bool(*object, key, "required", true));
     const json* names = Find(*object, "names");
@@ -769,7 +868,7 @@ void Reader::ReadScript(const json& root, const char* key, const char* tagKey,
         throw ManifestError(key, std::string("must be an object with \"tag\" and \"contents\" "
                                              "or \"contents_file\", not ") +
                                      TypeWords(*section));
-    CheckKeys(*section, key, {"tag", "contents", "contents_file"});
+    CheckKeys(*section, key, kScriptKeys);
     const std::string tag = String(*section, key, "tag");
     if (tag.empty())
         throw ManifestError(Key(key, "tag"),
