@@ -139,7 +139,7 @@ std::vector<Icon> ItemIcons(const BMessage& item, const std::string& placed)
 {
     std::vector<Icon> icons;
     BMessage archive;
-    if (item.FindMessage(config::kMenuIcon, &archive) == B_OK)
+    for (int32 index = 0; item.FindMessage(config::kMenuIcon, index, &archive) == B_OK; index++)
         AddIcon(BBitmap(&archive), &icons);
     BAppFileInfo program;
     if (program.SetTo(placed.c_str()) == B_OK) {
@@ -193,6 +193,18 @@ void InstallConfig::ExportIcons(const LinkRequest& request, const std::string& a
             icons->push_back(iconPath);
         }
     }
+    const std::string picture = request.item.GetString(config::kMenuIconSvg);
+    if (!picture.empty()) {
+        std::string iconFolder = JoinPath(theme, "scalable/apps");
+        if (!LibExists(iconFolder.c_str()))
+            MakeFolder(iconFolder);
+        std::string iconPath = JoinPath(iconFolder, iconName + ".svg");
+        int32 record = fJournal.NotePlaced(iconPath);
+        if (ScriptSection::Write(iconPath, picture, ".velquor-tmp")) {
+            fJournal.ConfirmPlaced(record, iconPath);
+            icons->push_back(iconPath);
+        }
+    }
 }
 
 bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::string& folder)
@@ -231,7 +243,8 @@ bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::stri
     }
 
     // The icons themselves are exported once the entry is in place.
-    if (!ItemIcons(request.item, request.placed).empty())
+    if (!ItemIcons(request.item, request.placed).empty() ||
+        request.item.HasString(config::kMenuIconSvg))
         entry.Set("Icon", IconName(product, leaf));
 
     std::string categories = request.meta.GetString(config::kCategories);

@@ -120,6 +120,9 @@ constexpr const char* kTerminal = "terminal";
 // Inside each install_file beside file_icon: the item's icon for desktop menus, an
 // archived square bitmap of a size the icon themes know (16 to 512 pixels).
 constexpr const char* kMenuIcon = "VQC:icon";
+// Beside it: the item's scalable icon, the text of an SVG picture, exported into the icon
+// theme's scalable size.
+constexpr const char* kMenuIconSvg = "VQC:icon_svg";
 // Inside each install_file: the start-up order of the item (int32, lower first), written on
 // the placed item as its "run_priority" attribute, which the start-up section sorts by.
 constexpr const char* kRunPriority = "VQC:run_priority";

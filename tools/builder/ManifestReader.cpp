@@ -6,6 +6,7 @@
 #include "Environment.h"
 #include "ImageReader.h"
 #include "ItemFacts.h"
+#include "ItemIcon.h"
 #include "LibDirNames.h"
 #include "ManifestWords.h"
 #include "Resources.h"
@@ -49,6 +50,35 @@ const char* TypeWords(const json& value)
     default:
         return "a number";
     }
+}
+
+constexpr size_t kMaxSvgSize = 1024 * 1024;
+
+// Whether the file at path is an SVG picture (by its name or its first element); its
+// text when it is.
+bool IsSvgFile(const std::string& path, std::string* text)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(512, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    std::string extension = fs::path(path).extension().string();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const bool named = extension == ".svg";
+    if (!named && head.find("<svg") == std::string::npos)
+        return false;
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size_t(size) > kMaxSvgSize + 1) {
+        text->assign(kMaxSvgSize + 1, ' ');
+        return true;
+    }
+    in.seekg(0);
+    text->assign(size_t(size), '\0');
+    in.read(text->data(), size);
+    return true;
 }
 
 std::string Quoted(const std::string& text)
@@ -209,6 +239,9 @@ private:
     BMessage ReadMeta(const json& item, const std::string& where);
     // The archived bitmap of an item's menu icon, a square of a size icon themes know.
     BMessage ReadMenuIcon(const json& value, const std::string& key) const;
+    // The item's menu icons (one file or a list: bitmaps and at most one SVG picture) into
+    // its install_file message, and its small icon scaled from the largest bitmap.
+    void ReadMenuIcons(const json& value, const std::string& key, BMessage* file) const;
     std::string FolderKeyword(const json& object, const std::string& where, const char* key,
                               const char* fallback, const char* noneWord);
     const char* Policy(const json& object, const std::string& where, const char* key) const;
@@ -547,6 +580,54 @@ BMessage Reader::ReadMenuIcon(const json& value, const std::string& key) const
     return archive;
 }
 
+void Reader::ReadMenuIcons(const json& value, const std::string& key, BMessage* file) const
+{
+    // One file or a list of them: bitmaps of distinct sizes and at most one SVG picture.
+    std::vector<const json*> files;
+    if (value.is_array()) {
+        for (const json& one : value)
+            files.push_back(&one);
+        if (files.empty())
+            throw ManifestError(key, "lists no icon");
+    } else {
+        files.push_back(&value);
+    }
+    std::set<int32> sizes;
+    bool scalable = false;
+    int32 largest = 0;
+    BMessage largestArchive;
+    for (size_t index = 0; index < files.size(); index++) {
+        const std::string where = value.is_array() ? key + "[" + std::to_string(index) + "]" : key;
+        const std::string path = ExistingPath(*files[index], where, true);
+        std::string text;
+        if (IsSvgFile(path, &text)) {
+            if (scalable)
+                throw ManifestError(where, "a second SVG icon: one is enough for every size");
+            if (text.size() > kMaxSvgSize)
+                throw ManifestError(where, Quoted(path) + " is larger than 1 MB");
+            if (text.find('\0') != std::string::npos || text.find("<svg") == std::string::npos)
+                throw ManifestError(where, Quoted(path) + " is not an SVG picture");
+            file->AddString(config::kMenuIconSvg, text);
+            scalable = true;
+            continue;
+        }
+        const BMessage archive = ReadMenuIcon(*files[index], where);
+        const BBitmap bitmap(&archive);
+        if (!sizes.insert(bitmap.Width()).second)
+            throw ManifestError(where, "a second icon of " + std::to_string(bitmap.Width()) +
+                                           " pixels");
+        file->AddMessage(config::kMenuIcon, &archive);
+        if (bitmap.Width() > largest) {
+            largest = bitmap.Width();
+            largestArchive = archive;
+        }
+    }
+    // The item list's small icon is the largest icon given, scaled down.
+    BMessage small;
+    if (largest > 0 && ItemIcon::Scaled(BBitmap(&largestArchive), &small))
+        file->ReplaceMessage(config::kFileIcon, &small);
+}
+
 BMessage Reader::ReadMeta(const json& item, const std::string& where)
 {
     BMessage meta;
@@ -690,10 +771,8 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
                                                                : TypeWords(*priority)));
             file.AddInt32(config::kRunPriority, int32(priority->get<int64>()));
         }
-        if (const json* icon = Find(entry, "icon")) {
-            const BMessage archive = ReadMenuIcon(*icon, Key(where, "icon"));
-            file.AddMessage(config::kMenuIcon, &archive);
-        }
+        if (const json* icon = Find(entry, "icon"))
+            ReadMenuIcons(*icon, Key(where, "icon"), &file);
         instructions->AddMessage(config::kInstallFile, &file);
         plan.items.push_back(std::move(item));
     }
