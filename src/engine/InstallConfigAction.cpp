@@ -3,6 +3,8 @@
 
 #include "InstallConfig.h"
 
+#include "BootScript.h"
+
 #include "InstallRun.h"
 
 int32 InstallConfig::Action()
@@ -21,6 +23,8 @@ int32 InstallConfig::Action()
         return kInstallNoFolder;
     if (!MakeInstallationFolder(&run))
         return kInstallNoFolder;
+    // The superuser's installation into system folders edits the system's boot scripts.
+    UseSystemBootScripts(IsSystemInstallation(run.installFolder));
     // From here on every step runs, whatever becomes of the file operations.
     BeginJournal(&run);
     MakeSavedFilesFolder(&run);

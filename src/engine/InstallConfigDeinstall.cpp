@@ -2,6 +2,7 @@
 // and the "InstallBy" tag on every removable entry.
 #include "InstallConfig.h"
 
+#include "BootScript.h"
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -178,6 +179,8 @@ void InstallConfig::FinishDeinstaller()
     message.AddString(config::kRecordTag, DeinstallTag());
     for (const std::string& folder : fCreated)
         message.AddString(config::kRecordCreated, folder.c_str());
+    if (IsSystemInstallation(folder))
+        message.AddBool(config::kRecordSystemScripts, true);
     if (!StoreConfiguration(fDeinstallerPath.c_str(), message)) {
         fprintf(stderr, "InstallConfig::FinishDeinstaller: could not configure %s\n",
                 fDeinstallerPath.c_str());

@@ -38,10 +38,13 @@ const char* RequirementWord(bool required)
 }
 
 // Free bytes of the volume; a volume that cannot be asked counts as having none, so
-// nothing is claimed to fit that was not measured.
-int64 FreeBytesOf(const BVolume& volume)
+// nothing is claimed to fit that was not measured. The destination folder itself is
+// measured first: a root that is no mount point (a container's) has no volume to ask.
+int64 FreeBytesOf(const BVolume& volume, const std::string& destination)
 {
-    off_t free = volume.FreeBytes();
+    off_t free = destination.empty() ? off_t(B_NO_INIT) : BVolume::FreeBytesAt(destination);
+    if (free < 0)
+        free = volume.FreeBytes();
     return free > 0 ? int64(free) : 0;
 }
 
@@ -110,7 +113,7 @@ int32 InstallConfig::CheckSystemResources()
     LibSysInfo systemInfo;
     BVolume volume = DestinationVolume();
     std::string volumeName = volume.Name();
-    std::string freeText = BytesText(FreeBytesOf(volume));
+    std::string freeText = BytesText(FreeBytesOf(volume, DestinationPath()));
 
     // Selected items against free space, each item counted at the size of the first item
     // of its name. One pass records those sizes and one sums the selection, so the check
@@ -139,7 +142,7 @@ int32 InstallConfig::CheckSystemResources()
     int32 deinstaller = 0;
     if (FindInt32(config::kDeinstallerSize, &deinstaller) == B_OK && deinstaller > 0)
         selected += 2 * int64(deinstaller);
-    if (selected > FreeBytesOf(volume)) {
+    if (selected > FreeBytesOf(volume, DestinationPath())) {
         LibError(kDiskSpaceText, kRequiresWord, BytesText(selected).c_str(), volumeName.c_str(),
                  freeText.c_str());
         return kRequirementsNoSpace;
@@ -152,7 +155,7 @@ int32 InstallConfig::CheckSystemResources()
         if (FindMessage(config::kReqDiskSpaceAmount, &amountMessage) == B_OK)
             amountMessage.FindDouble(config::kAmountValue, &amount);
         int64 bytes = WholeBytes(amount);
-        if (bytes > FreeBytesOf(volume)) {
+        if (bytes > FreeBytesOf(volume, DestinationPath())) {
             LibError(kDiskSpaceText, RequirementWord(required), BytesText(bytes).c_str(),
                      volumeName.c_str(), freeText.c_str());
             return required ? kRequirementsNoSpace : kRequirementsWarned;

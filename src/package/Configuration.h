@@ -141,6 +141,8 @@ constexpr const char* kRecordInstalled = "VQC:installed";
 constexpr const char* kRecordSaved = "VQC:saved";
 constexpr const char* kRecordSavedFrom = "VQC:saved_from";
 constexpr const char* kRecordCreated = "VQC:created";
+// Whether the installation edited the system's boot scripts rather than the user's.
+constexpr const char* kRecordSystemScripts = "VQC:system_scripts";
 constexpr const char* kRecordInstallFolder = "VQC:install_folder";
 constexpr const char* kRecordTag = "VQC:tag";
 // Set by an installation on an item it could not extract or place; such an item is never

@@ -1,6 +1,7 @@
 #include "Deinstaller.h"
 
 #include "BootHooks.h"
+#include "BootScript.h"
 #include "Configuration.h"
 #include "ConfigurationLoader.h"
 #include "Directory.h"
@@ -81,12 +82,11 @@ bool ScriptHasSection(const std::string& path, const std::string& tag)
     return ScriptSection::Read(path, &text) && ScriptSection::Has(text, tag);
 }
 
+// The boot folder whose scripts the installation edited (the user's or the system's).
 std::string BootFolder()
 {
-    BPath path;
-    if (find_directory(B_USER_BOOT_DIRECTORY, &path) != B_OK)
-        return std::string();
-    return path.Path();
+    const std::string script = BootScriptPath("UserBootscript");
+    return script.empty() ? script : script.substr(0, script.find_last_of('/'));
 }
 
 // Adds path and, for a real folder, every entry below it.
@@ -134,6 +134,7 @@ void Deinstaller::SetConfiguration(const BMessage& configuration)
     fConfiguration = configuration;
     fTag = fConfiguration.GetString(config::kRecordTag);
     fInstallFolder = fConfiguration.GetString(config::kRecordInstallFolder);
+    UseSystemBootScripts(fConfiguration.GetBool(config::kRecordSystemScripts));
     while (fInstallFolder.size() > 1 && fInstallFolder.back() == '/')
         fInstallFolder.pop_back();
     fRecorded.clear();

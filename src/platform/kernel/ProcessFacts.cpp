@@ -86,6 +86,11 @@ status_t GetExecutablePath(std::string* path)
     return B_OK;
 }
 
+bool IsSuperUser()
+{
+    return geteuid() == 0;
+}
+
 int32 CurrentProcessId()
 {
     return int32(getpid());

@@ -20,6 +20,8 @@ void SetExecutablePathOverride(const std::string& path);
 
 // The process id.
 int32 CurrentProcessId();
+// Whether the process acts as the superuser (effective user id 0).
+bool IsSuperUser();
 // Whether a process with that id runs (of any user).
 bool IsProcessRunning(int32 id);
 // Whether standard output is a terminal (where a line may be rewritten in place).
