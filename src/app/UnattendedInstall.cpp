@@ -334,6 +334,7 @@ int UnattendedInstall::Run()
             else
                 engine.SetDestination(fCommandLine.Destination());
             engine.SetWaitForLock(fCommandLine.Wait());
+            engine.SetMayOpenFolder(false);
 
             RunLooper looper;
             signals.Listen([&looper] { looper.PostMessage(kStopRequested); });

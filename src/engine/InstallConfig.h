@@ -139,6 +139,9 @@ public:
     // Waits for another installation into the same destination to end instead of
     // stopping with an alert (set before Go).
     void SetWaitForLock(bool wait) { fWaitForLock = wait; }
+    // Whether the end of a run may start a file manager on the installation folder (the
+    // window's runs); otherwise the folder's path is told. Set before Go.
+    void SetMayOpenFolder(bool may) { fMayOpenFolder = may; }
     // Whether the last run left a journal that UndoLastRun can carry back (at least its
     // installation folder), and whether it changed anything outside that folder.
     bool CanUndo() const { return !fJournalFolder.empty(); }
@@ -283,6 +286,7 @@ private:
     std::string fJournalFolder;
     FolderLock fLock;
     bool fWaitForLock = false;
+    bool fMayOpenFolder = true;
     // The run's installation id, written beside every tag (empty outside a run).
     std::string fInstallationId;
     std::vector<std::string> fRunNotes;
