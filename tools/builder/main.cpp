@@ -79,7 +79,8 @@ fs::path BuilderFolder()
     return fs::path(path).parent_path();
 }
 
-// A program built beside this one: in its folder, in a sibling folder of the build tree
+// A program built beside this one: in its folder, where an installation puts it
+// (lib/velquor beside the bin folder), in a sibling folder of the build tree
 // (tools/unvelquor beside tools/builder), one level up, or at its place in the build
 // tree (src/app).
 std::string FindBuilt(const char* name, const char* buildTreeFolder)
@@ -88,7 +89,8 @@ std::string FindBuilt(const char* name, const char* buildTreeFolder)
     if (folder.empty())
         return std::string();
     std::error_code error;
-    std::vector<fs::path> candidates = {folder / name};
+    std::vector<fs::path> candidates = {folder / name,
+                                        folder.parent_path() / "lib" / "velquor" / name};
     std::vector<fs::path> siblings;
     for (fs::directory_iterator it(folder.parent_path(), error);
          !error && it != fs::directory_iterator(); it.increment(error))
