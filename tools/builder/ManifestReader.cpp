@@ -139,28 +139,34 @@ const KeyList kTextKeys = {"text", "file"};
 const KeyList kNameListKeys = {"required", "names"};
 const KeyList kScriptKeys = {"tag", "contents", "contents_file"};
 
+// An unknown key: where it is, and " (did you mean ...)" when a known key is close.
+struct UnknownKey {
+    std::string path;
+    std::string hint;
+};
+
 // The unknown keys of object (when it is one), each with the closest known key.
 void CollectUnknown(const json& object, const std::string& where, const KeyList& known,
-                    std::vector<std::string>* lines)
+                    std::vector<UnknownKey>* unknown)
 {
     if (!object.is_object())
         return;
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (std::find(known.begin(), known.end(), it.key()) != known.end())
             continue;
-        std::string line = where.empty() ? it.key() : where + "." + it.key();
+        UnknownKey key{where.empty() ? it.key() : where + "." + it.key(), std::string()};
         const std::string closest = ManifestWords::Closest(it.key(), known);
         if (!closest.empty())
-            line += " (did you mean \"" + closest + "\"?)";
-        lines->push_back(line);
+            key.hint = " (did you mean \"" + closest + "\"?)";
+        unknown->push_back(std::move(key));
     }
 }
 
 // Every unknown key of the manifest at once, so that one run names all slips.
 void CheckAllKeys(const json& root)
 {
-    std::vector<std::string> lines;
-    CollectUnknown(root, "", kTopKeys, &lines);
+    std::vector<UnknownKey> unknown;
+    CollectUnknown(root, "", kTopKeys, &unknown);
     for (const char* key : {"install_file", "custom_folder"}) {
         auto list = root.find(key);
         if (list == root.end() || !list->is_array())
@@ -168,29 +174,31 @@ void CheckAllKeys(const json& root)
         for (size_t index = 0; index < list->size(); index++)
             CollectUnknown((*list)[index], std::string(key) + "[" + std::to_string(index) + "]",
                            std::string(key) == "install_file" ? kItemKeys : kCustomFolderKeys,
-                           &lines);
+                           &unknown);
     }
     for (const char* key : {"license", "complete_comments"}) {
         auto value = root.find(key);
         if (value != root.end())
-            CollectUnknown(*value, key, kTextKeys, &lines);
+            CollectUnknown(*value, key, kTextKeys, &unknown);
     }
     for (const char* key : {"req_shared_library", "req_apps"}) {
         auto value = root.find(key);
         if (value != root.end())
-            CollectUnknown(*value, key, kNameListKeys, &lines);
+            CollectUnknown(*value, key, kNameListKeys, &unknown);
     }
     for (const char* key : {"edit_bootscript", "edit_setup_env"}) {
         auto value = root.find(key);
         if (value != root.end())
-            CollectUnknown(*value, key, kScriptKeys, &lines);
+            CollectUnknown(*value, key, kScriptKeys, &unknown);
     }
-    if (lines.empty())
+    if (unknown.empty())
         return;
-    std::string text = lines.size() == 1 ? "unknown key " : "unknown keys:";
-    for (const std::string& line : lines)
-        text += (lines.size() == 1 ? "" : "\n  ") + line;
-    throw ManifestError("", text);
+    // Named by the first; the others follow in the same sentence.
+    std::string text = "unknown key" + unknown[0].hint;
+    for (size_t index = 1; index < unknown.size(); index++)
+        text += (index == 1 ? "; more unknown keys: " : ", ") + unknown[index].path +
+                unknown[index].hint;
+    throw ManifestError(unknown[0].path, text);
 }
 
 // The reading of one manifest: the JSON tree, the folder its relative paths start at and
@@ -645,8 +653,10 @@ BMessage Reader::ReadMeta(const json& item, const std::string& where)
         // Menu categories: "Utility;Development" or ["Utility", "Development"], each one a
         // menu knows, so that the desktop entry made from them is valid.
         std::vector<std::string> names;
+        std::string given;
         if (categories->is_string()) {
             const std::string text = categories->get<std::string>();
+            given = text;
             size_t start = 0;
             while (start < text.size()) {
                 size_t end = text.find(';', start);
@@ -674,9 +684,11 @@ BMessage Reader::ReadMeta(const json& item, const std::string& where)
         const std::string problem = ManifestWords::CategoryProblem(names);
         if (!problem.empty())
             throw ManifestError(Key(where, "categories"), problem);
-        std::string joined;
-        for (const std::string& name : names)
-            joined += name + ";";
+        std::string joined = given;
+        if (categories->is_array()) {
+            for (const std::string& name : names)
+                joined += name + ";";
+        }
         meta.AddString(config::kCategories, joined);
     }
     if (Find(item, "terminal") != nullptr)
