@@ -29,7 +29,10 @@ const char* CommandLine::Usage()
            "                   [--requirements abort|continue] [--launch yes|no]\n"
            "                   [--restart yes|no] [--on-failure keep|undo] [--wait]\n"
            "       <installer> -help FILE          store FILE as the installer's help\n"
-           "       <installer> --help              show this text\n";
+           "       <installer> --help | -h         show this text\n"
+           "       <installer> --version           show the product's and Velquor's versions\n"
+           "--destination (or --target) DIR: the folder the product's folder is made in;\n"
+           "made when missing and its parent exists.\n";
 }
 
 bool CommandLine::Fail(const std::string& reason)
@@ -45,12 +48,19 @@ CommandLine::CommandLine(int argc, const char* const* argv)
     if (argc < 2)
         return;
     std::string first = argv[1];
-    if (first == "--help") {
+    if (first == "--help" || first == "-h") {
         if (argc > 2) {
-            Fail("--help takes no arguments");
+            Fail(first + " takes no arguments");
             return;
         }
         fMode = kUsage;
+        return;
+    }
+    if (first == "--version") {
+        if (argc > 2)
+            Fail("--version takes no arguments");
+        else
+            fMode = kVersion;
         return;
     }
     if (first == "-help") {
@@ -85,6 +95,9 @@ CommandLine::CommandLine(int argc, const char* const* argv)
             value = option.substr(equals + 1);
             option = option.substr(0, equals);
         }
+        // "--target" is another name for "--destination".
+        if (option == "--target")
+            option = "--destination";
         static const char* const kWithValue[] = {"--destination", "--type",    "--select",
                                                  "--deselect",    "--replace", "--requirements",
                                                  "--launch",      "--restart", "--on-failure"};

@@ -1,5 +1,6 @@
 // The installer's command line. Without options the installer opens its window; the
-// options below run it without one. "-help FILE" (one dash) stores a help file.
+// options below run it without one. "-help FILE" (one dash) stores a help file; "-h" and
+// "--help" print the usage, "--version" the product's and Velquor's versions.
 #pragma once
 
 #include "SupportDefs.h"
@@ -10,7 +11,7 @@
 class CommandLine
 {
 public:
-    enum Mode { kWindow, kUsage, kList, kUnattended, kAddHelp };
+    enum Mode { kWindow, kUsage, kList, kUnattended, kAddHelp, kVersion };
 
     // Parses argv; on a usage error Mode() is kUsage and Error() says why in one line.
     CommandLine(int argc, const char* const* argv);

@@ -4,6 +4,8 @@
 #include "Configuration.h"
 #include "ConfigurationLoader.h"
 #include "ConsoleAlertPresenter.h"
+#include "CreateDirectory.h"
+#include "FileDescriptor.h"
 #include "InstallConfig.h"
 #include "InstallSelection.h"
 #include "LibAlert.h"
@@ -15,6 +17,7 @@
 #include "ReplaceAlert.h"
 #include "ReplacePrompt.h"
 #include "StopSignals.h"
+#include "TreeOps.h"
 
 #include <cstring>
 
@@ -178,15 +181,68 @@ std::string ListField(const std::string& text)
     return field;
 }
 
+// A destination given on the command line that does not exist is made when its parent
+// folder exists; false with the reason when the folder is unusable.
+bool PrepareDestination(const std::string& given, std::string* problem)
+{
+    const std::string path = BPath::Normalize(given);
+    struct stat facts;
+    if (TreeOps::Stat(path, &facts) == B_OK) {
+        FileDescriptor folder;
+        if (TreeOps::OpenFolder(path, &folder) != B_OK) {
+            *problem = "the destination '" + given + "' is unusable: it is not a folder";
+            return false;
+        }
+        return true;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string parent =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    FileDescriptor parentFolder;
+    if (TreeOps::OpenFolder(parent, &parentFolder) != B_OK) {
+        *problem = "the destination '" + given +
+                   "' is unusable: neither it nor the folder it would be made in exists";
+        return false;
+    }
+    status_t status = create_directory(path.c_str(), 0755);
+    if (status != B_OK) {
+        *problem = "the destination '" + given + "' is unusable: it cannot be made (" +
+                   StatusText(status) + ")";
+        return false;
+    }
+    printf("Made the destination folder '%s'.\n", given.c_str());
+    fflush(stdout);
+    return true;
+}
+
 } // namespace
 
 UnattendedInstall::UnattendedInstall(const CommandLine& commandLine) : fCommandLine(commandLine) {}
+
+int UnattendedInstall::Version(FILE* out)
+{
+    BMessage config;
+    const bool readable = LoadConfiguration(&config) == B_OK;
+    if (readable) {
+        std::string product = config.GetString(config::kAppName);
+        const std::string version = config.GetString(config::kVersion);
+        if (!version.empty())
+            product += " " + version;
+        fprintf(out, "%s\n", product.c_str());
+    }
+    fprintf(out, "Velquor %s\n", VELQUOR_VERSION);
+    if (!readable) {
+        fprintf(stderr, "%s\n", ConfigurationErrorText().c_str());
+        return kExitUnreadable;
+    }
+    return 0;
+}
 
 int UnattendedInstall::List(FILE* out)
 {
     BMessage config;
     if (LoadInstallerConfiguration(&config) != B_OK) {
-        fprintf(stderr, "%s\n", kConfigurationErrorText);
+        fprintf(stderr, "%s\n", ConfigurationErrorText().c_str());
         return kExitUnreadable;
     }
     std::vector<BMessage> items = InstallItemsOf(config);
@@ -226,7 +282,7 @@ int UnattendedInstall::Run()
         InstallConfig engine;
         if (LoadInstallerConfiguration(&engine) != B_OK) {
             engine.MakeEmpty();
-            LibError("%s", kConfigurationErrorText);
+            LibError("%s", ConfigurationErrorText().c_str());
             status = kExitUnreadable;
         } else {
             status = -1;
@@ -264,6 +320,13 @@ int UnattendedInstall::Run()
             }
         }
 
+        if (status == -1 && !fCommandLine.Destination().empty()) {
+            std::string problem;
+            if (!PrepareDestination(fCommandLine.Destination(), &problem)) {
+                fprintf(stderr, "%s: %s\n", fCommandLine.Program().c_str(), problem.c_str());
+                status = kInstallNoFolder;
+            }
+        }
         if (status == -1) {
             MarkSelection(&engine, selected);
             if (fCommandLine.Destination().empty())
@@ -271,6 +334,7 @@ int UnattendedInstall::Run()
             else
                 engine.SetDestination(fCommandLine.Destination());
             engine.SetWaitForLock(fCommandLine.Wait());
+            engine.SetMayOpenFolder(false);
 
             RunLooper looper;
             signals.Listen([&looper] { looper.PostMessage(kStopRequested); });

@@ -20,6 +20,9 @@ public:
     // "--list": one line per install item (index, name, size, install types,
     // destination, link), tab-separated, and nothing else. Returns the exit status.
     static int List(FILE* out);
+    // "--version": the product's name and version, then Velquor's. 2 when the
+    // configuration cannot be read (Velquor's version is still printed).
+    static int Version(FILE* out);
 
 private:
     const CommandLine& fCommandLine;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 // The window answers with the command line's statuses for the same outcomes.
 static_assert(InstallerWin::kExitDamaged == kExitUnreadable);
@@ -26,6 +27,10 @@ int RunInstallerWindow(int argc, char** argv)
     StopSignals signals;
     // Without a display the toolkit can only end the process; say why and what to do.
     if (!MainThread::Init()) {
+        // The help option without its file is told before anything else, as the window
+        // would have told it.
+        if (argc >= 2 && std::string(argv[1]) == "-help")
+            fputs("Help file requred\n", stderr);
         std::string display = Environment::Value("DISPLAY");
         std::string program = CommandLine(argc, argv).Program();
         if (display.empty())

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "LibraryPath.h"
+#include "ProcessFacts.h"
 #include "UnattendedInstall.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@ int AddHelpFile(const char* path);
 int main(int argc, char** argv)
 {
     SeedLibraryPath();
+    RememberProgramName(argc > 0 ? argv[0] : nullptr);
     CommandLine line(argc, argv);
     switch (line.GetMode()) {
     case CommandLine::kUsage:
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
         return 0;
     case CommandLine::kList:
         return UnattendedInstall::List(stdout);
+    case CommandLine::kVersion:
+        return UnattendedInstall::Version(stdout);
     case CommandLine::kUnattended:
         return UnattendedInstall(line).Run();
     case CommandLine::kAddHelp:

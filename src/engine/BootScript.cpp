@@ -3,9 +3,13 @@
 
 #include "BootHooks.h"
 #include "FindDirectory.h"
+#include "FolderRoots.h"
 #include "LibFile.h"
 #include "Path.h"
+#include "ProcessFacts.h"
 #include "ScriptSection.h"
+
+#include <atomic>
 
 #include <cstdio>
 #include <cstring>
@@ -19,12 +23,40 @@ constexpr const char* kTemporarySuffix = ".tmp";
 constexpr const char* kScriptType = "text/plain";
 constexpr const char* kTextEditorSignature = "application/x-vnd.Be-STEE";
 
+std::atomic<bool> sSystemScripts{false};
+
 } // namespace
+
+bool IsSystemInstallation(const std::string& installFolder)
+{
+    if (!IsSuperUser() || installFolder.empty())
+        return false;
+    auto inside = [](const std::string& path, const std::string& folder) {
+        return !folder.empty() && folder != "/" &&
+               path.compare(0, folder.size() + 1, folder + "/") == 0;
+    };
+    const std::string folder = BPath::Normalize(installFolder);
+    if (inside(folder, BPath::Normalize(HomeFolder())))
+        return false;
+    // The system's folders for software: usr (usr/local with it) and opt.
+    const std::string root = BPath::Normalize(SystemRoot());
+    for (const char* system : {"usr", "opt"}) {
+        if (inside(folder, JoinFolder(root, system)))
+            return true;
+    }
+    return false;
+}
+
+void UseSystemBootScripts(bool system)
+{
+    sSystemScripts = system;
+}
 
 std::string BootScriptPath(const char* fileName)
 {
     BPath folder;
-    if (fileName == nullptr || find_directory(B_USER_BOOT_DIRECTORY, &folder) != B_OK)
+    const directory_which which = sSystemScripts ? B_BEOS_BOOT_DIRECTORY : B_USER_BOOT_DIRECTORY;
+    if (fileName == nullptr || find_directory(which, &folder) != B_OK)
         return std::string();
     return std::string(folder.Path()) + "/" + fileName;
 }

@@ -17,5 +17,15 @@
 // up, written or hooked. Worker thread.
 bool EditScriptFile(const char* fileName, const char* tag, const char* contents,
                     std::vector<std::string>* createdFolders = nullptr);
-// The path of the user's boot script fileName (empty when there is no boot folder).
+// The path of the boot script fileName in the user's boot folder, or the system's after
+// UseSystemBootScripts(true) (empty when there is no boot folder).
 std::string BootScriptPath(const char* fileName);
+
+// Whether an installation into installFolder is the system's: made by the superuser into
+// the system's folders for software (usr, usr/local, opt under the system root), outside
+// its own home folder. Its boot scripts are then the system's (the boot folder
+// under the system root, whose hooks are profile.d and the system's autostart folder).
+bool IsSystemInstallation(const std::string& installFolder);
+// Makes BootScriptPath name the system's boot scripts (true) or the user's (false) for
+// the rest of the process. Set before the worker edits scripts.
+void UseSystemBootScripts(bool system);

@@ -120,7 +120,8 @@ public:
     void AddDeinstallTag(const char* path, const char* tag);
     // Places and configures the deinstaller inside the installation folder, taking its
     // archive from the installer at installerPath (null: the running program). Starts the
-    // run's deinstaller records afresh.
+    // run's deinstaller records afresh. A package without a deinstaller places none and
+    // notes no failure.
     void MakeDeinstaller(const char* installFolder, const char* installerPath = nullptr);
     // Rewrites the deinstaller's configuration with the run's records: every tagged entry,
     // every saved entry with its original place, the installation folder and the tag.
@@ -151,6 +152,9 @@ public:
     // Waits for another installation into the same destination to end instead of
     // stopping with an alert (set before Go).
     void SetWaitForLock(bool wait) { fWaitForLock = wait; }
+    // Whether the end of a run may start a file manager on the installation folder (the
+    // window's runs); otherwise the folder's path is told. Set before Go.
+    void SetMayOpenFolder(bool may) { fMayOpenFolder = may; }
     // Whether the last run left a journal that UndoLastRun can carry back (at least its
     // installation folder), and whether it changed anything outside that folder.
     bool CanUndo() const { return !fJournalFolder.empty(); }
@@ -300,12 +304,15 @@ private:
     // which the deinstaller removes again when they are empty.
     std::vector<std::string> fCreated;
     std::string fDeinstallerPath;
+    // The package carries no deinstaller, so none was placed (not a failure).
+    bool fWithoutDeinstaller = false;
     // The run's journal, the installation folder it lies in (kept after a stop, for
     // UndoLastRun) and the lock on the destination.
     InstallJournal fJournal;
     std::string fJournalFolder;
     FolderLock fLock;
     bool fWaitForLock = false;
+    bool fMayOpenFolder = true;
     // The run's installation id, written beside every tag (empty outside a run).
     std::string fInstallationId;
     std::vector<std::string> fRunNotes;

@@ -3,6 +3,8 @@
 
 #include "InstallConfig.h"
 
+#include "BootScript.h"
+
 #include "InstallRun.h"
 
 int32 InstallConfig::Action()
@@ -23,6 +25,8 @@ int32 InstallConfig::Action()
         return kInstallNoFolder;
     if (!BeginJournal(&run))
         return kInstallNoFolder;
+    // The superuser's installation into system folders edits the system's boot scripts.
+    UseSystemBootScripts(IsSystemInstallation(run.installFolder));
     // From here on every step runs, whatever becomes of the file operations.
     MakeSavedFilesFolder(&run);
     StartLog(run);
@@ -56,6 +60,7 @@ void InstallConfig::ResetRun()
     fMadeDestination.clear();
     fNotRemovable.clear();
     fDeinstallerPath.clear();
+    fWithoutDeinstaller = false;
     fRestartRequested = false;
     fStoppedByRequirements = false;
     fRunNotes.clear();

@@ -2,6 +2,7 @@
 // and the "InstallBy" tag on every removable entry.
 #include "InstallConfig.h"
 
+#include "BootScript.h"
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -15,6 +16,7 @@
 #include "TypeConstants.h"
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -112,6 +114,7 @@ void InstallConfig::CreateDeinstaller(const InstallRun& run)
 void InstallConfig::MakeDeinstaller(const char* installFolder, const char* installerPath)
 {
     fDeinstallerPath.clear();
+    fWithoutDeinstaller = false;
     fTagged.clear();
     fSaved.clear();
     if (installFolder == nullptr || *installFolder == '\0')
@@ -120,12 +123,18 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
     const std::string target = BPath::Normalize(InstallRun::Join(installFolder, name));
 
     bool extracted;
-    if (installerPath != nullptr) {
-        LibAppResource installer(installerPath, B_READ_ONLY);
-        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
-    } else {
-        LibAppResource installer(B_READ_ONLY);
-        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
+    {
+        std::unique_ptr<LibAppResource> installer =
+            installerPath != nullptr
+                ? std::make_unique<LibAppResource>(installerPath, B_READ_ONLY)
+                : std::make_unique<LibAppResource>(B_READ_ONLY);
+        // A package built without a deinstaller installs without one; that is no failure.
+        if (installer->IsAttached() &&
+            !installer->HasResource(config::kArchiveResourceType, config::kDeinstallerResourceId)) {
+            fWithoutDeinstaller = true;
+            return;
+        }
+        extracted = installer->ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
     }
     // Without a working deinstaller the installation cannot be removed: that is a failure
     // the completion names, and a half-made deinstaller is not left behind.
@@ -174,6 +183,8 @@ void InstallConfig::FinishDeinstaller()
         message.AddString(config::kRecordCreated, folder.c_str());
     for (const std::string& kept : fNotRemovable)
         message.AddString(config::kRecordNotRemovable, kept.c_str());
+    if (IsSystemInstallation(folder))
+        message.AddBool(config::kRecordSystemScripts, true);
     if (!StoreConfiguration(fDeinstallerPath.c_str(), message)) {
         fprintf(stderr, "InstallConfig::FinishDeinstaller: could not configure %s\n",
                 fDeinstallerPath.c_str());

@@ -75,8 +75,13 @@ bool InstallConfig::MakeInstallationFolder(InstallRun* run)
     std::vector<std::string> names;
     bool onlySaved = TreeOps::List(installFolder, &names) == B_OK && names.size() == 1 &&
                      names[0] == "Saved Files";
-    if (plainName && !onlySaved && LibExists(installFolder.c_str()))
-        LibTrash(BPath(installFolder.c_str()));
+    if (plainName && !onlySaved && LibExists(installFolder.c_str()) &&
+        LibTrash(BPath(installFolder.c_str()))) {
+        // Said where the user reads (standard output when unattended) and in the log.
+        const std::string note = "Moved the existing folder '" + installFolder + "' to the Trash.";
+        UpdateStatus("%s", note.c_str());
+        fRunNotes.push_back(note);
+    }
     if (!plainName || (!onlySaved && run->destinationFolder.CreateDirectory(createdName.c_str(),
                                                                             nullptr) != B_OK)) {
         fLock.Unlock();

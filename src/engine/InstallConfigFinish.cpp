@@ -24,6 +24,8 @@ void InstallConfig::ShowCompletion(bool logged)
         if (logged)
             text += "\n\nThe log in the installation folder says more.";
     }
+    if (fWithoutDeinstaller)
+        text += "\n\nThis package has no deinstaller.";
     std::string comments = GetString(config::kCompleteComments);
     if (!comments.empty())
         text += "\n\n" + comments;
@@ -44,8 +46,13 @@ void InstallConfig::ShowCompletion(bool logged)
 
 void InstallConfig::ShowInstallationFolder(const InstallRun& run)
 {
-    // Where no file manager can be started, the user is told where the folder is.
-    if (GetBool(config::kCompleteDisplayFolder) && !LibOpenEntry(run.installFolder.c_str()))
+    // Where no file manager can be started, or none may be (a run without a window), the
+    // user is told where the folder is.
+    if (!GetBool(config::kCompleteDisplayFolder))
+        return;
+    if (!fMayOpenFolder)
+        LibInfo("The installation folder is:\n\n%s", run.installFolder.c_str());
+    else if (!LibOpenEntry(run.installFolder.c_str()))
         LibInfo("The installation folder could not be shown. It is:\n\n%s",
                 run.installFolder.c_str());
 }

@@ -10,6 +10,8 @@
 #include "Node.h"
 #include "TreeOps.h"
 #include "Volume.h"
+#include "Path.h"
+#include "TypeConstants.h"
 
 #include <cstdio>
 #include <cstring>
@@ -104,6 +106,15 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
     if (unplaced)
         MarkUnplaced(instructions, index, item);
 
+    int32 priority = 0;
+    if (!unplaced && item->FindInt32(config::kRunPriority, &priority) == B_OK) {
+        // What the start-up section orders its items by.
+        BNode node(placed.c_str());
+        if (node.InitCheck() != B_OK ||
+            node.WriteAttr(config::kRunPriorityAttribute, B_INT32_TYPE, 0, &priority,
+                           sizeof(priority)) != ssize_t(sizeof(priority)))
+            Log("\t\t\tUnable to give %s its run priority\n", leaf);
+    }
     bool deinstallable = TagItem(*run, meta, placed);
 
     LinkRequest link{*item,
@@ -175,6 +186,9 @@ bool InstallConfig::PlaceItem(InstallRun* run, const BMessage& meta, const char*
         NoteFailure(leaf);
         return false;
     }
+    // A destination that is the installation folder itself: the item is where it belongs.
+    if (BPath::Normalize(folder) == BPath::Normalize(run->installFolder))
+        return true;
     if (!ReplaceControl(folder, *placed, meta.GetString(config::kDestinationExists).c_str(),
                         &run->itemAskAgain, &run->itemLastAnswer, run->savedFiles)) {
         Log("\t\t\tUser desired not to place item in %s\n", folder.c_str());

@@ -108,6 +108,16 @@ std::string IconName(const std::string& product, const std::string& leaf)
     return "velquor-" + Sanitized(product) + "-" + Sanitized(leaf);
 }
 
+// The file name of the desktop entry made for an item: the package's own entry keeps its
+// name; a made one carries the product's prefix, so that it never hides another
+// program's entry of the item's name.
+std::string EntryName(const std::string& product, const std::string& leaf)
+{
+    if (EndsWith(leaf, kDesktopSuffix))
+        return leaf;
+    return IconName(product, leaf) + kDesktopSuffix;
+}
+
 // Adds the bitmap's pixels as an icon unless it is unusable, not square, of a size the
 // theme has no folder for, or of a size already taken.
 void AddIcon(const BBitmap& bitmap, std::vector<Icon>* icons)
@@ -129,7 +139,7 @@ std::vector<Icon> ItemIcons(const BMessage& item, const std::string& placed)
 {
     std::vector<Icon> icons;
     BMessage archive;
-    if (item.FindMessage(config::kMenuIcon, &archive) == B_OK)
+    for (int32 index = 0; item.FindMessage(config::kMenuIcon, index, &archive) == B_OK; index++)
         AddIcon(BBitmap(&archive), &icons);
     BAppFileInfo program;
     if (program.SetTo(placed.c_str()) == B_OK) {
@@ -188,6 +198,18 @@ void InstallConfig::ExportIcons(const LinkRequest& request, const std::string& a
             icons->push_back(iconPath);
         }
     }
+    const std::string picture = request.item.GetString(config::kMenuIconSvg);
+    if (!picture.empty()) {
+        std::string iconFolder = JoinPath(theme, "scalable/apps");
+        if (!LibExists(iconFolder.c_str()))
+            MakeFolder(iconFolder);
+        std::string iconPath = JoinPath(iconFolder, iconName + ".svg");
+        int32 record = fJournal.NotePlaced(iconPath);
+        if (ScriptSection::Write(iconPath, picture, ".velquor-tmp")) {
+            fJournal.ConfirmPlaced(record, iconPath);
+            icons->push_back(iconPath);
+        }
+    }
 }
 
 bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::string& folder)
@@ -212,7 +234,13 @@ bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::stri
     if (!product.empty() && product != name && LibDesktopEntry::IsDisplayable(product))
         entry.Set("Comment", product);
     if (program) {
-        entry.SetExec({request.placed});
+        // A "%" in the path is written "%%", which launchers undo when they start the
+        // program but some never undo when they check that the program exists; a shell
+        // that runs its first argument keeps the program's path out of that check.
+        if (request.placed.find('%') != std::string::npos)
+            entry.SetExec({"/bin/sh", "-c", "exec \"$0\" \"$@\"", request.placed});
+        else
+            entry.SetExec({request.placed});
         entry.Set("Terminal",
                   request.meta.GetString(config::kTerminal) == config::kTrue ? "true" : "false");
     } else {
@@ -220,7 +248,8 @@ bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::stri
     }
 
     // The icons themselves are exported once the entry is in place.
-    if (!ItemIcons(request.item, request.placed).empty())
+    if (!ItemIcons(request.item, request.placed).empty() ||
+        request.item.HasString(config::kMenuIconSvg))
         entry.Set("Icon", IconName(product, leaf));
 
     std::string categories = request.meta.GetString(config::kCategories);
@@ -229,7 +258,7 @@ bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::stri
             categories += ';';
         entry.Set("Categories", categories);
     }
-    return ScriptSection::Write(JoinPath(folder, leaf + kDesktopSuffix), entry.Text(),
+    return ScriptSection::Write(JoinPath(folder, EntryName(product, leaf)), entry.Text(),
                                 ".velquor-tmp");
 }
 
@@ -267,8 +296,7 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
             NoteFailure(std::string(leaf) + " (link)");
             return;
         }
-        std::string name =
-            EndsWith(leaf, kDesktopSuffix) ? std::string(leaf) : std::string(leaf) + kDesktopSuffix;
+        std::string name = EntryName(GetString(config::kAppName), leaf);
         std::string incoming = JoinPath(aside.Path(), name);
         MarkOwn(incoming);
         if (!ReplaceControl(folder, incoming, request.meta.GetString(config::kLinkExists).c_str(),

@@ -100,12 +100,13 @@ bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, con
         if (find_directory(directory_which(entry.GetInt32(config::kCustomRootDir)), &root, false,
                            onVolume) != B_OK)
             return false;
-        BPath folder(root);
+        // The folder below the root may lie deeper than a path object reaches.
         std::string subDir = entry.GetString(config::kCustomSubDir);
         size_t start = subDir.find_first_not_of('/');
-        if (start != std::string::npos && folder.Append(subDir.c_str() + start) != B_OK)
-            return false;
-        const std::string path = folder.Path();
+        const std::string path =
+            start == std::string::npos
+                ? std::string(root.Path())
+                : BPath::Normalize(InstallRun::Join(root.Path(), subDir.substr(start)));
 
         bool replaceExisting = entry.GetBool(config::kCustomReplaceExisting);
         if (replaceExisting && EntryExists(path)) {

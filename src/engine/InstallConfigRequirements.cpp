@@ -45,10 +45,13 @@ const char* RequirementWord(bool required)
 }
 
 // Free bytes of the volume; a volume that cannot be asked counts as having none, so
-// nothing is claimed to fit that was not measured.
-int64 FreeBytesOf(const BVolume& volume)
+// nothing is claimed to fit that was not measured. The destination folder itself is
+// measured first: a root that is no mount point (a container's) has no volume to ask.
+int64 FreeBytesOf(const BVolume& volume, const std::string& destination)
 {
-    off_t free = volume.FreeBytes();
+    off_t free = destination.empty() ? off_t(B_NO_INIT) : BVolume::FreeBytesAt(destination);
+    if (free < 0)
+        free = volume.FreeBytes();
     return free > 0 ? int64(free) : 0;
 }
 
@@ -208,11 +211,11 @@ int32 InstallConfig::CheckSystemResources()
     LibSysInfo systemInfo;
     BVolume volume = DestinationVolume();
     std::string volumeName = volume.Name();
-    std::string freeText = BytesText(FreeBytesOf(volume));
+    std::string freeText = BytesText(FreeBytesOf(volume, DestinationPath()));
 
     // Everything the run writes, as the window shows it.
     int64 selected = RequiredBytes();
-    if (selected > FreeBytesOf(volume)) {
+    if (selected > FreeBytesOf(volume, DestinationPath())) {
         LibError(kDiskSpaceText, kRequiresWord, BytesText(selected).c_str(), volumeName.c_str(),
                  freeText.c_str());
         return kRequirementsNoSpace;
@@ -225,7 +228,7 @@ int32 InstallConfig::CheckSystemResources()
         if (FindMessage(config::kReqDiskSpaceAmount, &amountMessage) == B_OK)
             amountMessage.FindDouble(config::kAmountValue, &amount);
         int64 bytes = WholeBytes(amount);
-        if (bytes > FreeBytesOf(volume)) {
+        if (bytes > FreeBytesOf(volume, DestinationPath())) {
             LibError(kDiskSpaceText, RequirementWord(required), BytesText(bytes).c_str(),
                      volumeName.c_str(), freeText.c_str());
             return required ? kRequirementsNoSpace : kRequirementsWarned;

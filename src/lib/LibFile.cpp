@@ -11,6 +11,7 @@
 #include "Path.h"
 #include "Process.h"
 #include "ProcessFacts.h"
+#include "SystemCalls.h"
 #include "TreeOps.h"
 #include "TypeIdentifier.h"
 
@@ -65,11 +66,20 @@ std::string ParentOf(const std::string& path)
     return path.substr(0, slash);
 }
 
+// The facts of the folder at path (of any depth, a link followed); false when path names
+// no folder.
+bool FolderStat(const std::string& path, struct stat* facts)
+{
+    FileDescriptor folder;
+    return TreeOps::OpenFolder(path, &folder) == B_OK &&
+           SystemCalls::GetFileStat(folder.Get(), facts) == B_OK;
+}
+
 // Where cp or mv puts source: inside destination when that is an existing folder.
 std::string TargetOf(const std::string& source, const std::string& destination)
 {
-    BEntry folder(destination.c_str(), true);
-    if (folder.Exists() && folder.IsDirectory())
+    struct stat facts;
+    if (FolderStat(destination, &facts))
         return destination == "/" ? "/" + LeafOf(source) : destination + "/" + LeafOf(source);
     return destination;
 }
@@ -135,10 +145,8 @@ bool Libmkdir(const char* path)
 {
     if (!IsUsable(path))
         return false;
-    BEntry entry(path);
-    if (entry.InitCheck() == B_OK && entry.Exists())
-        return false;
-    if (entry.InitCheck() != B_OK && entry.InitCheck() != B_ENTRY_NOT_FOUND)
+    // Any depth: the path is never made into a path object.
+    if (TreeOps::Exists(BPath::Normalize(path)))
         return false;
     return create_directory(path, 0775) == B_OK;
 }
@@ -164,17 +172,15 @@ bool LibCopy(const char* source, const char* destination)
 
 bool LibMove(const char* source, const char* destination)
 {
-    entry_ref sourceRef;
-    entry_ref destinationRef;
-    if (!LibGetEntryRef(source, sourceRef) || !LibGetEntryRef(destination, destinationRef))
+    if (!IsUsable(source) || !IsUsable(destination))
         return false;
+    // Paths of any depth: text and open folders, never path objects.
     std::string from = BPath::Normalize(source);
     std::string to = BPath::Normalize(destination);
     std::string target = TargetOf(from, to);
     struct stat sourceStat;
     struct stat folderStat;
-    if (BEntry(from.c_str()).GetStat(&sourceStat) != B_OK ||
-        BEntry(ParentOf(target).c_str(), true).GetStat(&folderStat) != B_OK)
+    if (TreeOps::Stat(from, &sourceStat) != B_OK || !FolderStat(ParentOf(target), &folderStat))
         return false;
     bool sameDevice = sourceStat.st_dev == folderStat.st_dev;
 

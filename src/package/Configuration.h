@@ -120,6 +120,13 @@ constexpr const char* kTerminal = "terminal";
 // Inside each install_file beside file_icon: the item's icon for desktop menus, an
 // archived square bitmap of a size the icon themes know (16 to 512 pixels).
 constexpr const char* kMenuIcon = "VQC:icon";
+// Beside it: the item's scalable icon, the text of an SVG picture, exported into the icon
+// theme's scalable size.
+constexpr const char* kMenuIconSvg = "VQC:icon_svg";
+// Inside each install_file: the start-up order of the item (int32, lower first), written on
+// the placed item as its "run_priority" attribute, which the start-up section sorts by.
+constexpr const char* kRunPriority = "VQC:run_priority";
+constexpr const char* kRunPriorityAttribute = "run_priority";
 // Written in a desktop entry that a package provides as an item, this text stands for the
 // installation folder's path, escaped for use inside a double-quoted Exec argument.
 constexpr const char* kInstallFolderPlaceholder = "@INSTALL_FOLDER@";
@@ -136,6 +143,8 @@ constexpr const char* kRecordSavedFrom = "VQC:saved_from";
 constexpr const char* kRecordCreated = "VQC:created";
 // Entries placed that the package marked not removable: the deinstaller keeps them.
 constexpr const char* kRecordNotRemovable = "VQC:not_removable";
+// Whether the installation edited the system's boot scripts rather than the user's.
+constexpr const char* kRecordSystemScripts = "VQC:system_scripts";
 constexpr const char* kRecordInstallFolder = "VQC:install_folder";
 constexpr const char* kRecordTag = "VQC:tag";
 // Set by an installation on an item it could not extract or place; such an item is never

@@ -20,7 +20,9 @@ status_t LoadConfiguration(BMessage* into, const char* executablePath)
 
     const int32 id = config::kConfigResourceId;
     if (!resources->HasResource(config::kConfigResourceType, id)) {
-        fprintf(stderr, "Does not have resource %d\n", static_cast<int>(id));
+        // A cut-off file is told as such by ConfigurationErrorText.
+        if (!resources->IsIncomplete(nullptr, nullptr))
+            fprintf(stderr, "Does not have resource %d\n", static_cast<int>(id));
         return B_ENTRY_NOT_FOUND;
     }
     size_t size = 0;
@@ -30,6 +32,20 @@ status_t LoadConfiguration(BMessage* into, const char* executablePath)
         return B_IO_ERROR;
     }
     return into->Unflatten(data);
+}
+
+std::string ConfigurationErrorText(const char* executablePath)
+{
+    std::unique_ptr<LibAppResource> resources =
+        executablePath != nullptr
+            ? std::make_unique<LibAppResource>(executablePath, uint32(B_READ_ONLY))
+            : std::make_unique<LibAppResource>(uint32(B_READ_ONLY));
+    uint64 have = 0;
+    uint64 expected = 0;
+    if (!resources->IsIncomplete(&have, &expected))
+        return kConfigurationErrorText;
+    return "Error obtaining configuration: the installer is incomplete (" + std::to_string(have) +
+           " of " + std::to_string(expected) + " bytes): download it again.";
 }
 
 status_t LoadInstallerConfiguration(BMessage* into, const char* executablePath)

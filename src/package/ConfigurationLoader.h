@@ -4,11 +4,19 @@
 
 #include "SupportDefs.h"
 
+#include <string>
+
 class BMessage;
 
 // The alert text shown when the configuration cannot be loaded.
 constexpr const char* kConfigurationErrorText =
     "Error obtaining configuration in installer. The installer was improperly built.";
+
+// The text to show when the configuration of the executable at executablePath (null: the
+// running program) cannot be loaded: for a file cut off before its end (an interrupted
+// download) that it is incomplete, with its size and the size it needs; otherwise
+// kConfigurationErrorText.
+std::string ConfigurationErrorText(const char* executablePath = nullptr);
 
 // Empties into and unflattens the configuration resource ('CSTR' 2002) of the executable
 // at executablePath (null: the running program) into it, read-only. On standard error

@@ -10,6 +10,7 @@
 #include "Path.h"
 #include "ProcessFacts.h"
 #include "StopContext.h"
+#include "TreeOps.h"
 #include "ZipReader.h"
 #include "ZipUnpacker.h"
 
@@ -106,15 +107,18 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
                 static_cast<int>(id));
         return false;
     }
-    BPath target(destination);
-    BPath targetFolder;
-    if (target.InitCheck() != B_OK || target.GetParent(&targetFolder) != B_OK) {
-        fprintf(stderr, "Error initializine file in ExtractEntry\n");
+    // Destinations of any depth: the path is text here, never a path object.
+    const std::string target = BPath::Normalize(destination);
+    const size_t slash = target.find_last_of('/');
+    if (slash == std::string::npos || slash + 1 == target.size()) {
+        fprintf(stderr, "Archive resource %d has no usable destination: %s\n",
+                static_cast<int>(id), destination);
         return false;
     }
-    LibTempFolder folder(targetFolder.Path(), "unpack");
+    LibTempFolder folder(slash == 0 ? "/" : target.substr(0, slash).c_str(), "unpack");
     if (folder.InitCheck() != B_OK) {
-        fprintf(stderr, "Error initializine file in ExtractEntry\n");
+        fprintf(stderr, "Could not make an unpacking folder beside %s: %s\n", target.c_str(),
+                StatusText(folder.InitCheck()).c_str());
         return false;
     }
 
@@ -137,7 +141,7 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
             return false;
         }
         moving = folder.ChildPath(name.c_str());
-        if (!BEntry(moving.c_str(), false).Exists()) {
+        if (!TreeOps::Exists(moving)) {
             fprintf(stderr, "Archive resource %d holds no entry named %s\n", static_cast<int>(id),
                     name.c_str());
             return false;
@@ -175,7 +179,8 @@ bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path)
 {
     BFile file;
     if (file.SetTo(path, B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) != B_OK) {
-        fprintf(stderr, "Error initializine file in ExtractEntry\n");
+        fprintf(stderr, "Could not make %s for archive resource %d\n", path,
+                static_cast<int>(id));
         return false;
     }
     std::vector<uint8> buffer(kExtractChunk);

@@ -6,6 +6,7 @@
 #include "LibPath.h"
 #include "Path.h"
 #include "ProcessFacts.h"
+#include "TreeOps.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -57,18 +58,17 @@ void RemoveStaleFolders(const std::string& parent, const std::string& purpose)
             return;
     }
     std::vector<std::string> stale;
-    BDirectory folder(parent.c_str());
-    BEntry child;
-    while (folder.InitCheck() == B_OK && folder.GetNextEntry(&child, false) == B_OK) {
-        char name[B_FILE_NAME_LENGTH] = {};
-        if (child.GetName(name) != B_OK)
-            continue;
+    std::vector<std::string> names;
+    if (TreeOps::List(parent, &names) != B_OK)
+        return;
+    for (const std::string& name : names) {
         int32 owner = OwnerOf(name, purpose);
+        const std::string path = (parent == "/" ? std::string() : parent) + "/" + name;
+        struct stat facts;
         if (owner > 0 && owner != CurrentProcessId() && !IsProcessRunning(owner) &&
-            child.IsDirectory())
-            stale.push_back(child.PathText());
+            TreeOps::Stat(path, &facts) == B_OK && S_ISDIR(facts.st_mode))
+            stale.push_back(path);
     }
-    folder.Unset();
     for (const std::string& path : stale)
         LibRemoveTree(path.c_str());
 }
@@ -82,16 +82,20 @@ LibTempFolder::LibTempFolder(const char* parentFolder, const char* purpose)
         fStatus = B_BAD_VALUE;
         return;
     }
-    BDirectory parent(parentFolder);
-    if ((fStatus = parent.InitCheck()) != B_OK)
-        return;
-    RemoveStaleFolders(BPath::Normalize(parentFolder), purpose);
+    // The parent may lie deeper than a path object reaches: it is named by text only.
+    const std::string parent = BPath::Normalize(parentFolder);
+    {
+        FileDescriptor folder;
+        if ((fStatus = TreeOps::OpenFolder(parent, &folder)) != B_OK)
+            return;
+    }
+    RemoveStaleFolders(parent, purpose);
     for (int32 attempt = 0; attempt < kMaxAttempts; attempt++) {
         std::string leaf = std::string(kHiddenPrefix) + purpose + "-" +
                            std::to_string(CurrentProcessId()) + "-" +
                            std::to_string(sHiddenCounter.fetch_add(1));
-        std::string candidate = BPath::Normalize(parentFolder) + "/" + leaf;
-        status_t status = parent.CreateDirectory(candidate.c_str(), nullptr);
+        std::string candidate = (parent == "/" ? std::string() : parent) + "/" + leaf;
+        status_t status = TreeOps::MakeFolder(candidate, 0777);
         if (status == B_OK) {
             fPath = candidate;
             fStatus = B_OK;
@@ -149,28 +153,25 @@ status_t LibRemoveTree(const char* path)
 {
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
-    BEntry entry(path, false);
-    if (entry.InitCheck() != B_OK)
-        return entry.InitCheck();
-    if (!entry.Exists())
+    // Entry by entry, at any depth, without the stop checkpoints of a tree removal.
+    const std::string text = path;
+    struct stat facts;
+    status_t status = TreeOps::Stat(text, &facts);
+    if (status == B_ENTRY_NOT_FOUND)
         return B_OK;
+    if (status != B_OK)
+        return status;
     status_t result = B_OK;
-    if (entry.IsDirectory()) {
+    if (S_ISDIR(facts.st_mode)) {
         // Collected first: the walk must not run while its folder changes.
         std::vector<std::string> children;
-        BDirectory folder(path);
-        if (folder.InitCheck() == B_OK) {
-            BEntry child;
-            while (folder.GetNextEntry(&child, false) == B_OK)
-                children.push_back(child.PathText());
-        }
-        folder.Unset();
+        TreeOps::List(text, &children);
         for (const std::string& child : children) {
-            status_t status = LibRemoveTree(child.c_str());
+            status = LibRemoveTree((text + "/" + child).c_str());
             if (status != B_OK)
                 result = status;
         }
     }
-    status_t status = entry.Remove();
+    status = TreeOps::RemoveEntry(text);
     return status != B_OK ? status : result;
 }

@@ -173,7 +173,7 @@ bool InstallerWin::LoadResources()
     if (LoadInstallerConfiguration(&fEngine, path) != B_OK) {
         fEngine.MakeEmpty();
         fExitStatus = kExitDamaged;
-        LibError("%s", kConfigurationErrorText);
+        LibError("%s", ConfigurationErrorText(path).c_str());
         if (be_app != nullptr)
             be_app->PostMessage(B_QUIT_REQUESTED);
         return false;

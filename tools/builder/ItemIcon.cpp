@@ -3,6 +3,9 @@
 #include "Bitmap.h"
 #include "SystemPalette.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
@@ -64,4 +67,46 @@ BMessage ItemIcon::Archive(int8 kind)
     bitmap.Archive(&archive);
     archive.ReplaceString("class", kClassName);
     return archive;
+}
+
+bool ItemIcon::Scaled(const BBitmap& source, BMessage* archive)
+{
+    std::vector<uint8> rgba;
+    const int32 width = source.Width();
+    const int32 height = source.Height();
+    if (width <= 0 || height <= 0 || source.GetRGBA(&rgba) != B_OK ||
+        rgba.size() < size_t(width) * size_t(height) * 4)
+        return false;
+    BBitmap bitmap(BRect(0, 0, kSize - 1, kSize - 1), B_CMAP8);
+    for (int32 y = 0; y < kSize; y++) {
+        uint8* row = bitmap.Bits() + y * bitmap.BytesPerRow();
+        const int32 top = y * height / kSize;
+        const int32 bottom = std::max(top + 1, (y + 1) * height / kSize);
+        for (int32 x = 0; x < kSize; x++) {
+            const int32 left = x * width / kSize;
+            const int32 right = std::max(left + 1, (x + 1) * width / kSize);
+            // Colours weighted by their opacity, so that a transparent border adds no dark.
+            uint64 sum[4] = {0, 0, 0, 0};
+            uint64 count = 0;
+            for (int32 sy = top; sy < bottom; sy++) {
+                for (int32 sx = left; sx < right; sx++) {
+                    const uint8* pixel = &rgba[(size_t(sy) * size_t(width) + size_t(sx)) * 4];
+                    for (int channel = 0; channel < 3; channel++)
+                        sum[channel] += uint64(pixel[channel]) * pixel[3];
+                    sum[3] += pixel[3];
+                    count++;
+                }
+            }
+            if (sum[3] < count * 128) {
+                row[x] = B_TRANSPARENT_MAGIC_CMAP8;
+                continue;
+            }
+            row[x] = system_palette_index({uint8(sum[0] / sum[3]), uint8(sum[1] / sum[3]),
+                                           uint8(sum[2] / sum[3]), 255});
+        }
+    }
+    *archive = BMessage();
+    bitmap.Archive(archive);
+    archive->ReplaceString("class", kClassName);
+    return true;
 }

@@ -6,6 +6,8 @@
 #include "Message.h"
 #include "SupportDefs.h"
 
+class BBitmap;
+
 class ItemIcon
 {
 public:
@@ -14,4 +16,8 @@ public:
 
     // The archive for kind (0 file, 1 application, 2 folder; others draw as a file).
     static BMessage Archive(int8 kind);
+    // The archive of source scaled down (or up) to 16 x 16, each pixel the average of the
+    // area it covers, mostly transparent areas transparent. False when source cannot be
+    // read as colours.
+    static bool Scaled(const BBitmap& source, BMessage* archive);
 };

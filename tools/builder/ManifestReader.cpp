@@ -6,12 +6,15 @@
 #include "Environment.h"
 #include "ImageReader.h"
 #include "ItemFacts.h"
+#include "ItemIcon.h"
 #include "LibDirNames.h"
+#include "ManifestWords.h"
 #include "Resources.h"
 #include "ZipWriter.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -49,6 +52,35 @@ const char* TypeWords(const json& value)
     }
 }
 
+constexpr size_t kMaxSvgSize = 1024 * 1024;
+
+// Whether the file at path is an SVG picture (by its name or its first element); its
+// text when it is.
+bool IsSvgFile(const std::string& path, std::string* text)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(512, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    std::string extension = fs::path(path).extension().string();
+    for (char& c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const bool named = extension == ".svg";
+    if (!named && head.find("<svg") == std::string::npos)
+        return false;
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size_t(size) > kMaxSvgSize + 1) {
+        text->assign(kMaxSvgSize + 1, ' ');
+        return true;
+    }
+    in.seekg(0);
+    text->assign(size_t(size), '\0');
+    in.read(text->data(), size);
+    return true;
+}
+
 std::string Quoted(const std::string& text)
 {
     return "\"" + text + "\"";
@@ -58,6 +90,115 @@ bool IsPlainLeaf(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
+}
+
+using KeyList = std::vector<std::string>;
+
+const KeyList kTopKeys = {"app_name",
+                          "version",
+                          "release_date",
+                          "company",
+                          "support_email",
+                          "install_folder_name",
+                          "install_folder",
+                          "about_image",
+                          "license",
+                          "install_file",
+                          "custom_folder",
+                          "opt_log",
+                          "opt_create_startup",
+                          "opt_save_replaced",
+                          "opt_show_beos_folders",
+                          "opt_default_folder",
+                          "opt_created_folder",
+                          "req_disk_space_needed",
+                          "req_disk_space_required",
+                          "req_disk_space_amount",
+                          "req_boot_vol_only",
+                          "req_removable_vol_ok",
+                          "req_shared_vol_ok",
+                          "req_ram_needed",
+                          "req_ram_required",
+                          "req_ram_amount",
+                          "req_shared_library",
+                          "req_apps",
+                          "edit_bootscript",
+                          "edit_setup_env",
+                          "complete_comments",
+                          "complete_restart",
+                          "complete_display_folder",
+                          "deinstaller",
+                          "help"};
+const KeyList kItemKeys = {"source",        "optional",    "destination",        "destination_exists",
+                           "link",          "link_exists", "deinstallable",      "auto_launch",
+                           "auto_launch_reason", "app_version", "icon", "categories", "terminal",
+                           "run_priority"};
+const KeyList kCustomFolderKeys = {"custom_folder_name", "custom_root_dir", "custom_sub_dir",
+                                   "custom_replace_existing"};
+const KeyList kTextKeys = {"text", "file"};
+const KeyList kNameListKeys = {"required", "names"};
+const KeyList kScriptKeys = {"tag", "contents", "contents_file"};
+
+// An unknown key: where it is, and " (did you mean ...)" when a known key is close.
+struct UnknownKey {
+    std::string path;
+    std::string hint;
+};
+
+// The unknown keys of object (when it is one), each with the closest known key.
+void CollectUnknown(const json& object, const std::string& where, const KeyList& known,
+                    std::vector<UnknownKey>* unknown)
+{
+    if (!object.is_object())
+        return;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (std::find(known.begin(), known.end(), it.key()) != known.end())
+            continue;
+        UnknownKey key{where.empty() ? it.key() : where + "." + it.key(), std::string()};
+        const std::string closest = ManifestWords::Closest(it.key(), known);
+        if (!closest.empty())
+            key.hint = " (did you mean \"" + closest + "\"?)";
+        unknown->push_back(std::move(key));
+    }
+}
+
+// Every unknown key of the manifest at once, so that one run names all slips.
+void CheckAllKeys(const json& root)
+{
+    std::vector<UnknownKey> unknown;
+    CollectUnknown(root, "", kTopKeys, &unknown);
+    for (const char* key : {"install_file", "custom_folder"}) {
+        auto list = root.find(key);
+        if (list == root.end() || !list->is_array())
+            continue;
+        for (size_t index = 0; index < list->size(); index++)
+            CollectUnknown((*list)[index], std::string(key) + "[" + std::to_string(index) + "]",
+                           std::string(key) == "install_file" ? kItemKeys : kCustomFolderKeys,
+                           &unknown);
+    }
+    for (const char* key : {"license", "complete_comments"}) {
+        auto value = root.find(key);
+        if (value != root.end())
+            CollectUnknown(*value, key, kTextKeys, &unknown);
+    }
+    for (const char* key : {"req_shared_library", "req_apps"}) {
+        auto value = root.find(key);
+        if (value != root.end())
+            CollectUnknown(*value, key, kNameListKeys, &unknown);
+    }
+    for (const char* key : {"edit_bootscript", "edit_setup_env"}) {
+        auto value = root.find(key);
+        if (value != root.end())
+            CollectUnknown(*value, key, kScriptKeys, &unknown);
+    }
+    if (unknown.empty())
+        return;
+    // Named by the first; the others follow in the same sentence.
+    std::string text = "unknown key" + unknown[0].hint;
+    for (size_t index = 1; index < unknown.size(); index++)
+        text += (index == 1 ? "; more unknown keys: " : ", ") + unknown[index].path +
+                unknown[index].hint;
+    throw ManifestError(unknown[0].path, text);
 }
 
 // The reading of one manifest: the JSON tree, the folder its relative paths start at and
@@ -74,8 +215,7 @@ public:
 
 private:
     // Object access with key checking.
-    static void CheckKeys(const json& object, const std::string& where,
-                          std::initializer_list<const char*> allowed);
+    static void CheckKeys(const json& object, const std::string& where, const KeyList& allowed);
     static std::string Key(const std::string& where, const char* key)
     {
         return where.empty() ? std::string(key) : where + "." + key;
@@ -107,6 +247,9 @@ private:
     BMessage ReadMeta(const json& item, const std::string& where);
     // The archived bitmap of an item's menu icon, a square of a size icon themes know.
     BMessage ReadMenuIcon(const json& value, const std::string& key) const;
+    // The item's menu icons (one file or a list: bitmaps and at most one SVG picture) into
+    // its install_file message, and its small icon scaled from the largest bitmap.
+    void ReadMenuIcons(const json& value, const std::string& key, BMessage* file) const;
     std::string FolderKeyword(const json& object, const std::string& where, const char* key,
                               const char* fallback, const char* noneWord);
     const char* Policy(const json& object, const std::string& where, const char* key) const;
@@ -127,13 +270,10 @@ private:
     std::vector<std::string> fWarnings;
 };
 
-void Reader::CheckKeys(const json& object, const std::string& where,
-                       std::initializer_list<const char*> allowed)
+void Reader::CheckKeys(const json& object, const std::string& where, const KeyList& allowed)
 {
     for (auto it = object.begin(); it != object.end(); ++it) {
-        bool known = false;
-        for (const char* key : allowed)
-            known = known || it.key() == key;
+        const bool known = std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end();
         if (!known)
             throw ManifestError(where.empty() ? it.key() : where + "." + it.key(), "unknown key");
     }
@@ -237,7 +377,7 @@ std::string Reader::Text(const json& value, const std::string& key, bool fileByD
         throw ManifestError(key, std::string("must be a string or an object with \"text\" or "
                                              "\"file\", not ") +
                                      TypeWords(value));
-    CheckKeys(value, key, {"text", "file"});
+    CheckKeys(value, key, kTextKeys);
     const json* text = Find(value, "text");
     const json* file = Find(value, "file");
     if ((text == nullptr) == (file == nullptr))
@@ -254,42 +394,7 @@ BuildPlan Reader::Read(const json& root)
 {
     if (!root.is_object())
         throw ManifestError("", "the manifest must be a JSON object");
-    CheckKeys(root, "",
-              {"app_name",
-               "version",
-               "release_date",
-               "company",
-               "support_email",
-               "install_folder_name",
-               "install_folder",
-               "about_image",
-               "license",
-               "install_file",
-               "custom_folder",
-               "opt_log",
-               "opt_create_startup",
-               "opt_save_replaced",
-               "opt_show_beos_folders",
-               "opt_default_folder",
-               "opt_created_folder",
-               "req_disk_space_needed",
-               "req_disk_space_required",
-               "req_disk_space_amount",
-               "req_boot_vol_only",
-               "req_removable_vol_ok",
-               "req_shared_vol_ok",
-               "req_ram_needed",
-               "req_ram_required",
-               "req_ram_amount",
-               "req_shared_library",
-               "req_apps",
-               "edit_bootscript",
-               "edit_setup_env",
-               "complete_comments",
-               "complete_restart",
-               "complete_display_folder",
-               "deinstaller",
-               "help"});
+    CheckAllKeys(root);
 
     BuildPlan plan;
     BMessage& config = plan.configuration;
@@ -369,9 +474,7 @@ void Reader::ReadCustomFolders(const json& root, BMessage* folders)
         const std::string where = "custom_folder[" + std::to_string(index) + "]";
         if (!entry.is_object())
             throw ManifestError(where, std::string("must be an object, not ") + TypeWords(entry));
-        CheckKeys(
-            entry, where,
-            {"custom_folder_name", "custom_root_dir", "custom_sub_dir", "custom_replace_existing"});
+        CheckKeys(entry, where, kCustomFolderKeys);
         const std::string name = String(entry, where, "custom_folder_name");
         const std::string nameKey = Key(where, "custom_folder_name");
         if (name.empty())
@@ -485,6 +588,54 @@ BMessage Reader::ReadMenuIcon(const json& value, const std::string& key) const
     return archive;
 }
 
+void Reader::ReadMenuIcons(const json& value, const std::string& key, BMessage* file) const
+{
+    // One file or a list of them: bitmaps of distinct sizes and at most one SVG picture.
+    std::vector<const json*> files;
+    if (value.is_array()) {
+        for (const json& one : value)
+            files.push_back(&one);
+        if (files.empty())
+            throw ManifestError(key, "lists no icon");
+    } else {
+        files.push_back(&value);
+    }
+    std::set<int32> sizes;
+    bool scalable = false;
+    int32 largest = 0;
+    BMessage largestArchive;
+    for (size_t index = 0; index < files.size(); index++) {
+        const std::string where = value.is_array() ? key + "[" + std::to_string(index) + "]" : key;
+        const std::string path = ExistingPath(*files[index], where, true);
+        std::string text;
+        if (IsSvgFile(path, &text)) {
+            if (scalable)
+                throw ManifestError(where, "a second SVG icon: one is enough for every size");
+            if (text.size() > kMaxSvgSize)
+                throw ManifestError(where, Quoted(path) + " is larger than 1 MB");
+            if (text.find('\0') != std::string::npos || text.find("<svg") == std::string::npos)
+                throw ManifestError(where, Quoted(path) + " is not an SVG picture");
+            file->AddString(config::kMenuIconSvg, text);
+            scalable = true;
+            continue;
+        }
+        const BMessage archive = ReadMenuIcon(*files[index], where);
+        const BBitmap bitmap(&archive);
+        if (!sizes.insert(bitmap.Width()).second)
+            throw ManifestError(where, "a second icon of " + std::to_string(bitmap.Width()) +
+                                           " pixels");
+        file->AddMessage(config::kMenuIcon, &archive);
+        if (bitmap.Width() > largest) {
+            largest = bitmap.Width();
+            largestArchive = archive;
+        }
+    }
+    // The item list's small icon is the largest icon given, scaled down.
+    BMessage small;
+    if (largest > 0 && ItemIcon::Scaled(BBitmap(&largestArchive), &small))
+        file->ReplaceMessage(config::kFileIcon, &small);
+}
+
 BMessage Reader::ReadMeta(const json& item, const std::string& where)
 {
     BMessage meta;
@@ -499,23 +650,45 @@ BMessage Reader::ReadMeta(const json& item, const std::string& where)
     meta.AddString(config::kAutoLaunchReason, String(item, where, "auto_launch_reason"));
     meta.AddString(config::kAppVersion, String(item, where, "app_version"));
     if (const json* categories = Find(item, "categories")) {
-        // Menu categories: "Utility;Development" or ["Utility", "Development"].
-        std::string joined;
+        // Menu categories: "Utility;Development" or ["Utility", "Development"], each one a
+        // menu knows, so that the desktop entry made from them is valid.
+        std::vector<std::string> names;
+        std::string given;
         if (categories->is_string()) {
-            joined = categories->get<std::string>();
+            const std::string text = categories->get<std::string>();
+            given = text;
+            size_t start = 0;
+            while (start < text.size()) {
+                size_t end = text.find(';', start);
+                if (end == std::string::npos)
+                    end = text.size();
+                if (end > start)
+                    names.push_back(text.substr(start, end - start));
+                start = end + 1;
+            }
         } else if (categories->is_array()) {
             for (const json& category : *categories) {
                 if (!category.is_string())
                     throw ManifestError(Key(where, "categories"), "must list strings");
-                joined += category.get<std::string>() + ";";
+                const std::string name = category.get<std::string>();
+                if (name.find(';') != std::string::npos)
+                    throw ManifestError(Key(where, "categories"),
+                                        "lists " + Quoted(name) + ": one category per entry");
+                names.push_back(name);
             }
         } else {
             throw ManifestError(Key(where, "categories"),
                                 std::string("must be a string or a list, not ") +
                                     TypeWords(*categories));
         }
-        if (joined.find_first_of("\n\r") != std::string::npos)
-            throw ManifestError(Key(where, "categories"), "must be on one line");
+        const std::string problem = ManifestWords::CategoryProblem(names);
+        if (!problem.empty())
+            throw ManifestError(Key(where, "categories"), problem);
+        std::string joined = given;
+        if (categories->is_array()) {
+            for (const std::string& name : names)
+                joined += name + ";";
+        }
         meta.AddString(config::kCategories, joined);
     }
     if (Find(item, "terminal") != nullptr)
@@ -550,10 +723,7 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
         const std::string where = "install_file[" + std::to_string(index) + "]";
         if (!entry.is_object())
             throw ManifestError(where, std::string("must be an object, not ") + TypeWords(entry));
-        CheckKeys(entry, where,
-                  {"source", "optional", "destination", "destination_exists", "link", "link_exists",
-                   "deinstallable", "auto_launch", "auto_launch_reason", "app_version", "icon",
-                   "categories", "terminal"});
+        CheckKeys(entry, where, kItemKeys);
         const json* source = Find(entry, "source");
         if (source == nullptr)
             throw ManifestError(Key(where, "source"), "missing");
@@ -602,10 +772,19 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
         const BMessage meta = ReadMeta(entry, where);
         file.AddMessage(config::kInstallMeta, &meta);
         file.AddInt64(config::kFileSize64, item.bytes);
-        if (const json* icon = Find(entry, "icon")) {
-            const BMessage archive = ReadMenuIcon(*icon, Key(where, "icon"));
-            file.AddMessage(config::kMenuIcon, &archive);
+        if (const json* priority = Find(entry, "run_priority")) {
+            // The order of start-up items: lower numbers start first.
+            if (!priority->is_number_integer() ||
+                priority->get<int64>() < std::numeric_limits<int32>::min() ||
+                priority->get<int64>() > std::numeric_limits<int32>::max())
+                throw ManifestError(Key(where, "run_priority"),
+                                    std::string("must be a whole number of 32 bits, not ") +
+                                        (priority->is_number() ? priority->dump()
+                                                               : TypeWords(*priority)));
+            file.AddInt32(config::kRunPriority, int32(priority->get<int64>()));
         }
+        if (const json* icon = Find(entry, "icon"))
+            ReadMenuIcons(*icon, Key(where, "icon"), &file);
         instructions->AddMessage(config::kInstallFile, &file);
         plan.items.push_back(std::move(item));
     }
@@ -623,8 +802,19 @@ void Reader::ReadOptions(const json& root, BMessage& config, const std::string& 
     config.AddBool(config::kOptShowBeosFolders, Bool(root, "", "opt_show_beos_folders", false));
     if (Find(root, "opt_default_folder") != nullptr) {
         const std::string folder = String(root, "", "opt_default_folder");
-        if (!LibStdDirNameExists(folder.c_str()))
-            throw ManifestError("opt_default_folder", "unknown standard folder " + Quoted(folder));
+        if (!LibStdDirNameExists(folder.c_str())) {
+            KeyList names;
+            for (int32 row = 0; row < kLibStdDirNameCount; row++)
+                names.push_back(lib_be_dir_names[row].name);
+            std::string problem = "unknown standard folder " + Quoted(folder);
+            const std::string closest = ManifestWords::Closest(folder, names);
+            if (!closest.empty())
+                problem += " (did you mean " + Quoted(closest) + "?)";
+            problem += "; valid names: ";
+            for (size_t index = 0; index < names.size(); index++)
+                problem += (index == 0 ? "" : ", ") + Quoted(names[index]);
+            throw ManifestError("opt_default_folder", problem);
+        }
         config.AddString(config::kOptDefaultFolder, folder);
     }
     const std::string created = String(root, "", "opt_created_folder", appName);
@@ -730,7 +920,7 @@ void Reader::ReadNameList(const json& root, const char* key, const char* flagKey
         throw ManifestError(key, std::string("must be an object with \"required\" and "
                                              "\"names\", not ") +
                                      TypeWords(*object));
-    CheckKeys(*object, key, {"required", "names"});
+    CheckKeys(*object, key, kNameListKeys);
     BMessage list;
     list.AddBool(flagKey, Bool(*object, key, "required", true));
     const json* names = Find(*object, "names");
@@ -769,7 +959,7 @@ void Reader::ReadScript(const json& root, const char* key, const char* tagKey,
         throw ManifestError(key, std::string("must be an object with \"tag\" and \"contents\" "
                                              "or \"contents_file\", not ") +
                                      TypeWords(*section));
-    CheckKeys(*section, key, {"tag", "contents", "contents_file"});
+    CheckKeys(*section, key, kScriptKeys);
     const std::string tag = String(*section, key, "tag");
     if (tag.empty())
         throw ManifestError(Key(key, "tag"),

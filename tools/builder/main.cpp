@@ -1,7 +1,7 @@
 // velquor-build: makes an installer from a manifest, or lists an installer's contents.
 //
 //   velquor-build [--stub PATH] [--deinstaller PATH] MANIFEST.json OUTPUT
-//   velquor-build --dump INSTALLER
+//   velquor-build --dump [--json] INSTALLER
 //   velquor-build --help | --version
 //
 // Exit status: 0 done, 1 the installer could not be written or read, 2 a bad command
@@ -33,7 +33,7 @@ void PrintUsage(FILE* out)
 {
     fprintf(out,
             "usage: %s [--stub PATH] [--deinstaller PATH] MANIFEST.json OUTPUT\n"
-            "       %s --dump INSTALLER\n"
+            "       %s --dump [--json] INSTALLER\n"
             "       %s --help | --version\n",
             kProgram, kProgram, kProgram);
 }
@@ -55,7 +55,9 @@ int Help()
            "                      or in its build tree)\n"
            "  --deinstaller PATH  the deinstaller carried when the manifest names none\n"
            "                      (default: Unvelquor beside this program or in its build tree)\n"
-           "  --dump INSTALLER    list an installer's resources and configuration\n"
+           "  --dump INSTALLER    list an installer's resources and configuration (names,\n"
+           "                      types, values; bitmaps as their size)\n"
+           "  --json              with --dump: the same as one JSON object\n"
            "  --help, --version   this text, the version\n"
            "\n"
            "SOURCE_DATE_EPOCH, when set, is the latest date the installer records.\n"
@@ -79,7 +81,8 @@ fs::path BuilderFolder()
     return fs::path(path).parent_path();
 }
 
-// A program built beside this one: in its folder, in a sibling folder of the build tree
+// A program built beside this one: in its folder, where an installation puts it
+// (lib/velquor beside the bin folder), in a sibling folder of the build tree
 // (tools/unvelquor beside tools/builder), one level up, or at its place in the build
 // tree (src/app).
 std::string FindBuilt(const char* name, const char* buildTreeFolder)
@@ -88,7 +91,8 @@ std::string FindBuilt(const char* name, const char* buildTreeFolder)
     if (folder.empty())
         return std::string();
     std::error_code error;
-    std::vector<fs::path> candidates = {folder / name};
+    std::vector<fs::path> candidates = {folder / name,
+                                        folder.parent_path() / "lib" / "velquor" / name};
     std::vector<fs::path> siblings;
     for (fs::directory_iterator it(folder.parent_path(), error);
          !error && it != fs::directory_iterator(); it.increment(error))
@@ -104,10 +108,10 @@ std::string FindBuilt(const char* name, const char* buildTreeFolder)
     return std::string();
 }
 
-int Dump(const char* path)
+int Dump(const char* path, bool json)
 {
     std::string problem;
-    if (InstallerDump::Print(path, stdout, &problem) != B_OK) {
+    if (InstallerDump::Print(path, stdout, &problem, json) != B_OK) {
         fprintf(stderr, "%s: %s: %s\n", kProgram, path, problem.c_str());
         return 1;
     }
@@ -171,8 +175,13 @@ int Build(const std::string& manifest, const std::string& output, std::string st
 
 int main(int argc, char** argv)
 {
+    RememberProgramName(argc > 0 ? argv[0] : nullptr);
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
-        return Dump(argv[2]);
+        return Dump(argv[2], false);
+    if (argc == 4 && std::strcmp(argv[1], "--dump") == 0 && std::strcmp(argv[2], "--json") == 0)
+        return Dump(argv[3], true);
+    if (argc == 4 && std::strcmp(argv[1], "--json") == 0 && std::strcmp(argv[2], "--dump") == 0)
+        return Dump(argv[3], true);
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
             return Help();

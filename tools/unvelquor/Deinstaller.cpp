@@ -2,6 +2,7 @@
 
 #include "AttributeStore.h"
 #include "BootHooks.h"
+#include "BootScript.h"
 #include "Configuration.h"
 #include "ConfigurationLoader.h"
 #include "Directory.h"
@@ -84,12 +85,11 @@ bool ScriptHasSection(const std::string& path, const std::string& tag)
     return ScriptSection::Read(path, &text) && ScriptSection::Has(text, tag);
 }
 
+// The boot folder whose scripts the installation edited (the user's or the system's).
 std::string BootFolder()
 {
-    BPath path;
-    if (find_directory(B_USER_BOOT_DIRECTORY, &path) != B_OK)
-        return std::string();
-    return path.Path();
+    const std::string script = BootScriptPath("UserBootscript");
+    return script.empty() ? script : script.substr(0, script.find_last_of('/'));
 }
 
 } // namespace
@@ -101,7 +101,7 @@ status_t Deinstaller::Load(const char* executablePath)
     BMessage loaded(0);
     status_t status = LoadConfiguration(&loaded, executablePath);
     if (status != B_OK) {
-        fprintf(stderr, "%s\n", kConfigurationErrorText);
+        fprintf(stderr, "%s\n", ConfigurationErrorText(executablePath).c_str());
         return status;
     }
     // The folder the deinstaller lies in is its installation's when it holds a journal:
@@ -145,6 +145,7 @@ void Deinstaller::SetConfiguration(const BMessage& configuration)
     fConfiguration = configuration;
     fTag = fConfiguration.GetString(config::kRecordTag);
     fInstallFolder = fConfiguration.GetString(config::kRecordInstallFolder);
+    UseSystemBootScripts(fConfiguration.GetBool(config::kRecordSystemScripts));
     while (fInstallFolder.size() > 1 && fInstallFolder.back() == '/')
         fInstallFolder.pop_back();
     fRecorded.clear();
@@ -404,13 +405,9 @@ void Deinstaller::_RemoveCreatedFolders()
     for (const std::string& folder : folders) {
         if (!IsAcceptablePath(folder))
             continue;
-        BEntry entry(folder.c_str(), false);
-        if (entry.InitCheck() != B_OK || !entry.Exists() || !entry.IsDirectory() ||
-            entry.IsSymLink())
-            continue;
-        BDirectory directory(folder.c_str());
-        if (directory.InitCheck() == B_OK && directory.CountEntries() == 0)
-            entry.Remove();
+        // At any depth; a link in a made folder's place is no folder.
+        if (IsRealFolder(folder) && Children(folder).empty())
+            TreeOps::RemoveEntry(folder);
     }
 }
 
@@ -530,8 +527,7 @@ void Deinstaller::_RemoveInstallFolder()
     for (const std::string& leaf : leaves) {
         if (!Exists(leaf))
             continue;
-        BEntry entry(leaf.c_str(), false);
-        status_t status = entry.InitCheck() == B_OK ? entry.Remove() : entry.InitCheck();
+        status_t status = TreeOps::RemoveEntry(leaf);
         if (status != B_OK)
             _Fail("Could not remove \"" + leaf + "\": " + StatusText(status));
     }
@@ -541,8 +537,7 @@ void Deinstaller::_RemoveInstallFolder()
                 fInstallFolder.c_str());
         return;
     }
-    BEntry folder(fInstallFolder.c_str(), false);
-    status_t status = folder.InitCheck() == B_OK ? folder.Remove() : folder.InitCheck();
+    status_t status = TreeOps::RemoveEntry(fInstallFolder);
     if (status != B_OK)
         _Fail("Could not remove \"" + fInstallFolder + "\": " + StatusText(status));
 }

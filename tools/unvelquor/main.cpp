@@ -8,7 +8,10 @@
 #include "DeinstallerWindow.h"
 #include "FltkAlertPresenter.h"
 #include "LibAlert.h"
+#include "LibAppResource.h"
 #include "MainThread.h"
+#include "Message.h"
+#include "ProcessFacts.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,10 +23,37 @@ namespace
 constexpr int kUsageStatus = 64;
 constexpr int kNoDisplayStatus = 6;
 
+constexpr const char* kUsageText =
+    "Usage: Unvelquor                 open the deinstaller's window\n"
+    "       Unvelquor --list          list what would be removed and restored\n"
+    "       Unvelquor --unattended [--restore yes|no]\n"
+    "                                 remove the installation without a window\n"
+    "       Unvelquor --help | -h     show this text\n"
+    "       Unvelquor --version       show the product's and Velquor's versions\n";
+
 int Usage(const char* message)
 {
-    fprintf(stderr, "%s\nUsage: Unvelquor --list | --unattended [--restore yes|no]\n", message);
+    fprintf(stderr, "%s\n%s", message, kUsageText);
     return kUsageStatus;
+}
+
+// The product this deinstaller removes, with its version, then Velquor's.
+int PrintVersion()
+{
+    BMessage config(0);
+    // A deinstaller not yet placed by an installation carries no configuration.
+    const bool configured =
+        LibAppResource(uint32(B_READ_ONLY))
+            .HasResource(config::kConfigResourceType, config::kConfigResourceId);
+    if (configured && LoadConfiguration(&config) == B_OK) {
+        std::string product = config.GetString(config::kAppName);
+        const std::string version = config.GetString(config::kVersion);
+        if (!version.empty())
+            product += " " + version;
+        printf("%s Deinstaller\n", product.c_str());
+    }
+    printf("Velquor %s\n", VELQUOR_VERSION);
+    return 0;
 }
 
 // The window mode: the same configuration error as the installer's, else the window
@@ -33,7 +63,7 @@ int RunWindow(Deinstaller& deinstaller)
     FltkAlertPresenter presenter;
     ScopedAlertPresenter scoped(&presenter);
     if (deinstaller.Load() != B_OK) {
-        LibError("%s", kConfigurationErrorText);
+        LibError("%s", ConfigurationErrorText().c_str());
         return 1;
     }
     deinstaller.Plan();
@@ -50,6 +80,13 @@ int RunWindow(Deinstaller& deinstaller)
 
 int main(int argc, char** argv)
 {
+    RememberProgramName(argc > 0 ? argv[0] : nullptr);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        fputs(kUsageText, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+        return PrintVersion();
     bool list = false;
     bool unattended = false;
     bool restore = true;

@@ -10,6 +10,10 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <atomic>
 #include <deque>
 #include <mutex>
@@ -43,6 +47,26 @@ void Wake()
         Fl::awake(AwakeCallback, nullptr);
 }
 
+// The toolkit's fatal errors end the process; one that finds no fonts means there is no
+// usable display for a window, and says where the fonts come from.
+void ToolkitFatal(const char* format, ...)
+{
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    const bool fonts = strstr(text, "font") != nullptr || strstr(text, "Font") != nullptr;
+    fprintf(stderr, "%s%s", text, text[0] != '\0' && text[strlen(text) - 1] == '\n' ? "" : "\n");
+    if (fonts)
+        fprintf(stderr,
+                "no usable fonts: fontconfig finds none (install a font package, or check "
+                "FONTCONFIG_FILE and the fontconfig configuration); use --unattended to "
+                "install without a window\n");
+    fflush(stderr);
+    std::_Exit(fonts ? MainThread::kNoUsableDisplayStatus : 1);
+}
+
 } // namespace
 
 bool MainThread::Init()
@@ -52,6 +76,7 @@ bool MainThread::Init()
     sMainId = std::this_thread::get_id();
     UseToolkitDefaultOptions();
     Fl::lock(); // enables Fl::awake from other threads
+    Fl::fatal = ToolkitFatal;
     if (Display* display = XOpenDisplay(nullptr)) {
         fl_open_display(display);
         sHasDisplay = true;

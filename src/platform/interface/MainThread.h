@@ -12,8 +12,14 @@ class BLooper;
 class MainThread
 {
 public:
+    // The exit status of a process whose window has no usable display (also when the
+    // toolkit finds no fonts), as the command lines use it.
+    static constexpr int kNoUsableDisplayStatus = 6;
+
     // Main thread, once: opens the display, enables the toolkit's thread wake-ups, detects
-    // the GUI scale and installs the screen facts provider. False without a display (the
+    // the GUI scale and installs the screen facts provider; the toolkit's fatal errors end
+    // the process (with kNoUsableDisplayStatus and a line naming fontconfig when no font
+    // can be found). False without a display (the
     // toolkit is then unusable). Later calls return the first answer.
     static bool Init();
     static bool HasDisplay();

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -276,6 +277,101 @@ status_t RunToolDetached(const std::vector<std::string>& argv, const char* worki
 namespace
 {
 
+// What the middle process of an opener reports: the program could not be started (value:
+// errno), ended (value: its exit status) or still runs after the time given.
+struct OpenerReport {
+    int kind;
+    int value;
+};
+constexpr int kOpenerFailed = 0;
+constexpr int kOpenerEnded = 1;
+constexpr int kOpenerRunning = 2;
+// How long an opener may take before it counts as busy showing what it was given.
+constexpr int kOpenerWaitMs = 3000;
+
+// Starts argv detached (its own session, adopted by init) and waits up to waitMs for it
+// to end: B_OK with *exitStatus its status, or -1 when it still runs (it then stays).
+status_t RunOpener(const std::vector<std::string>& argv, int waitMs, int* exitStatus)
+{
+    std::string program;
+    status_t status = Resolve(argv, &program);
+    if (status != B_OK)
+        return status;
+    std::vector<char*> pointers = ArgumentPointers(argv);
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return StatusFromErrno(errno);
+    const char* path = program.c_str();
+    pid_t child = fork();
+    if (child < 0) {
+        int forkError = errno;
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return StatusFromErrno(forkError);
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls from here on.
+        close(pipeFds[0]);
+        setsid();
+        pid_t grandchild = fork();
+        if (grandchild < 0) {
+            OpenerReport report{kOpenerFailed, errno};
+            (void)!write(pipeFds[1], &report, sizeof(report));
+            _exit(1);
+        }
+        if (grandchild == 0) {
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (int signal = 1; signal < NSIG; signal++)
+                ::signal(signal, SIG_DFL);
+            int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, STDIN_FILENO);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+                if (null > STDERR_FILENO)
+                    close(null);
+            }
+            execve(path, pointers.data(), environ);
+            OpenerReport report{kOpenerFailed, errno};
+            (void)!write(pipeFds[1], &report, sizeof(report));
+            _exit(127);
+        }
+        const struct timespec step = {0, 50 * 1000 * 1000};
+        for (int waited = 0; waited < waitMs; waited += 50) {
+            int grandchildStatus = 0;
+            if (waitpid(grandchild, &grandchildStatus, WNOHANG) == grandchild) {
+                OpenerReport report{kOpenerEnded, WIFEXITED(grandchildStatus)
+                                                      ? WEXITSTATUS(grandchildStatus)
+                                                      : 128};
+                (void)!write(pipeFds[1], &report, sizeof(report));
+                _exit(0);
+            }
+            nanosleep(&step, nullptr);
+        }
+        OpenerReport report{kOpenerRunning, 0};
+        (void)!write(pipeFds[1], &report, sizeof(report));
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    int childStatus = 0;
+    while (waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
+    }
+    OpenerReport report{kOpenerFailed, EIO};
+    ssize_t got;
+    do {
+        got = read(pipeFds[0], &report, sizeof(report));
+    } while (got < 0 && errno == EINTR);
+    close(pipeFds[0]);
+    if (got != ssize_t(sizeof(report)))
+        return B_ERROR;
+    if (report.kind == kOpenerFailed)
+        return report.value == ENOENT ? B_ENTRY_NOT_FOUND : StatusFromErrno(report.value);
+    *exitStatus = report.kind == kOpenerEnded ? report.value : -1;
+    return B_OK;
+}
+
 // path as a file URI, every byte but the unreserved ones and '/' percent-encoded.
 std::string FileUri(const std::string& path)
 {
@@ -338,14 +434,21 @@ status_t OpenWithDesktop(const char* path)
     char folder[PATH_MAX];
     if (target[0] != '/' && getcwd(folder, sizeof folder) != nullptr)
         target = std::string(folder) + "/" + target;
-    // The desktop's own opener, GLib's, then the file manager itself: the first that is
-    // there takes the request.
-    status_t status = RunToolDetached({"xdg-open", target}, nullptr);
-    if (status == B_OK)
-        return B_OK;
-    if (RunToolDetached({"gio", "open", target}, nullptr) == B_OK)
-        return B_OK;
+    // The desktop's own opener, GLib's, then the file manager itself: the first that
+    // takes the request (ends with status 0, or is still busy showing it after a few
+    // seconds) is the one; an opener that fails hands on to the next.
+    status_t result = B_ENTRY_NOT_FOUND;
+    for (const std::vector<std::string>& opener :
+         {std::vector<std::string>{"xdg-open", target},
+          std::vector<std::string>{"gio", "open", target}}) {
+        int exitStatus = 0;
+        status_t status = RunOpener(opener, kOpenerWaitMs, &exitStatus);
+        if (status == B_OK && exitStatus <= 0)
+            return B_OK;
+        if (status != B_ENTRY_NOT_FOUND)
+            result = B_ERROR;
+    }
     if (ShowInFileManager(target, S_ISDIR(st.st_mode)) == B_OK)
         return B_OK;
-    return status;
+    return result;
 }

@@ -29,7 +29,8 @@ status_t RunTool(const std::vector<std::string>& argv, const char* workingDirect
 status_t RunToolDetached(const std::vector<std::string>& argv, const char* workingDirectory);
 
 // Opens a file or folder with the desktop's handler, detached: "xdg-open", else
-// "gio open", else the file manager over the session bus (org.freedesktop.FileManager1,
+// "gio open" (each given a few seconds: one that ends with a non-zero status hands on to
+// the next), else the file manager over the session bus (org.freedesktop.FileManager1,
 // through dbus-send or gdbus, waited for). B_ENTRY_NOT_FOUND when the entry or every
 // opener is missing, another error when none could take it.
 status_t OpenWithDesktop(const char* path);

@@ -1,4 +1,5 @@
 #include "ProcessFacts.h"
+#include "Environment.h"
 #include "SystemCalls.h"
 
 #include <cerrno>
@@ -11,7 +12,49 @@
 namespace
 {
 std::string sExecutableOverride;
+std::string sProgramPath;
+
+// The absolute path of an existing file, links resolved; empty when there is none.
+std::string Resolved(const std::string& path)
+{
+    std::string resolved;
+    if (SystemCalls::RealPath(path.c_str(), &resolved) != B_OK)
+        return std::string();
+    struct stat facts;
+    if (SystemCalls::GetStat(resolved.c_str(), &facts) != B_OK || !S_ISREG(facts.st_mode))
+        return std::string();
+    return resolved;
+}
 } // namespace
+
+void RememberProgramName(const char* argv0)
+{
+    sProgramPath.clear();
+    if (argv0 == nullptr || argv0[0] == '\0')
+        return;
+    const std::string name = argv0;
+    if (name.find('/') != std::string::npos) {
+        sProgramPath = Resolved(name);
+        return;
+    }
+    std::string folders = Environment::Value("PATH");
+    if (folders.empty())
+        folders = "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            sProgramPath = Resolved(candidate);
+            if (!sProgramPath.empty())
+                return;
+        }
+    }
+}
 
 void SetExecutablePathOverride(const std::string& path)
 {
@@ -28,12 +71,24 @@ status_t GetExecutablePath(std::string* path)
     }
     std::vector<char> buffer(PATH_MAX + 1);
     ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-    if (length < 0)
-        return StatusFromErrno(errno);
+    if (length < 0) {
+        const status_t status = StatusFromErrno(errno);
+        // Without /proc (a minimal container), the name the program was started by.
+        if (!sProgramPath.empty()) {
+            *path = sProgramPath;
+            return B_OK;
+        }
+        return status;
+    }
     if (size_t(length) >= buffer.size() - 1)
         return B_NAME_TOO_LONG;
     path->assign(buffer.data(), size_t(length));
     return B_OK;
+}
+
+bool IsSuperUser()
+{
+    return geteuid() == 0;
 }
 
 int32 CurrentProcessId()

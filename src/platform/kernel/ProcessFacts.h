@@ -7,14 +7,21 @@
 
 #include <string>
 
-// The running program's own executable file, symbolic links resolved.
+// The running program's own executable file, symbolic links resolved. Where the process
+// file system is not mounted, the program's name as it was started (see
+// RememberProgramName) stands in.
 status_t GetExecutablePath(std::string* path);
+// Resolves argv0 now (a name with a slash from the current folder, a bare name through
+// PATH), so that GetExecutablePath finds the program without the process file system.
+void RememberProgramName(const char* argv0);
 // Makes GetExecutablePath answer path instead (empty: the real one again), so that a
 // test can act as the installer whose resources it reads. Set before threads use it.
 void SetExecutablePathOverride(const std::string& path);
 
 // The process id.
 int32 CurrentProcessId();
+// Whether the process acts as the superuser (effective user id 0).
+bool IsSuperUser();
 // Whether a process with that id runs (of any user).
 bool IsProcessRunning(int32 id);
 // Whether standard output is a terminal (where a line may be rewritten in place).

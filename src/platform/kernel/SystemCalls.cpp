@@ -527,9 +527,19 @@ status_t SystemCalls::ListLinkAttributes(const char* path, std::vector<std::stri
 
 status_t SystemCalls::ListFolder(const char* path, std::vector<std::string>* names)
 {
-    DIR* dir = opendir(path);
-    if (dir == nullptr)
+    // Listing leaves the folder's access time alone where the process may ask for that.
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    int fd = open(path, kFlags | O_NOATIME);
+    if (fd < 0 && errno == EPERM)
+        fd = open(path, kFlags);
+    if (fd < 0)
         return StatusFromErrno(errno);
+    DIR* dir = fdopendir(fd);
+    if (dir == nullptr) {
+        status_t status = StatusFromErrno(errno);
+        close(fd);
+        return status;
+    }
     return ReadNames(dir, names);
 }
 

@@ -141,6 +141,7 @@ public:
 
     // The entry names of a folder, without "." and "..", in the order the file system
     // gives them; ListFolderAt reads an open folder from its start and leaves fd as it was.
+    // ListFolder leaves the folder's access time alone where permitted (O_NOATIME).
     static status_t ListFolder(const char* path, std::vector<std::string>* names);
     static status_t ListFolderAt(int folder, std::vector<std::string>* names);
     // At most the first most names of ListFolder, read no further (a cheap look at

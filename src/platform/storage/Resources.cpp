@@ -280,8 +280,14 @@ status_t BResources::SetTo(const char* path, bool clobber)
 {
     Unset();
     fInitStatus = _Open(path, clobber);
-    if (fInitStatus != B_OK)
+    if (fInitStatus != B_OK) {
+        // What a cut-off file lacks outlives the failed attachment.
+        const uint64 expected = fExpectedSize;
+        const uint64 have = fFileSize;
         _Close();
+        fExpectedSize = expected;
+        fFileSize = have;
+    }
     return fInitStatus;
 }
 
@@ -315,6 +321,19 @@ void BResources::_Close()
     fDirty = false;
     fItems.clear();
     fLastFound = -1;
+    fExpectedSize = 0;
+    fFileSize = 0;
+}
+
+bool BResources::IsIncomplete(uint64* have, uint64* expected) const
+{
+    if (fExpectedSize == 0)
+        return false;
+    if (have != nullptr)
+        *have = fFileSize;
+    if (expected != nullptr)
+        *expected = fExpectedSize;
+    return true;
 }
 
 status_t BResources::_Open(const char* path, bool clobber)
@@ -529,15 +548,19 @@ status_t BResources::_ReadElfSection(uint64 fileSize)
     // Writers that aligned the section differently (the 32-bit rule, or a segment's page
     // alignment) are found at the next power-of-two boundary that holds a valid section.
     const uint64 standard = fStart;
+    const uint64 expected = fExpectedSize;
     for (uint64 alignment = 16; alignment <= kMaxElfAlignment; alignment *= 2) {
         uint64 candidate = (fElfEnd + alignment - 1) / alignment * alignment;
         if (candidate <= standard || candidate >= fileSize)
             continue;
         fStart = candidate;
         fItems.clear();
+        fExpectedSize = 0;
         if (_ReadSection(fileSize) == B_OK)
             return B_OK;
     }
+    // Only the standard place says whether the file was cut off.
+    fExpectedSize = expected;
     fStart = standard;
     fItems.clear();
     return status;
@@ -563,8 +586,14 @@ status_t BResources::_ReadSection(uint64 fileSize)
     const uint32 indexSize = IndexSectionSize(count);
     if (Load32(header + 8) != kHeaderSize || Load32(header + 12) != kHeaderSize + indexSize)
         return B_BAD_DATA;
-    if (available < uint64(kHeaderSize) + indexSize)
+    // A valid header in a file too short for what follows: the file was cut off.
+    auto cutOff = [&](uint64 needed) {
+        fFileSize = fileSize;
+        fExpectedSize = std::max(fExpectedSize, fStart + needed);
         return B_BAD_DATA;
+    };
+    if (available < uint64(kHeaderSize) + indexSize)
+        return cutOff(uint64(kHeaderSize) + indexSize);
 
     // The index section, addressed with offsets relative to the section start.
     std::vector<uint8> index(indexSize);
@@ -577,8 +606,10 @@ status_t BResources::_ReadSection(uint64 fileSize)
         return B_BAD_DATA;
     const uint64 infoOffset = word(kInfoOffsetField);
     const uint64 infoSize = word(kInfoSizeField);
-    if (infoOffset > available || infoSize > available - infoOffset || infoSize > kMaxInfoTableSize)
+    if (infoSize > kMaxInfoTableSize)
         return B_BAD_DATA;
+    if (infoOffset > available || infoSize > available - infoOffset)
+        return cutOff(infoOffset + infoSize);
 
     // Entries run until a group that equals the filler pattern at its position.
     struct Entry {

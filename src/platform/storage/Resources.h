@@ -77,6 +77,10 @@ public:
 
     // Number of resources.
     int32 CountResources() const;
+    // After a failed SetTo: whether the file ends before its own resource section says
+    // it does (an interrupted copy or download), with the file's size and the size the
+    // section needs (at least).
+    bool IsIncomplete(uint64* have, uint64* expected) const;
 
     bool HasResource(type_code type, int32 id) const;
     bool HasResource(type_code type, const char* name) const;
@@ -181,6 +185,9 @@ private:
     Container fContainer;
     uint64 fElfEnd; // bytes of the ELF image kept before the resources
     uint64 fStart;  // offset of the resource section (R)
+    // The size a cut-off file would need to hold its resource section, or 0; its size.
+    uint64 fExpectedSize = 0;
+    uint64 fFileSize = 0;
     bool fDirty;
     std::vector<Item> fItems;
     mutable int32 fLastFound;

@@ -412,7 +412,13 @@ public:
         else if (!S_ISREG(st.st_mode))
             flags = O_PATH | O_NOFOLLOW | O_CLOEXEC; // fifos and devices are never opened
         FileDescriptor node;
-        status = SystemCalls::OpenAt(parent, leaf.c_str(), flags, &node);
+        // Tagging reads folders: their access times stay as they were placed, where the
+        // process may ask for that.
+        status = (flags & O_PATH) != 0
+                     ? B_PERMISSION_DENIED
+                     : SystemCalls::OpenAt(parent, leaf.c_str(), flags | O_NOATIME, &node);
+        if (status == B_PERMISSION_DENIED)
+            status = SystemCalls::OpenAt(parent, leaf.c_str(), flags, &node);
         if (status != B_OK)
             return status;
         status_t result =
@@ -924,4 +930,26 @@ status_t TreeOps::ReadString(const std::string& rawPath, const std::string& name
     if (status != B_OK)
         return status;
     return ReadStringAt(parent.Get(), leaf, st, path, name, value);
+}
+
+status_t TreeOps::OpenFolder(const std::string& path, FileDescriptor* folder)
+{
+    if (Trimmed(path) == "/")
+        return SystemCalls::Open("/", kFolderFlags, folder);
+    FileDescriptor parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    return SystemCalls::OpenAt(parent.Get(), leaf.c_str(), kFolderFlags, folder);
+}
+
+status_t TreeOps::MakeFolder(const std::string& path, mode_t mode)
+{
+    FileDescriptor parent;
+    std::string leaf;
+    status_t status = OpenParent(path, &parent, &leaf);
+    if (status != B_OK)
+        return status;
+    return SystemCalls::MakeFolderAt(parent.Get(), leaf.c_str(), mode);
 }

@@ -12,6 +12,7 @@
 // every copied chunk and every removed folder is a stop checkpoint (WorkerStopped).
 #pragma once
 
+#include "FileDescriptor.h"
 #include "HostTypes.h"
 #include "SupportDefs.h"
 
@@ -90,4 +91,9 @@ public:
     // nothing was at path.
     static status_t Prune(const std::string& path, const std::vector<std::string>& attributes,
                           const Visitor& claim, std::vector<std::string>* kept);
+    // Opens the folder at path (of any length, a link as its last component followed) for
+    // reading its entries; makes the folder at path with mode (B_FILE_EXISTS when the
+    // name is taken).
+    static status_t OpenFolder(const std::string& path, FileDescriptor* folder);
+    static status_t MakeFolder(const std::string& path, mode_t mode);
 };

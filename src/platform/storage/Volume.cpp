@@ -79,6 +79,21 @@ off_t BVolume::FreeBytes() const
     return off_t(info.f_bavail) * off_t(info.f_frsize);
 }
 
+off_t BVolume::FreeBytesAt(const std::string& path)
+{
+    std::string current = path.empty() ? std::string(".") : path;
+    struct statvfs info;
+    status_t status = SystemCalls::GetVolumeStat(current.c_str(), &info);
+    while (status == B_ENTRY_NOT_FOUND && current != "/" && current != ".") {
+        const size_t slash = current.find_last_of('/');
+        current = slash == std::string::npos ? "." : (slash == 0 ? "/" : current.substr(0, slash));
+        status = SystemCalls::GetVolumeStat(current.c_str(), &info);
+    }
+    if (status != B_OK)
+        return status;
+    return off_t(info.f_bavail) * off_t(info.f_frsize);
+}
+
 std::string BVolume::Name() const
 {
     if (fStatus != B_OK)

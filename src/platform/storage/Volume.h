@@ -67,6 +67,10 @@ public:
     // volume cannot be asked.
     off_t Capacity() const;
     off_t FreeBytes() const;
+    // The bytes free to the user on the file system holding the folder at path, measured
+    // on that folder itself (or its nearest existing parent), so that it needs no entry
+    // in the mount table; a negative status when nothing along the path can be measured.
+    static off_t FreeBytesAt(const std::string& path);
 
     // The file-system label, else the mount point. buffer holds B_FILE_NAME_LENGTH bytes.
     status_t GetName(char* name) const;

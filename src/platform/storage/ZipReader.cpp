@@ -15,6 +15,38 @@ constexpr size_t kReadBlock = 256 * 1024;
 // Empty pieces of data in a row after which an entry counts as damaged rather than slow.
 constexpr int32 kMaxEmptyBlocks = 1024;
 
+uint16 Get16(const uint8* bytes)
+{
+    return uint16(bytes[0] | (bytes[1] << 8));
+}
+
+uint32 Get32(const uint8* bytes)
+{
+    return uint32(Get16(bytes)) | (uint32(Get16(bytes + 2)) << 16);
+}
+
+uint64 Get64(const uint8* bytes)
+{
+    return uint64(Get32(bytes)) | (uint64(Get32(bytes + 4)) << 32);
+}
+
+// Hosts of the "made by" field whose file systems separate names with a backslash:
+// MS-DOS and OS/2 FAT, OS/2 HPFS, Windows NTFS, VFAT.
+bool SeparatesWithBackslash(uint8 host)
+{
+    return host == 0 || host == 6 || host == 10 || host == 14;
+}
+
+constexpr uint32 kEndSignature = 0x06054b50;
+constexpr uint32 kEnd64LocatorSignature = 0x07064b50;
+constexpr uint32 kEnd64Signature = 0x06064b50;
+constexpr uint32 kCentralSignature = 0x02014b50;
+constexpr size_t kEndSize = 22;
+constexpr size_t kEnd64LocatorSize = 20;
+constexpr size_t kEnd64Size = 56;
+constexpr size_t kCentralSize = 46;
+constexpr size_t kMaxComment = 0xFFFF;
+
 } // namespace
 
 ZipReader::ZipReader() = default;
@@ -35,6 +67,8 @@ void ZipReader::_Close()
     fEntered = false;
     fError.clear();
     fDirectory = ZipDirectory();
+    fStoredNames.clear();
+    fEntryIndex = 0;
 }
 
 status_t ZipReader::SetTo(const char* path)
@@ -98,7 +132,112 @@ status_t ZipReader::_Open()
         fArchive = nullptr;
         return status;
     }
+    _ReadStoredNames();
     return B_OK;
+}
+
+bool ZipReader::_ReadFully(uint64 offset, void* buffer, size_t size) const
+{
+    if (offset > fSize || size > fSize - offset)
+        return false;
+    uint8* bytes = static_cast<uint8*>(buffer);
+    while (size > 0) {
+        ssize_t count = fReadFunction(offset, bytes, size);
+        if (count <= 0)
+            return false;
+        bytes += count;
+        offset += uint64(count);
+        size -= size_t(count);
+    }
+    return true;
+}
+
+void ZipReader::_ReadStoredNames()
+{
+    // The parser turns every backslash into a slash; the raw names say which ones are part
+    // of a name. Whatever does not read plainly here leaves the parser's names as they are.
+    fStoredNames.clear();
+    const size_t tail = size_t(std::min<uint64>(fSize, kEndSize + kMaxComment));
+    if (tail < kEndSize)
+        return;
+    std::vector<uint8> end(tail);
+    if (!_ReadFully(fSize - tail, end.data(), tail))
+        return;
+    size_t at = tail - kEndSize + 1;
+    do {
+        at--;
+        if (Get32(&end[at]) == kEndSignature && at + kEndSize + Get16(&end[at + 20]) == tail)
+            break;
+    } while (at > 0);
+    if (Get32(&end[at]) != kEndSignature)
+        return;
+    uint64 count = Get16(&end[at + 10]);
+    uint64 directorySize = Get32(&end[at + 12]);
+    uint64 directoryOffset = Get32(&end[at + 16]);
+    const uint64 endOffset = fSize - tail + at;
+    if (endOffset >= kEnd64LocatorSize) {
+        uint8 locator[kEnd64LocatorSize];
+        uint8 end64[kEnd64Size];
+        if (_ReadFully(endOffset - kEnd64LocatorSize, locator, sizeof locator) &&
+            Get32(locator) == kEnd64LocatorSignature &&
+            _ReadFully(Get64(locator + 8), end64, sizeof end64) &&
+            Get32(end64) == kEnd64Signature) {
+            count = Get64(end64 + 32);
+            directorySize = Get64(end64 + 40);
+            directoryOffset = Get64(end64 + 48);
+        }
+    }
+    if (directoryOffset > fSize || directorySize > fSize - directoryOffset ||
+        count > directorySize / kCentralSize)
+        return;
+
+    std::vector<std::pair<uint64, std::string>> names;
+    names.reserve(size_t(count));
+    bool anyKept = false;
+    uint64 position = directoryOffset;
+    std::vector<uint8> extra;
+    for (uint64 index = 0; index < count; index++) {
+        uint8 header[kCentralSize];
+        if (!_ReadFully(position, header, sizeof header) || Get32(header) != kCentralSignature)
+            return;
+        const uint8 host = uint8(Get16(header + 4) >> 8);
+        const size_t nameLength = Get16(header + 28);
+        const size_t extraLength = Get16(header + 30);
+        const size_t commentLength = Get16(header + 32);
+        uint64 localOffset = Get32(header + 42);
+        std::string name(nameLength, '\0');
+        extra.resize(extraLength);
+        if (!_ReadFully(position + kCentralSize, name.data(), nameLength) ||
+            !_ReadFully(position + kCentralSize + nameLength, extra.data(), extraLength))
+            return;
+        if (localOffset == 0xFFFFFFFF) {
+            // The Zip64 field holds, in order, only the sizes and offset that overflowed.
+            for (size_t field = 0; field + 4 <= extraLength;) {
+                const uint16 tag = Get16(&extra[field]);
+                const size_t length = Get16(&extra[field + 2]);
+                if (tag == 0x0001 && field + 4 + length <= extraLength) {
+                    size_t skip = (Get32(header + 24) == 0xFFFFFFFF ? 8 : 0) +
+                                  (Get32(header + 20) == 0xFFFFFFFF ? 8 : 0);
+                    if (skip + 8 <= length)
+                        localOffset = Get64(&extra[field + 4 + skip]);
+                }
+                field += 4 + length;
+            }
+        }
+        position += kCentralSize + nameLength + extraLength + commentLength;
+        if (name.find('\\') == std::string::npos || SeparatesWithBackslash(host))
+            name.clear();
+        anyKept = anyKept || !name.empty();
+        names.emplace_back(localOffset, std::move(name));
+    }
+    if (!anyKept)
+        return;
+    // The parser walks the entries in the order of their data.
+    std::stable_sort(names.begin(), names.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    fStoredNames.reserve(names.size());
+    for (auto& [offset, name] : names)
+        fStoredNames.push_back(std::move(name));
 }
 
 status_t ZipReader::_Fail(const char* what)
@@ -175,6 +314,15 @@ status_t ZipReader::NextEntry(ZipEntryInfo* info)
     *info = ZipEntryInfo();
     const char* name = archive_entry_pathname(entry);
     info->name = name != nullptr ? name : "";
+    const size_t index = fEntryIndex++;
+    if (index < fStoredNames.size() && !fStoredNames[index].empty()) {
+        // Only the very entry the parser read: its name with backslashes as slashes.
+        std::string stored = fStoredNames[index];
+        std::string converted = stored;
+        std::replace(converted.begin(), converted.end(), '\\', '/');
+        if (converted == info->name)
+            info->name = std::move(stored);
+    }
     switch (archive_entry_filetype(entry)) {
     case AE_IFREG:
         info->kind = ZipEntryInfo::kFile;
@@ -204,7 +352,10 @@ status_t ZipReader::NextEntry(ZipEntryInfo* info)
         info->modifiedSeconds = int64(archive_entry_mtime(entry));
         info->modifiedNanoseconds = int32(archive_entry_mtime_nsec(entry));
     }
-    if (archive_entry_atime_is_set(entry)) {
+    // The parser reports an access time of 0 for entries whose time field holds only the
+    // modification time: that is no recorded time.
+    if (archive_entry_atime_is_set(entry) &&
+        (archive_entry_atime(entry) != 0 || archive_entry_atime_nsec(entry) != 0)) {
         info->accessedKnown = true;
         info->accessedSeconds = int64(archive_entry_atime(entry));
         info->accessedNanoseconds = int32(archive_entry_atime_nsec(entry));

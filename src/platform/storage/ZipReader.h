@@ -4,6 +4,10 @@
 // those the archiving tool recorded. Only the archive is parsed here: what is done with
 // an entry, and whether its name is acceptable, is the caller's business (ZipUnpacker).
 //
+// Names are taken as stored: a backslash is a separator only in entries made on DOS or
+// Windows hosts (the entry's "made by" system), and part of the name in entries made on
+// Unix, where it is a legal character.
+//
 // Damaged archives are reported as B_BAD_DATA with a sentence in ErrorText; nothing is
 // trusted that the archive says, and reading never allocates by a size the archive
 // declares.
@@ -19,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct ZipEntryInfo {
     enum Kind : uint8 { kFile, kFolder, kLink, kOther };
@@ -78,6 +83,10 @@ private:
     static int64 _Seek(struct archive* archive, void* self, int64 offset, int whence);
     static int64 _Skip(struct archive* archive, void* self, int64 request);
     status_t _Open();
+    // Reads the central directory's raw names of entries holding a backslash, in the
+    // order the entries are stored; nothing when the directory cannot be read plainly.
+    void _ReadStoredNames();
+    bool _ReadFully(uint64 offset, void* buffer, size_t size) const;
     status_t _Fail(const char* what);
     void _Close();
 
@@ -89,6 +98,10 @@ private:
     uint64 fProgress = 0;
     bool fEntered = false;
     std::unique_ptr<uint8[]> fBuffer;
+    // Per entry in stored order: its raw name when it holds a backslash that is part of
+    // the name (empty otherwise), and the index of the next entry.
+    std::vector<std::string> fStoredNames;
+    size_t fEntryIndex = 0;
     std::string fError;
     ZipDirectory fDirectory;
 };

@@ -2,6 +2,7 @@
 
 #include "StopContext.h"
 #include "SystemCalls.h"
+#include "TreeOps.h"
 #include "ZipReader.h"
 
 #include <algorithm>
@@ -61,7 +62,8 @@ ZipUnpacker::ZipUnpacker(const char* folder)
         return;
     }
     FileDescriptor opened;
-    fStatus = SystemCalls::Open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC, &opened);
+    // A folder of any depth: opened a component at a time where its path is too long.
+    fStatus = TreeOps::OpenFolder(folder, &opened);
     fFolderFd = opened.Release();
     fFolderPath = folder;
 }
