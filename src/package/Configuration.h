@@ -22,6 +22,12 @@ constexpr const char* kDeinstallerResourceName = "Unvelquor";
 constexpr int32 kHelpResourceId = 2002;
 constexpr const char* kHelpResourceName = "hv:help";
 constexpr int32 kItemResourceBase = 2100;
+// The digest manifest (the SHA-256 of every other resource, see DigestManifest) and its
+// detached signature, when the installer is signed.
+constexpr int32 kDigestsResourceId = 2003;
+constexpr const char* kDigestsResourceName = "VQC:digests";
+constexpr int32 kSignatureResourceId = 2004;
+constexpr const char* kSignatureResourceName = "VQC:signature";
 // Application signatures ('MIMS' 1 "BEOS:APP_SIG") stamped into the installer stub and
 // the deinstaller when they are built; the builder accepts only programs carrying them.
 constexpr const char* kInstallerAppSignature = "application/x-vnd.Harlune.Velq";

@@ -1,0 +1,62 @@
+// PackageCheck: what an installer checks of its own package before it places anything:
+// the signature of its digest manifest (and whether the signer is trusted), that every
+// resource is listed with its size and no resource was added or removed, and the SHA-256
+// of each resource against the manifest. An installer built before digest manifests
+// existed has none; it is then "not signed" and only the archives' own checks apply.
+// Holds the resources it was given by reference; one thread at a time.
+#pragma once
+
+#include "DigestManifest.h"
+#include "PackageSignature.h"
+#include "PublicKey.h"
+#include "SupportDefs.h"
+
+#include <functional>
+#include <string>
+
+class BResources;
+class TrustedKeys;
+
+class PackageCheck
+{
+public:
+    enum Signing { kNoManifest, kUnsigned, kSigned };
+
+    explicit PackageCheck(const BResources& resources);
+
+    // Reads the manifest and the signature and checks them, the resource index and the
+    // configuration's digest. B_OK when intact; B_BAD_DATA when damaged (Problem() names
+    // what); B_NOT_ALLOWED when trusted keys are configured and the installer is not
+    // signed by one of them (trusted null: no trust policy).
+    status_t Open(const TrustedKeys* trusted);
+
+    Signing GetSigning() const { return fSigning; }
+    // "signed by PUBLISHER, key ID" or "not signed".
+    std::string SignerText() const;
+    const std::string& Publisher() const { return fNames.publisher; }
+    std::string KeyId() const { return fSignature.KeyId(); }
+    // What is damaged, in words ("the configuration (CSTR 2002 VQC:configuration) is
+    // damaged"), after a failed Open or CheckResource.
+    const std::string& Problem() const { return fProblem; }
+
+    // Checks the digest of one resource: B_OK when it matches (or there is no manifest
+    // to check against), B_BAD_DATA with Problem() set when it does not.
+    status_t CheckResource(type_code type, int32 id,
+                           const std::function<void()>& checkpoint = nullptr);
+    // The manifest's digest of a resource, or null (no manifest, or not listed).
+    const Sha256::Digest* Expected(type_code type, int32 id) const;
+    const DigestManifest& Manifest() const { return fManifest; }
+
+    // Words for a resource: "item 2100 \"name\"", "the configuration", "the deinstaller"...
+    static std::string ResourceWords(type_code type, int32 id, const std::string& name);
+
+private:
+    status_t _Damaged(const std::string& problem);
+
+    const BResources& fResources;
+    Signing fSigning = kNoManifest;
+    DigestManifest fManifest;
+    PackageSignature fSignature;
+    PackageSignature::Names fNames;
+    std::string fProblem;
+};
