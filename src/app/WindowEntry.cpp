@@ -5,6 +5,7 @@
 #include "FltkAlertPresenter.h"
 #include "HelpManager.h"
 #include "InstallApp.h"
+#include "InstallerWin.h"
 #include "MainThread.h"
 #include "ReplaceAlertPrompt.h"
 
@@ -40,6 +41,7 @@ int RunInstallerWindow(int argc, char** argv)
         auto app = std::make_unique<InstallApp>();
         app->Run();
     }
+    status = InstallerWin::Refusal();
     SetReplacePrompt(nullptr);
     return status;
 }

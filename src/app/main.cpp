@@ -2,6 +2,8 @@
 
 #include "CommandLine.h"
 #include "LibraryPath.h"
+#include "PackageVerify.h"
+#include "TrustedKeys.h"
 #include "UnattendedInstall.h"
 
 #include <cstdio>
@@ -13,6 +15,7 @@ int main(int argc, char** argv)
 {
     SeedLibraryPath();
     CommandLine line(argc, argv);
+    TrustedKeys::SetNamedFiles(line.TrustedKeyFiles());
     switch (line.GetMode()) {
     case CommandLine::kUsage:
         if (!line.Error().empty()) {
@@ -21,6 +24,8 @@ int main(int argc, char** argv)
         }
         fputs(CommandLine::Usage(), stdout);
         return 0;
+    case CommandLine::kVerify:
+        return VerifyPackage(stdout);
     case CommandLine::kList:
         return UnattendedInstall::List(stdout);
     case CommandLine::kUnattended:

@@ -4,6 +4,7 @@
 #include "InstallConfig.h"
 
 #include "InstallRun.h"
+#include "LibAlert.h"
 
 int32 InstallConfig::Action()
 {
@@ -13,6 +14,8 @@ int32 InstallConfig::Action()
     int32 result = kInstallDone;
     if (!MeetsRequirements(&result))
         return result;
+    if (!CheckPackage())
+        return kInstallDamaged;
 
     InstallRun run;
     if (!OpenDestination(&run))
@@ -30,6 +33,13 @@ int32 InstallConfig::Action()
     MakeStartupFolder(&run);
 
     InstallItems(&run);
+    if (!fDamaged.empty()) {
+        // An archive changed after it was checked: what this run did is carried back.
+        for (const std::string& failure : UndoLastRun())
+            fprintf(stderr, "%s\n", failure.c_str());
+        LibError(kDamagedText, fDamaged.c_str());
+        return kInstallDamaged;
+    }
 
     EditBootScripts();
     // After the script edits, so that the folders they made are recorded too.
@@ -53,6 +63,8 @@ void InstallConfig::ResetRun()
     fDeinstallerPath.clear();
     fRestartRequested = false;
     fStoppedByRequirements = false;
+    fExpected.clear();
+    fDamaged.clear();
     fRunNotes.clear();
     fJournal.Close();
     fJournalFolder.clear();

@@ -123,7 +123,10 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
         extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
     } else {
         LibAppResource installer(B_READ_ONLY);
-        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
+        extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true,
+                                           nullptr, ExpectedDigest(config::kDeinstallerResourceId));
+        if (installer.WasDamaged())
+            NoteDamaged("the deinstaller is damaged");
     }
     // Without a working deinstaller the installation cannot be removed: that is a failure
     // the completion names, and a half-made deinstaller is not left behind.

@@ -93,8 +93,10 @@ void LibAppResource::_Attach(const char* path, uint32 openMode)
 }
 
 bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool unpack,
-                                  const ExtractProgress& progress)
+                                  const ExtractProgress& progress,
+                                  const Sha256::Digest* expected)
 {
+    fDamaged = false;
     const char* namePointer = nullptr;
     size_t size = 0;
     if (destination == nullptr || destination[0] == '\0' ||
@@ -118,13 +120,40 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
         return false;
     }
 
+    // The archive's bytes are hashed as the reader meets them in order; what it skipped
+    // or read out of order is hashed from the file before the entry is moved.
+    Sha256 hash;
+    uint64 hashed = 0;
+    auto finishHash = [&]() {
+        std::vector<uint8> buffer(kExtractChunk);
+        while (hashed < size) {
+            StopContext::Checkpoint();
+            const ssize_t count =
+                ReadResource(config::kArchiveResourceType, id, buffer.data(), off_t(hashed),
+                             size_t(std::min<uint64>(buffer.size(), size - hashed)));
+            if (count <= 0)
+                return false;
+            hash.Update(buffer.data(), size_t(count));
+            hashed += uint64(count);
+        }
+        return hash.Final() == *expected;
+    };
+
     std::string moving;
     if (unpack) {
         ZipReader reader;
         ZipUnpacker unpacker(folder.Path().c_str());
         status_t status = reader.SetTo(
-            [this, id](uint64 offset, void* buffer, size_t count) {
-                return ReadResource(config::kArchiveResourceType, id, buffer, off_t(offset), count);
+            [this, id, expected, &hash, &hashed](uint64 offset, void* buffer, size_t count) {
+                const ssize_t read =
+                    ReadResource(config::kArchiveResourceType, id, buffer, off_t(offset), count);
+                if (expected != nullptr && read > 0 && offset <= hashed &&
+                    offset + uint64(read) > hashed) {
+                    const uint64 skip = hashed - offset;
+                    hash.Update(static_cast<const uint8*>(buffer) + skip, size_t(read) - skip);
+                    hashed = offset + uint64(read);
+                }
+                return read;
             },
             size);
         if (status == B_OK)
@@ -144,8 +173,17 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
         }
     } else {
         moving = folder.ChildPath(kRawArchiveName);
-        if (!_WriteRaw(id, size, moving.c_str()))
+        if (!_WriteRaw(id, size, moving.c_str(), expected != nullptr ? &hash : nullptr))
             return false;
+        hashed = size;
+    }
+    if (expected != nullptr && !finishHash()) {
+        fDamaged = true;
+        fprintf(stderr,
+                "Archive resource %d is damaged: its SHA-256 does not match the package's "
+                "digest manifest\n",
+                static_cast<int>(id));
+        return false;
     }
 
     if (!LibMove(moving.c_str(), destination)) {
@@ -157,7 +195,7 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
     return true;
 }
 
-bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path)
+bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path, Sha256* hash)
 {
     BFile file;
     if (file.SetTo(path, B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) != B_OK) {
@@ -175,6 +213,8 @@ bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path)
                     path);
             return false;
         }
+        if (hash != nullptr)
+            hash->Update(buffer.data(), size_t(count));
         offset += count;
     }
     return true;

@@ -12,6 +12,7 @@
 
 #include "File.h"
 #include "Resources.h"
+#include "Sha256.h"
 #include "SupportDefs.h"
 
 #include <functional>
@@ -44,8 +45,14 @@ public:
     // calling thread while unpacking. True only when the entry arrived at the
     // destination: false when the resource is absent, its name is not a plain leaf name,
     // the archive is refused or damaged, holds no entry of that name, or the move fails.
+    // expected, when given, is the SHA-256 the archive's bytes must have: they are hashed
+    // while they are read for unpacking, and a mismatch found before the move fails the
+    // extraction (WasDamaged then answers true), so no byte of a damaged archive arrives.
     bool ExtractEntry(const int32& id, const char* destination, bool unpack,
-                      const ExtractProgress& progress = nullptr);
+                      const ExtractProgress& progress = nullptr,
+                      const Sha256::Digest* expected = nullptr);
+    // Whether the last ExtractEntry failed because the archive's digest did not match.
+    bool WasDamaged() const { return fDamaged; }
 
     // Stores source (file, link or folder) as a zip archive (level 9) in 'RAWT'/id under
     // name, replacing a resource of that type and id. False (on standard error the
@@ -68,8 +75,9 @@ public:
 private:
     void _Attach(const char* path, uint32 openMode);
     // Streams the resource's bytes into a new file at path.
-    bool _WriteRaw(int32 id, size_t size, const char* path);
+    bool _WriteRaw(int32 id, size_t size, const char* path, Sha256* hash);
 
     BFile fFile;
     bool fAttached = false;
+    bool fDamaged = false;
 };

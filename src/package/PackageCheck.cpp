@@ -1,9 +1,12 @@
 #include "PackageCheck.h"
 
 #include "Configuration.h"
+#include "LibAppResource.h"
 #include "Resources.h"
 #include "TrustedKeys.h"
 
+#include <cstdio>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -151,7 +154,15 @@ status_t PackageCheck::Open(const TrustedKeys* trusted)
         if (listed.count({entry.type, entry.id}) == 0)
             return _Damaged(ResourceWords(entry.type, entry.id, entry.name) + " is missing");
     }
-    return CheckResource(config::kConfigResourceType, config::kConfigResourceId);
+    // Everything but the items' archives, which are checked when they are selected.
+    for (const DigestManifest::Entry& entry : fManifest.Entries()) {
+        if (entry.type == config::kArchiveResourceType && entry.id >= config::kItemResourceBase)
+            continue;
+        status = CheckResource(entry.type, entry.id);
+        if (status != B_OK)
+            return status;
+    }
+    return B_OK;
 }
 
 const Sha256::Digest* PackageCheck::Expected(type_code type, int32 id) const
@@ -183,4 +194,23 @@ status_t PackageCheck::CheckResource(type_code type, int32 id,
         digest != entry->digest)
         return _Damaged(ResourceWords(type, id, entry->name) + " is damaged");
     return B_OK;
+}
+
+status_t PackageCheck::CheckInstaller(const char* path, std::string* signer, std::string* problem)
+{
+    TrustedKeys trusted;
+    std::vector<std::string> warnings;
+    status_t status = trusted.LoadConfigured(problem, &warnings);
+    for (const std::string& warning : warnings)
+        fprintf(stderr, "%s\n", warning.c_str());
+    if (status != B_OK)
+        return B_BAD_VALUE;
+    std::unique_ptr<LibAppResource> resources =
+        path != nullptr ? std::make_unique<LibAppResource>(path, uint32(B_READ_ONLY))
+                        : std::make_unique<LibAppResource>(uint32(B_READ_ONLY));
+    PackageCheck check(*resources);
+    status = check.Open(&trusted);
+    *signer = check.SignerText();
+    *problem = check.Problem();
+    return status;
 }

@@ -25,7 +25,8 @@ public:
     explicit PackageCheck(const BResources& resources);
 
     // Reads the manifest and the signature and checks them, the resource index and the
-    // configuration's digest. B_OK when intact; B_BAD_DATA when damaged (Problem() names
+    // digest of every resource but the items' archives (the configuration, the
+    // deinstaller, the help, the program's own resources). B_OK when intact; B_BAD_DATA when damaged (Problem() names
     // what); B_NOT_ALLOWED when trusted keys are configured and the installer is not
     // signed by one of them (trusted null: no trust policy).
     status_t Open(const TrustedKeys* trusted);
@@ -46,6 +47,12 @@ public:
     // The manifest's digest of a resource, or null (no manifest, or not listed).
     const Sha256::Digest* Expected(type_code type, int32 id) const;
     const DigestManifest& Manifest() const { return fManifest; }
+
+    // The check of the installer at path (null: the running program) under the trust
+    // policy configured for the process (TrustedKeys::LoadConfigured): B_OK with signer
+    // set to SignerText(); B_BAD_DATA or B_NOT_ALLOWED as Open, or B_BAD_VALUE for a
+    // trusted key file that cannot be read, with problem set.
+    static status_t CheckInstaller(const char* path, std::string* signer, std::string* problem);
 
     // Words for a resource: "item 2100 \"name\"", "the configuration", "the deinstaller"...
     static std::string ResourceWords(type_code type, int32 id, const std::string& name);

@@ -6,6 +6,27 @@
 
 #include <algorithm>
 
+namespace
+{
+
+std::vector<std::string>& NamedFiles()
+{
+    static std::vector<std::string> files;
+    return files;
+}
+
+} // namespace
+
+void TrustedKeys::SetNamedFiles(const std::vector<std::string>& files)
+{
+    NamedFiles() = files;
+}
+
+status_t TrustedKeys::LoadConfigured(std::string* problem, std::vector<std::string>* warnings)
+{
+    return Load(NamedFiles(), problem, warnings);
+}
+
 std::vector<std::string> TrustedKeys::Folders()
 {
     std::string config = EnvironmentFolder("XDG_CONFIG_HOME");

@@ -19,6 +19,12 @@ public:
     status_t Load(const std::vector<std::string>& files, std::string* problem,
                   std::vector<std::string>* warnings);
 
+    // Load with the files named on the command line (SetNamedFiles).
+    status_t LoadConfigured(std::string* problem, std::vector<std::string>* warnings);
+    // The key files the command line names, for every later LoadConfigured of the process.
+    // Set once at start-up, before any thread.
+    static void SetNamedFiles(const std::vector<std::string>& files);
+
     bool IsEmpty() const { return fKeys.empty(); }
     bool Contains(const PublicKey& key) const;
     const std::vector<PublicKey>& Keys() const { return fKeys; }
