@@ -157,8 +157,16 @@ void InstallConfig::FinishDeinstaller()
         first[order[i]] = i == 0 || fTagged[order[i]] != fTagged[order[i - 1]];
     std::vector<uint32>().swap(order);
     for (size_t i = 0; i < fTagged.size(); i++) {
-        if (first[i])
-            message.AddString(config::kRecordInstalled, fTagged[i]);
+        if (!first[i])
+            continue;
+        message.AddString(config::kRecordInstalled, fTagged[i]);
+        // The files as placed, so that the deinstaller can tell which were changed since;
+        // the deinstaller itself is still to be configured.
+        Sha256::Digest digest{};
+        const bool hashed = fTagged[i] != fDeinstallerPath &&
+                            Sha256::OfFile(fTagged[i], &digest) == B_OK;
+        message.AddString(config::kRecordInstalledDigest,
+                          hashed ? Sha256::Hex(digest).c_str() : "");
     }
     std::vector<std::string>().swap(fTagged);
     for (const auto& [saved, original] : fSaved) {

@@ -137,6 +137,9 @@ constexpr const char* kDeinstallAttribute = "InstallBy";
 // facts and boot-script tags: every tagged entry, each saved entry with the place it came
 // from (same index), the folders it created, its installation folder and its tag value.
 constexpr const char* kRecordInstalled = "VQC:installed";
+// Beside each VQC:installed entry (same index): the SHA-256 of the file as it was placed,
+// in hexadecimal, or "" for what is not a regular file (folders, links).
+constexpr const char* kRecordInstalledDigest = "VQC:installed_sha256";
 constexpr const char* kRecordSaved = "VQC:saved";
 constexpr const char* kRecordSavedFrom = "VQC:saved_from";
 constexpr const char* kRecordCreated = "VQC:created";

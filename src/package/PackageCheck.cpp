@@ -214,3 +214,30 @@ status_t PackageCheck::CheckInstaller(const char* path, std::string* signer, std
     *problem = check.Problem();
     return status;
 }
+
+bool PackageCheck::IsSigned(const BResources& resources)
+{
+    return resources.HasResource(config::kArchiveResourceType, config::kSignatureResourceId);
+}
+
+status_t PackageCheck::RefreshDigests(BResources& resources)
+{
+    if (IsSigned(resources))
+        return B_NOT_ALLOWED;
+    std::string text;
+    bool present = false;
+    if (ReadText(resources, config::kDigestsResourceId, &text, &present) != B_OK || !present)
+        return B_OK;
+    DigestManifest old;
+    std::string problem;
+    if (DigestManifest::Parse(text, &old, &problem) != B_OK)
+        return B_BAD_DATA;
+    DigestManifest manifest;
+    status_t status =
+        DigestManifest::Compute(resources, old.Product(), old.Version(), &manifest, &problem);
+    if (status != B_OK)
+        return status;
+    text = manifest.Text();
+    return resources.AddResource(config::kArchiveResourceType, config::kDigestsResourceId,
+                                 text.data(), text.size(), config::kDigestsResourceName);
+}

@@ -54,6 +54,14 @@ public:
     // trusted key file that cannot be read, with problem set.
     static status_t CheckInstaller(const char* path, std::string* signer, std::string* problem);
 
+    // After resources were changed in place (a help file stored): writes the digest
+    // manifest anew (collected, as every write, until the resources are synced). B_OK
+    // also when there is none; B_NOT_ALLOWED for a signed installer, which only its
+    // publisher can change.
+    static status_t RefreshDigests(BResources& resources);
+    // Whether the resources carry a signature.
+    static bool IsSigned(const BResources& resources);
+
     // Words for a resource: "item 2100 \"name\"", "the configuration", "the deinstaller"...
     static std::string ResourceWords(type_code type, int32 id, const std::string& name);
 

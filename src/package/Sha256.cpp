@@ -1,6 +1,10 @@
 #include "Sha256.h"
 
+#include "Entry.h"
+#include "File.h"
+
 #include <nettle/sha2.h>
+#include <vector>
 
 Sha256::Sha256()
     : fContext(std::make_unique<sha256_ctx>())
@@ -61,4 +65,28 @@ bool Sha256::FromHex(const std::string& text, Digest* digest)
         (*digest)[i] = uint8(high * 16 + low);
     }
     return true;
+}
+
+status_t Sha256::OfFile(const std::string& path, Digest* digest)
+{
+    BEntry entry(path.c_str(), false);
+    if (entry.InitCheck() != B_OK)
+        return entry.InitCheck();
+    if (!entry.IsFile())
+        return B_BAD_TYPE;
+    BFile file(path.c_str(), B_READ_ONLY);
+    if (file.InitCheck() != B_OK)
+        return file.InitCheck();
+    Sha256 hash;
+    std::vector<uint8> buffer(1024 * 1024);
+    while (true) {
+        const ssize_t count = file.Read(buffer.data(), buffer.size());
+        if (count < 0)
+            return status_t(count);
+        if (count == 0)
+            break;
+        hash.Update(buffer.data(), size_t(count));
+    }
+    *digest = hash.Final();
+    return B_OK;
 }

@@ -26,6 +26,9 @@ public:
     Digest Final();
 
     static Digest Of(const void* data, size_t size);
+    // The digest of the regular file at path (a final link is not followed): B_OK, or
+    // B_BAD_TYPE for anything but a regular file, or the read's error.
+    static status_t OfFile(const std::string& path, Digest* digest);
     // Lower-case hexadecimal, 64 characters.
     static std::string Hex(const Digest& digest);
     // False unless text is exactly 64 hexadecimal digits.

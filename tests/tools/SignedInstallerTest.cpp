@@ -282,6 +282,35 @@ TEST_F(SignedInstaller, TrustedKeysRefuseWhatNoneOfThemSigned)
     fs::remove_all(scratch::Home() + "/.config/velquor");
 }
 
+TEST_F(SignedInstaller, DeinstallerVerifyNamesFilesChangedOrMissingSinceInstallation)
+{
+    scratch::Dir destination("destination");
+    ASSERT_EQ(RunInstaller(fInstaller,
+                           "--unattended --destination " + ShellQuoted(destination.Path()), fWork)
+                  .status,
+              0);
+    const std::string folder = destination / "Example";
+    const std::string deinstaller = folder + "/Example 1.0 Deinstaller";
+    RunResult intact = RunInstaller(deinstaller, "--verify", fWork);
+    EXPECT_EQ(intact.status, 0) << intact.out << intact.err;
+    EXPECT_NE(intact.out.find("are as installed"), std::string::npos) << intact.out;
+
+    std::string text = scratch::ReadFile(folder + "/README.txt");
+    text[0] ^= 0x20; // same size, one letter's case
+    ASSERT_TRUE(scratch::WriteFile(folder + "/README.txt", text));
+    fs::remove(folder + "/Example Extras/" + fs::directory_iterator(folder + "/Example Extras")
+                                                ->path()
+                                                .filename()
+                                                .string());
+    RunResult changed = RunInstaller(deinstaller, "--verify", fWork);
+    EXPECT_EQ(changed.status, 1);
+    EXPECT_NE(changed.out.find("changed\t" + folder + "/README.txt\n"), std::string::npos)
+        << changed.out;
+    EXPECT_NE(changed.out.find("missing\t" + folder + "/Example Extras/"), std::string::npos)
+        << changed.out;
+    EXPECT_EQ(changed.out.find("Example/Example\n"), std::string::npos) << changed.out;
+}
+
 TEST(SigningKey, GeneratedKeyIsPrivateAndAPasswordKeyNeedsItsPassword)
 {
     scratch::Dir work("keys");

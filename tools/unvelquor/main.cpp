@@ -1,4 +1,5 @@
-// Unvelquor's command line: "--list" prints the plan, "--unattended" removes the
+// Unvelquor's command line: "--list" prints the plan, "--verify" lists installed files
+// that were changed or are missing (exit 1 when any is), "--unattended" removes the
 // installation (saved entries restored unless "--restore no"); without options the
 // window, when there is a display.
 #include "Application.h"
@@ -22,7 +23,9 @@ constexpr int kNoDisplayStatus = 6;
 
 int Usage(const char* message)
 {
-    fprintf(stderr, "%s\nUsage: Unvelquor --list | --unattended [--restore yes|no]\n", message);
+    fprintf(stderr,
+            "%s\nUsage: Unvelquor --list | --verify | --unattended [--restore yes|no]\n",
+            message);
     return kUsageStatus;
 }
 
@@ -51,12 +54,15 @@ int RunWindow(Deinstaller& deinstaller)
 int main(int argc, char** argv)
 {
     bool list = false;
+    bool verify = false;
     bool unattended = false;
     bool restore = true;
     for (int index = 1; index < argc; index++) {
         const std::string argument = argv[index];
         if (argument == "--list") {
             list = true;
+        } else if (argument == "--verify") {
+            verify = true;
         } else if (argument == "--unattended") {
             unattended = true;
         } else if (argument == "--restore" && index + 1 < argc) {
@@ -69,6 +75,13 @@ int main(int argc, char** argv)
         }
     }
     Deinstaller deinstaller;
+    if (verify) {
+        if (list || unattended)
+            return Usage("--verify stands alone.");
+        if (deinstaller.Load() != B_OK)
+            return 1;
+        return deinstaller.Verify(stdout) == 0 ? 0 : 1;
+    }
     if (!list && !unattended) {
         // As the installer: the window was wanted but no display opens.
         if (!MainThread::Init()) {
