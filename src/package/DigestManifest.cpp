@@ -1,5 +1,6 @@
 #include "DigestManifest.h"
 
+#include "BackgroundSha256.h"
 #include "Configuration.h"
 #include "Resources.h"
 
@@ -79,7 +80,8 @@ status_t DigestManifest::Digest(const BResources& resources, type_code type, int
                                 uint64 size, Sha256::Digest* digest,
                                 const std::function<void()>& check)
 {
-    Sha256 hash;
+    // Reading goes on while the last piece is hashed.
+    BackgroundSha256 hash;
     std::vector<uint8> buffer(size_t(std::min<uint64>(size, kDigestChunk)));
     for (uint64 offset = 0; offset < size;) {
         if (check)

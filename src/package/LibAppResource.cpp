@@ -1,5 +1,6 @@
 #include "LibAppResource.h"
 
+#include "BackgroundSha256.h"
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -122,7 +123,8 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
 
     // The archive's bytes are hashed as the reader meets them in order; what it skipped
     // or read out of order is hashed from the file before the entry is moved.
-    Sha256 hash;
+    std::unique_ptr<BackgroundSha256> hash =
+        expected != nullptr ? std::make_unique<BackgroundSha256>() : nullptr;
     uint64 hashed = 0;
     auto finishHash = [&]() {
         std::vector<uint8> buffer(kExtractChunk);
@@ -133,10 +135,10 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
                              size_t(std::min<uint64>(buffer.size(), size - hashed)));
             if (count <= 0)
                 return false;
-            hash.Update(buffer.data(), size_t(count));
+            hash->Update(buffer.data(), size_t(count));
             hashed += uint64(count);
         }
-        return hash.Final() == *expected;
+        return hash->Final() == *expected;
     };
 
     std::string moving;
@@ -150,7 +152,7 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
                 if (expected != nullptr && read > 0 && offset <= hashed &&
                     offset + uint64(read) > hashed) {
                     const uint64 skip = hashed - offset;
-                    hash.Update(static_cast<const uint8*>(buffer) + skip, size_t(read) - skip);
+                    hash->Update(static_cast<const uint8*>(buffer) + skip, size_t(read) - skip);
                     hashed = offset + uint64(read);
                 }
                 return read;
@@ -173,7 +175,7 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
         }
     } else {
         moving = folder.ChildPath(kRawArchiveName);
-        if (!_WriteRaw(id, size, moving.c_str(), expected != nullptr ? &hash : nullptr))
+        if (!_WriteRaw(id, size, moving.c_str(), hash.get()))
             return false;
         hashed = size;
     }
@@ -195,7 +197,7 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
     return true;
 }
 
-bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path, Sha256* hash)
+bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path, BackgroundSha256* hash)
 {
     BFile file;
     if (file.SetTo(path, B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) != B_OK) {

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class BackgroundSha256;
+
 class LibAppResource : public BResources
 {
 public:
@@ -75,7 +77,7 @@ public:
 private:
     void _Attach(const char* path, uint32 openMode);
     // Streams the resource's bytes into a new file at path.
-    bool _WriteRaw(int32 id, size_t size, const char* path, Sha256* hash);
+    bool _WriteRaw(int32 id, size_t size, const char* path, BackgroundSha256* hash);
 
     BFile fFile;
     bool fAttached = false;

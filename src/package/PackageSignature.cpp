@@ -43,8 +43,13 @@ bool ReadQuoted(const std::string& text, size_t* position, std::string* value)
         return false;
     value->clear();
     for (at++; at < text.size(); at++) {
-        if (text[at] == '\\' && at + 1 < text.size()) {
+        if (text[at] == '\\') {
+            // Only the two characters that are written escaped may follow.
+            if (at + 1 >= text.size() || (text[at + 1] != '"' && text[at + 1] != '\\'))
+                return false;
             *value += text[++at];
+        } else if (text[at] == '\n' || text[at] == '\r') {
+            return false;
         } else if (text[at] == '"') {
             *position = at + 1;
             return true;

@@ -257,6 +257,21 @@ TEST_F(SignedInstaller, TrustedKeysRefuseWhatNoneOfThemSigned)
     EXPECT_EQ(plain.status, 0) << plain.out;
     EXPECT_EQ(plain.out.substr(0, 11), "not signed\n");
 
+    // An installer built before digest manifests installs as it did.
+    const std::string older = fWork / "Older";
+    ASSERT_EQ(RunBuilder({"--no-digests", fManifest, older}, fWork).status, 0);
+    RunResult olderVerify = RunInstaller(older, "--verify", fWork);
+    EXPECT_EQ(olderVerify.status, 0) << olderVerify.out;
+    EXPECT_NE(olderVerify.out.find("no digest manifest"), std::string::npos);
+    {
+        scratch::Dir destination("destination");
+        EXPECT_EQ(RunInstaller(older, "--unattended --destination " +
+                                          ShellQuoted(destination.Path()),
+                               fWork)
+                      .status,
+                  0);
+    }
+
     const std::string trust = "--trusted-key " + ShellQuoted(fKey + ".pub");
     EXPECT_EQ(RunInstaller(fInstaller, "--verify " + trust, fWork).status, 0);
     RunResult foreign =
@@ -279,6 +294,7 @@ TEST_F(SignedInstaller, TrustedKeysRefuseWhatNoneOfThemSigned)
     EXPECT_EQ(refused.status, 7) << refused.err;
     EXPECT_NE(refused.err.find("not signed by a trusted key"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(destination.Path()));
+    EXPECT_EQ(RunInstaller(older, "--verify", fWork).status, 7);
     fs::remove_all(scratch::Home() + "/.config/velquor");
 }
 

@@ -203,7 +203,7 @@ std::string InstallerWriter::StatusWords(status_t status)
 
 status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
                                 const std::string& output, std::string* problem,
-                                const Signing* signing)
+                                const Signing* signing, bool digests)
 {
     if (!IsStub(stub, problem))
         return B_BAD_VALUE;
@@ -318,7 +318,7 @@ status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
         // A failed build is abandoned: nothing more is written on the way out.
         resources.DiscardChanges();
     }
-    if (status == B_OK)
+    if (status == B_OK && digests)
         status = AddDigests(partial.string(), plan.configuration, signing, problem);
     if (status == B_OK) {
         fs::rename(partial, target, error);

@@ -34,9 +34,11 @@ public:
 
     // B_OK, or an error with a one-line description of what failed. A package too large
     // for the resource format is refused before anything is compressed or written.
-    // signing, when given, signs the digest manifest.
+    // signing, when given, signs the digest manifest; without digests no manifest is
+    // written (as builds before it).
     static status_t Write(const BuildPlan& plan, const std::string& stub, const std::string& output,
-                          std::string* problem, const Signing* signing = nullptr);
+                          std::string* problem, const Signing* signing = nullptr,
+                          bool digests = true);
 
     // Adds the digest manifest of the installer at path (and its signature when signing
     // is given) and writes the file anew.

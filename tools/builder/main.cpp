@@ -42,7 +42,7 @@ void PrintUsage(FILE* out)
 {
     fprintf(out,
             "usage: %s [--stub PATH] [--deinstaller PATH] [--sign KEYFILE [--publisher NAME]]\n"
-            "                     MANIFEST.json OUTPUT\n"
+            "                     [--no-digests] MANIFEST.json OUTPUT\n"
             "       %s --generate-key KEYFILE\n"
             "       %s --export-signature INSTALLER FILE.minisig\n"
             "       %s --dump INSTALLER\n"
@@ -70,6 +70,8 @@ int Help()
            "  --sign KEYFILE      sign the installer with the secret key in KEYFILE\n"
            "  --publisher NAME    the publisher the signature names (default: the manifest's\n"
            "                      company)\n"
+           "  --no-digests        leave out the digest manifest, as builds before it did (for\n"
+           "                      comparisons; such an installer is not signed)\n"
            "  --generate-key KEYFILE\n"
            "                      make a key pair: KEYFILE (secret, mode 0600) and KEYFILE.pub\n"
            "  --export-signature INSTALLER FILE.minisig\n"
@@ -259,7 +261,8 @@ int ExportSignature(const std::string& installer, const std::string& signatureFi
 }
 
 int Build(const std::string& manifest, const std::string& output, std::string stub,
-          std::string deinstaller, const std::string& keyFile, std::string publisher)
+          std::string deinstaller, const std::string& keyFile, std::string publisher,
+          bool digests)
 {
     std::string problem;
     if (stub.empty()) {
@@ -324,8 +327,8 @@ int Build(const std::string& manifest, const std::string& output, std::string st
         signing.key = &key;
         signing.publisher = publisher;
     }
-    if (InstallerWriter::Write(plan, stub, output, &problem, keyFile.empty() ? nullptr : &signing) !=
-        B_OK) {
+    if (InstallerWriter::Write(plan, stub, output, &problem, keyFile.empty() ? nullptr : &signing,
+                               digests) != B_OK) {
         fprintf(stderr, "%s: %s: %s\n", kProgram, output.c_str(), problem.c_str());
         return 1;
     }
@@ -353,12 +356,15 @@ int main(int argc, char** argv)
     std::string deinstaller;
     std::string keyFile;
     std::string publisher;
+    bool digests = true;
     std::string files[2];
     int fileCount = 0;
     for (int i = 1; i < argc; i++) {
         const std::string argument = argv[i];
         if ((argument == "--stub" || argument == "--deinstaller") && i + 1 < argc) {
             (argument == "--stub" ? stub : deinstaller) = argv[++i];
+        } else if (argument == "--no-digests") {
+            digests = false;
         } else if ((argument == "--sign" || argument == "--publisher") && i + 1 < argc) {
             (argument == "--sign" ? keyFile : publisher) = argv[++i];
         } else if (argument.size() > 1 && argument[0] == '-') {
@@ -377,7 +383,12 @@ int main(int argc, char** argv)
             fprintf(stderr, "%s: --publisher is given only with --sign\n", kProgram);
             return Usage();
         }
-        return Build(files[0], files[1], stub, deinstaller, keyFile, publisher);
+        if (!digests && !keyFile.empty()) {
+            fprintf(stderr, "%s: --sign signs the digest manifest; it cannot go with --no-digests\n",
+                    kProgram);
+            return Usage();
+        }
+        return Build(files[0], files[1], stub, deinstaller, keyFile, publisher, digests);
     } catch (const std::exception& error) {
         fprintf(stderr, "%s: %s\n", kProgram, error.what());
         return 1;
