@@ -327,6 +327,22 @@ TEST_F(SignedInstaller, DeinstallerVerifyNamesFilesChangedOrMissingSinceInstalla
     EXPECT_EQ(changed.out.find("Example/Example\n"), std::string::npos) << changed.out;
 }
 
+TEST_F(SignedInstaller, StoringAHelpFileKeepsAnUnsignedInstallerIntactAndSparesASignedOne)
+{
+    const std::string unsignedInstaller = fWork / "Unsigned";
+    ASSERT_EQ(RunBuilder({fManifest, unsignedInstaller}, fWork).status, 0);
+    ASSERT_TRUE(scratch::WriteFile(fWork / "other.help", "<help>other</help>\n"));
+    RunInstaller(unsignedInstaller, "-help " + ShellQuoted(fWork / "other.help"), fWork);
+    RunResult verify = RunInstaller(unsignedInstaller, "--verify", fWork);
+    EXPECT_EQ(verify.status, 0) << verify.out;
+    EXPECT_NE(verify.out.find("intact\tthe help"), std::string::npos) << verify.out;
+
+    const std::string before = scratch::ReadFile(fInstaller);
+    RunResult refused = RunInstaller(fInstaller, "-help " + ShellQuoted(fWork / "other.help"), fWork);
+    EXPECT_NE(refused.err.find("the installer is signed"), std::string::npos) << refused.err;
+    EXPECT_TRUE(scratch::ReadFile(fInstaller) == before);
+}
+
 TEST(SigningKey, GeneratedKeyIsPrivateAndAPasswordKeyNeedsItsPassword)
 {
     scratch::Dir work("keys");
