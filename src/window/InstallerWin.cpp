@@ -89,10 +89,13 @@ InstallerWin::InstallerWin(const char* executablePath)
     plain.SetSize(10);
     fLicenseText->SetFontAndColor(&plain, B_FONT_ALL);
     fLicenseBox->AddChild(new BScrollView("license_view", fLicenseText));
-    fSigner = new BStringView(BRect(textFrame.left, textFrame.bottom + 3, textFrame.right + 15,
-                                    textFrame.bottom + 15),
+    // The whole width of the box: a publisher's name and a 16-digit key ID are long.
+    fSigner = new BStringView(BRect(textFrame.left - 6, textFrame.bottom + 3,
+                                    fLicenseBox->Bounds().right - 3, textFrame.bottom + 15),
                               "signer", "");
-    fSigner->SetFont(&plain, B_FONT_ALL);
+    BFont small = plain;
+    small.SetSize(9);
+    fSigner->SetFont(&small, B_FONT_ALL);
     fLicenseBox->AddChild(fSigner);
 
     // Installation page.
