@@ -24,6 +24,7 @@ const char* CommandLine::Usage()
 {
     return "usage: <installer>                     open the installer window\n"
            "       <installer> --list              list the install items\n"
+           "       <installer> --verify            check the package's signature and digests\n"
            "       <installer> --unattended [--destination DIR] [--type Standard|Minimum]\n"
            "                   [--select NAME]... [--deselect NAME]... [--replace yes|no]\n"
            "                   [--requirements abort|continue] [--launch yes|no]\n"
@@ -32,7 +33,8 @@ const char* CommandLine::Usage()
            "       <installer> --help | -h         show this text\n"
            "       <installer> --version           show the product's and Velquor's versions\n"
            "--destination (or --target) DIR: the folder the product's folder is made in;\n"
-           "made when missing and its parent exists.\n";
+           "made when missing and its parent exists.\n"
+           "--trusted-key PUBFILE (any mode, repeatable): install only what that key signed\n";
 }
 
 bool CommandLine::Fail(const std::string& reason)
@@ -42,9 +44,32 @@ bool CommandLine::Fail(const std::string& reason)
     return false;
 }
 
-CommandLine::CommandLine(int argc, const char* const* argv)
+CommandLine::CommandLine(int originalCount, const char* const* originalArguments)
 {
-    fProgram = argc > 0 && argv[0] != nullptr ? argv[0] : "velquor";
+    fProgram = originalCount > 0 && originalArguments[0] != nullptr ? originalArguments[0]
+                                                                    : "velquor";
+    // "--trusted-key PUBFILE" may stand anywhere (but in "-help FILE"); it is taken out
+    // before the mode is read.
+    std::vector<const char*> kept(originalArguments, originalArguments + originalCount);
+    const bool addingHelp = originalCount == 3 && std::string(originalArguments[1]) == "-help";
+    for (size_t index = 1; !addingHelp && index < kept.size();) {
+        const std::string option = kept[index];
+        if (option == "--trusted-key") {
+            if (index + 1 >= kept.size()) {
+                Fail("--trusted-key needs a public key file");
+                return;
+            }
+            fTrustedKeys.push_back(kept[index + 1]);
+            kept.erase(kept.begin() + long(index), kept.begin() + long(index) + 2);
+        } else if (option.rfind("--trusted-key=", 0) == 0) {
+            fTrustedKeys.push_back(option.substr(14));
+            kept.erase(kept.begin() + long(index));
+        } else {
+            index++;
+        }
+    }
+    const int argc = int(kept.size());
+    const char* const* argv = kept.data();
     if (argc < 2)
         return;
     std::string first = argv[1];
@@ -76,6 +101,13 @@ CommandLine::CommandLine(int argc, const char* const* argv)
             Fail(std::string("unexpected argument after --list: ") + argv[2]);
         else
             fMode = kList;
+        return;
+    }
+    if (first == "--verify") {
+        if (argc > 2)
+            Fail(std::string("unexpected argument after --verify: ") + argv[2]);
+        else
+            fMode = kVerify;
         return;
     }
     if (first != "--unattended") {

@@ -11,7 +11,7 @@
 class CommandLine
 {
 public:
-    enum Mode { kWindow, kUsage, kList, kUnattended, kAddHelp, kVersion };
+    enum Mode { kWindow, kUsage, kList, kUnattended, kAddHelp, kVersion, kVerify };
 
     // Parses argv; on a usage error Mode() is kUsage and Error() says why in one line.
     CommandLine(int argc, const char* const* argv);
@@ -33,6 +33,8 @@ public:
     bool UndoOnFailure() const { return fUndoOnFailure; }
     // "--wait": wait for another installation into the same destination to end.
     bool Wait() const { return fWait; }
+    // The key files of "--trusted-key PUBFILE" (any mode, repeatable).
+    const std::vector<std::string>& TrustedKeyFiles() const { return fTrustedKeys; }
     // The help file of "-help FILE".
     const std::string& HelpFile() const { return fHelpFile; }
 
@@ -55,6 +57,7 @@ private:
     bool fUndoOnFailure = false;
     bool fWait = false;
     std::string fHelpFile;
+    std::vector<std::string> fTrustedKeys;
 };
 
 // Exit statuses of the command line beyond the engine's own results.
@@ -63,5 +66,7 @@ constexpr int kExitUnreadable = 2;
 constexpr int kExitRequirements = 5;
 // The window was wanted but no display could be opened.
 constexpr int kExitNoDisplay = 6;
+// Trusted keys are configured and the installer is not signed by one of them.
+constexpr int kExitUntrusted = 7;
 constexpr int kExitUsage = 64;
 constexpr int kExitStopped = 130;

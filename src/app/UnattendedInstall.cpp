@@ -12,6 +12,7 @@
 #include "LibShutdown.h"
 #include "Looper.h"
 #include "Messenger.h"
+#include "PackageVerify.h"
 #include "Path.h"
 #include "ProcessFacts.h"
 #include "ReplaceAlert.h"
@@ -280,11 +281,17 @@ int UnattendedInstall::Run()
     int status = 0;
     {
         InstallConfig engine;
-        if (LoadInstallerConfiguration(&engine) != B_OK) {
+        // The package is checked before its configuration is even read.
+        std::string signer;
+        status = CheckPackageBeforeInstall(fCommandLine.Program(), &signer);
+        if (status == 0 && LoadInstallerConfiguration(&engine) != B_OK) {
             engine.MakeEmpty();
             LibError("%s", ConfigurationErrorText().c_str());
             status = kExitUnreadable;
-        } else {
+        } else if (status == 0) {
+            // Who signed the package is said before anything else happens.
+            printf("The installer is %s.\n", signer.c_str());
+            fflush(stdout);
             status = -1;
         }
 
@@ -351,6 +358,8 @@ int UnattendedInstall::Run()
                 status = kExitStopped;
             } else {
                 status = looper.fResult;
+                if (status == kInstallDamaged)
+                    status = kExitUnreadable;
                 if (status == kInstallDone && engine.StoppedByRequirements())
                     status = kExitRequirements;
                 if (engine.RestartRequested())

@@ -3,6 +3,8 @@
 #include "CommandLine.h"
 #include "LibraryPath.h"
 #include "ProcessFacts.h"
+#include "PackageVerify.h"
+#include "TrustedKeys.h"
 #include "UnattendedInstall.h"
 
 #include <cstdio>
@@ -15,6 +17,7 @@ int main(int argc, char** argv)
     SeedLibraryPath();
     RememberProgramName(argc > 0 ? argv[0] : nullptr);
     CommandLine line(argc, argv);
+    TrustedKeys::SetNamedFiles(line.TrustedKeyFiles());
     switch (line.GetMode()) {
     case CommandLine::kUsage:
         if (!line.Error().empty()) {
@@ -23,6 +26,8 @@ int main(int argc, char** argv)
         }
         fputs(CommandLine::Usage(), stdout);
         return 0;
+    case CommandLine::kVerify:
+        return VerifyPackage(stdout);
     case CommandLine::kList:
         return UnattendedInstall::List(stdout);
     case CommandLine::kVersion:

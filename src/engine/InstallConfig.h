@@ -13,6 +13,7 @@
 #include "InstallJournal.h"
 #include "LibThread.h"
 #include "Message.h"
+#include "Sha256.h"
 
 #include <atomic>
 #include <cstdio>
@@ -37,9 +38,15 @@ std::string StatusLineText(const BMessage& message);
 enum install_result : int32 {
     kInstallDone = 0,        // ran to its end, or the requirements check ended it (3)
     kInstallNoFolder = 1,    // destination or installation folder unusable
+    kInstallDamaged = 2,     // the package is damaged; nothing was changed (or all undone)
     kInstallNoDiskSpace = 3, // not enough disk space; choose another destination
     kInstallIncomplete = 4,  // ran to its end, but some items were not placed
 };
+
+// The stop alert for a damaged package: what is damaged, in words.
+constexpr const char* kDamagedText =
+    "The installer is damaged: %s. Nothing was installed; get the installer again from its "
+    "publisher.";
 
 // Results of CheckSystemResources.
 enum requirements_result : int32 {
@@ -92,6 +99,9 @@ public:
     // Whether the last run was ended by the requirements check (required memory missing, or
     // "Abort" chosen); Action then answers kInstallDone with nothing installed.
     bool StoppedByRequirements() const { return fStoppedByRequirements; }
+    // What of the package was found damaged by the last run (Action then answered
+    // kInstallDamaged), empty when nothing was.
+    const std::string& DamagedPackage() const { return fDamaged; }
 
     // Install items by leaf name (the first item of that name). GetFileSize answers the
     // size clamped to 32 bits; GetItemSize the true size (see config::ItemSize).
@@ -190,6 +200,15 @@ private:
     // Sends the first status and runs the requirements check; false with the run's
     // result when the check ends it.
     bool MeetsRequirements(int32* result);
+    // Checks the package's digest manifest and signature and the digest of every selected
+    // item's archive and of the deinstaller before anything is changed; keeps the digests
+    // for the unpacking to check again. False, after the stop alert naming what is
+    // damaged, when anything is.
+    bool CheckPackage();
+    // The digest an archive resource must have, or null when the package has no manifest.
+    const Sha256::Digest* ExpectedDigest(int32 id) const;
+    // Notes an archive whose digest did not match while it was unpacked.
+    void NoteDamaged(const std::string& what);
     // Finds the destination's volume and opens the destination folder, making the
     // package's default folder when that is the missing destination.
     bool OpenDestination(InstallRun* run);
@@ -296,6 +315,8 @@ private:
     bool fRestartRequested = false;
     bool fStoppedByRequirements = false;
     std::vector<std::string> fFailures;
+    std::map<int32, Sha256::Digest> fExpected;
+    std::string fDamaged;
     // Entries tagged for the deinstaller during the run, and saved entries with the place
     // they came from, for the deinstaller's own records.
     std::vector<std::string> fTagged;

@@ -6,6 +6,7 @@
 #include "BootScript.h"
 
 #include "InstallRun.h"
+#include "LibAlert.h"
 
 int32 InstallConfig::Action()
 {
@@ -15,6 +16,8 @@ int32 InstallConfig::Action()
     int32 result = kInstallDone;
     if (!MeetsRequirements(&result))
         return result;
+    if (!CheckPackage())
+        return kInstallDamaged;
 
     InstallRun run;
     if (!OpenDestination(&run))
@@ -35,6 +38,13 @@ int32 InstallConfig::Action()
     MakeStartupFolder(&run);
 
     InstallItems(&run);
+    if (!fDamaged.empty()) {
+        // An archive changed after it was checked: what this run did is carried back.
+        for (const std::string& failure : UndoLastRun())
+            fprintf(stderr, "%s\n", failure.c_str());
+        LibError(kDamagedText, fDamaged.c_str());
+        return kInstallDamaged;
+    }
 
     EditBootScripts();
     // After the script edits, so that the folders they made are recorded too.
@@ -63,6 +73,8 @@ void InstallConfig::ResetRun()
     fWithoutDeinstaller = false;
     fRestartRequested = false;
     fStoppedByRequirements = false;
+    fExpected.clear();
+    fDamaged.clear();
     fRunNotes.clear();
     fJournal.Close();
     fJournalFolder.clear();

@@ -134,7 +134,13 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
             fWithoutDeinstaller = true;
             return;
         }
-        extracted = installer->ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
+        // The running installer's own deinstaller is checked against its digest; one
+        // taken from another installer (a repair) is that installer's business.
+        extracted = installer->ExtractEntry(
+            config::kDeinstallerResourceId, target.c_str(), true, nullptr,
+            installerPath != nullptr ? nullptr : ExpectedDigest(config::kDeinstallerResourceId));
+        if (installerPath == nullptr && installer->WasDamaged())
+            NoteDamaged("the deinstaller is damaged");
     }
     // Without a working deinstaller the installation cannot be removed: that is a failure
     // the completion names, and a half-made deinstaller is not left behind.
@@ -165,8 +171,16 @@ void InstallConfig::FinishDeinstaller()
         first[order[i]] = i == 0 || fTagged[order[i]] != fTagged[order[i - 1]];
     std::vector<uint32>().swap(order);
     for (size_t i = 0; i < fTagged.size(); i++) {
-        if (first[i])
-            message.AddString(config::kRecordInstalled, fTagged[i]);
+        if (!first[i])
+            continue;
+        message.AddString(config::kRecordInstalled, fTagged[i]);
+        // The files as placed, so that the deinstaller can tell which were changed since;
+        // the deinstaller itself is still to be configured.
+        Sha256::Digest digest{};
+        const bool hashed = fTagged[i] != fDeinstallerPath &&
+                            Sha256::OfFile(fTagged[i], &digest) == B_OK;
+        message.AddString(config::kRecordInstalledDigest,
+                          hashed ? Sha256::Hex(digest).c_str() : "");
     }
     std::vector<std::string>().swap(fTagged);
     for (const auto& [saved, original] : fSaved) {

@@ -37,6 +37,8 @@ void InstallConfig::InstallItems(InstallRun* run)
     fVolumeFull = false;
     for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
          index++) {
+        if (!fDamaged.empty())
+            break;
         if (!item.GetBool(config::kInstallToSystem))
             continue;
         if (!fVolumeFull) {
@@ -151,9 +153,13 @@ bool InstallConfig::ExtractItem(int32 index, const char* leaf, const std::string
     if (*leaf == '\0' || std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0)
         return false;
     LibAppResource resources(B_READ_ONLY);
-    return resources.ExtractEntry(
-        config::kItemResourceBase + index, placed.c_str(), true,
-        [this](uint64 done, uint64 total) { UpdateProgress(done, total); });
+    const int32 id = config::kItemResourceBase + index;
+    const bool extracted = resources.ExtractEntry(
+        id, placed.c_str(), true, [this](uint64 done, uint64 total) { UpdateProgress(done, total); },
+        ExpectedDigest(id));
+    if (resources.WasDamaged())
+        NoteDamaged("item \"" + std::string(leaf) + "\" is damaged");
+    return extracted;
 }
 
 void InstallConfig::StampDates(const BMessage& item, const std::string& placed)

@@ -7,6 +7,7 @@
 #include "LibAppResource.h"
 #include "LibTempFolder.h"
 #include "Message.h"
+#include "PackageCheck.h"
 #include "Path.h"
 
 #include <cstdio>
@@ -106,10 +107,21 @@ bool HelpManager::AddHelpFile(const char* path, LibAppResource& resources)
         if (stored.empty() || !CopyContents(path, stored.c_str()))
             stored.clear();
     }
-    bool added = !stored.empty() && resources.IsAttached() &&
-                 resources.AddEntry(stored.c_str(), config::kHelpResourceId,
-                                    config::kHelpResourceName) &&
-                 resources.Sync() == B_OK;
+    // A signed installer changes only by its publisher's hand.
+    if (resources.IsAttached() && PackageCheck::IsSigned(resources)) {
+        fprintf(stderr, "%s failed to add to application: the installer is signed; build it "
+                        "again with the help file\n",
+                path);
+        return false;
+    }
+    const bool entered = !stored.empty() && resources.IsAttached() &&
+                        resources.AddEntry(stored.c_str(), config::kHelpResourceId,
+                                           config::kHelpResourceName);
+    const bool added =
+        entered && PackageCheck::RefreshDigests(resources) == B_OK && resources.Sync() == B_OK;
+    // A help file without its digest would leave an installer that looks damaged.
+    if (entered && !added)
+        resources.DiscardChanges();
     fprintf(stderr, added ? "%s added to application\n" : "%s failed to add to application\n",
             path);
     return added;

@@ -22,6 +22,12 @@ constexpr const char* kDeinstallerResourceName = "Unvelquor";
 constexpr int32 kHelpResourceId = 2002;
 constexpr const char* kHelpResourceName = "hv:help";
 constexpr int32 kItemResourceBase = 2100;
+// The digest manifest (the SHA-256 of every other resource, see DigestManifest) and its
+// detached signature, when the installer is signed.
+constexpr int32 kDigestsResourceId = 2003;
+constexpr const char* kDigestsResourceName = "VQC:digests";
+constexpr int32 kSignatureResourceId = 2004;
+constexpr const char* kSignatureResourceName = "VQC:signature";
 // Application signatures ('MIMS' 1 "BEOS:APP_SIG") stamped into the installer stub and
 // the deinstaller when they are built; the builder accepts only programs carrying them.
 constexpr const char* kInstallerAppSignature = "application/x-vnd.Harlune.Velq";
@@ -138,6 +144,9 @@ constexpr const char* kDeinstallAttribute = "InstallBy";
 // facts and boot-script tags: every tagged entry, each saved entry with the place it came
 // from (same index), the folders it created, its installation folder and its tag value.
 constexpr const char* kRecordInstalled = "VQC:installed";
+// Beside each VQC:installed entry (same index): the SHA-256 of the file as it was placed,
+// in hexadecimal, or "" for what is not a regular file (folders, links).
+constexpr const char* kRecordInstalledDigest = "VQC:installed_sha256";
 constexpr const char* kRecordSaved = "VQC:saved";
 constexpr const char* kRecordSavedFrom = "VQC:saved_from";
 constexpr const char* kRecordCreated = "VQC:created";

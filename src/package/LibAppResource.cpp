@@ -1,5 +1,6 @@
 #include "LibAppResource.h"
 
+#include "BackgroundSha256.h"
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
@@ -94,8 +95,10 @@ void LibAppResource::_Attach(const char* path, uint32 openMode)
 }
 
 bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool unpack,
-                                  const ExtractProgress& progress)
+                                  const ExtractProgress& progress,
+                                  const Sha256::Digest* expected)
 {
+    fDamaged = false;
     const char* namePointer = nullptr;
     size_t size = 0;
     if (destination == nullptr || destination[0] == '\0' ||
@@ -122,13 +125,41 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
         return false;
     }
 
+    // The archive's bytes are hashed as the reader meets them in order; what it skipped
+    // or read out of order is hashed from the file before the entry is moved.
+    std::unique_ptr<BackgroundSha256> hash =
+        expected != nullptr ? std::make_unique<BackgroundSha256>() : nullptr;
+    uint64 hashed = 0;
+    auto finishHash = [&]() {
+        std::vector<uint8> buffer(kExtractChunk);
+        while (hashed < size) {
+            StopContext::Checkpoint();
+            const ssize_t count =
+                ReadResource(config::kArchiveResourceType, id, buffer.data(), off_t(hashed),
+                             size_t(std::min<uint64>(buffer.size(), size - hashed)));
+            if (count <= 0)
+                return false;
+            hash->Update(buffer.data(), size_t(count));
+            hashed += uint64(count);
+        }
+        return hash->Final() == *expected;
+    };
+
     std::string moving;
     if (unpack) {
         ZipReader reader;
         ZipUnpacker unpacker(folder.Path().c_str());
         status_t status = reader.SetTo(
-            [this, id](uint64 offset, void* buffer, size_t count) {
-                return ReadResource(config::kArchiveResourceType, id, buffer, off_t(offset), count);
+            [this, id, expected, &hash, &hashed](uint64 offset, void* buffer, size_t count) {
+                const ssize_t read =
+                    ReadResource(config::kArchiveResourceType, id, buffer, off_t(offset), count);
+                if (expected != nullptr && read > 0 && offset <= hashed &&
+                    offset + uint64(read) > hashed) {
+                    const uint64 skip = hashed - offset;
+                    hash->Update(static_cast<const uint8*>(buffer) + skip, size_t(read) - skip);
+                    hashed = offset + uint64(read);
+                }
+                return read;
             },
             size);
         if (status == B_OK)
@@ -148,8 +179,17 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
         }
     } else {
         moving = folder.ChildPath(kRawArchiveName);
-        if (!_WriteRaw(id, size, moving.c_str()))
+        if (!_WriteRaw(id, size, moving.c_str(), hash.get()))
             return false;
+        hashed = size;
+    }
+    if (expected != nullptr && !finishHash()) {
+        fDamaged = true;
+        fprintf(stderr,
+                "Archive resource %d is damaged: its SHA-256 does not match the package's "
+                "digest manifest\n",
+                static_cast<int>(id));
+        return false;
     }
 
     if (!LibMove(moving.c_str(), destination)) {
@@ -175,7 +215,7 @@ bool LibAppResource::ReadArchiveDirectory(int32 id, ZipDirectory* directory)
     return status == B_OK && directory->Known();
 }
 
-bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path)
+bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path, BackgroundSha256* hash)
 {
     BFile file;
     if (file.SetTo(path, B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) != B_OK) {
@@ -194,6 +234,8 @@ bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path)
                     path);
             return false;
         }
+        if (hash != nullptr)
+            hash->Update(buffer.data(), size_t(count));
         offset += count;
     }
     return true;

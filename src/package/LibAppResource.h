@@ -12,11 +12,14 @@
 
 #include "File.h"
 #include "Resources.h"
+#include "Sha256.h"
 #include "SupportDefs.h"
 #include "ZipDirectory.h"
 
 #include <functional>
 #include <memory>
+
+class BackgroundSha256;
 
 class LibAppResource : public BResources
 {
@@ -45,8 +48,14 @@ public:
     // calling thread while unpacking. True only when the entry arrived at the
     // destination: false when the resource is absent, its name is not a plain leaf name,
     // the archive is refused or damaged, holds no entry of that name, or the move fails.
+    // expected, when given, is the SHA-256 the archive's bytes must have: they are hashed
+    // while they are read for unpacking, and a mismatch found before the move fails the
+    // extraction (WasDamaged then answers true), so no byte of a damaged archive arrives.
     bool ExtractEntry(const int32& id, const char* destination, bool unpack,
-                      const ExtractProgress& progress = nullptr);
+                      const ExtractProgress& progress = nullptr,
+                      const Sha256::Digest* expected = nullptr);
+    // Whether the last ExtractEntry failed because the archive's digest did not match.
+    bool WasDamaged() const { return fDamaged; }
 
     // Reads the directory of the archive resource 'RAWT'/id without unpacking it: the
     // entries it lists, their declared sizes and names. False when the resource is absent
@@ -75,8 +84,9 @@ public:
 private:
     void _Attach(const char* path, uint32 openMode);
     // Streams the resource's bytes into a new file at path.
-    bool _WriteRaw(int32 id, size_t size, const char* path);
+    bool _WriteRaw(int32 id, size_t size, const char* path, BackgroundSha256* hash);
 
     BFile fFile;
     bool fAttached = false;
+    bool fDamaged = false;
 };

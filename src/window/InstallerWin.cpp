@@ -27,7 +27,9 @@
 #include "StringView.h"
 #include "TextView.h"
 
+#include "PackageCheck.h"
 #include "ProcessFacts.h"
+#include <cctype>
 #include <cstdio>
 
 namespace
@@ -68,6 +70,7 @@ InstallerWin::InstallerWin(const char* executablePath)
     textFrame.InsetBy(10, 10);
     textFrame.top += 5;
     textFrame.right -= 15;
+    textFrame.bottom -= 14;
     BRect textRect = textFrame;
     textRect.OffsetTo(0, 0);
     textRect.InsetBy(2, 2);
@@ -78,6 +81,14 @@ InstallerWin::InstallerWin(const char* executablePath)
     plain.SetSize(10);
     fLicenseText->SetFontAndColor(&plain, B_FONT_ALL);
     fLicenseBox->AddChild(new BScrollView("license_view", fLicenseText));
+    // The whole width of the box: a publisher's name and a 16-digit key ID are long.
+    fSigner = new BStringView(BRect(textFrame.left - 6, textFrame.bottom + 3,
+                                    fLicenseBox->Bounds().right - 3, textFrame.bottom + 15),
+                              "signer", "");
+    BFont small = plain;
+    small.SetSize(9);
+    fSigner->SetFont(&small, B_FONT_ALL);
+    fLicenseBox->AddChild(fSigner);
 
     // Installation page.
     fInstallBox = new BBox(pageFrame, "install_box");
@@ -170,6 +181,24 @@ InstallerWin::~InstallerWin()
 bool InstallerWin::LoadResources()
 {
     const char* path = fExecutablePath.empty() ? nullptr : fExecutablePath.c_str();
+    // The package is checked before the licence shows: a damaged installer, or one not
+    // signed by a trusted key, goes no further.
+    std::string signer;
+    std::string problem;
+    const status_t check = PackageCheck::CheckInstaller(path, &signer, &problem);
+    if (check != B_OK) {
+        fEngine.MakeEmpty();
+        if (check == B_BAD_DATA)
+            LibError(kDamagedText, problem.c_str());
+        else
+            LibError("The installer cannot be used: %s. Nothing was installed.", problem.c_str());
+        sRefusal = check == B_BAD_DATA      ? kInstallDamaged
+                   : check == B_NOT_ALLOWED ? kRefusedUntrusted
+                                            : 64;
+        if (be_app != nullptr)
+            be_app->PostMessage(B_QUIT_REQUESTED);
+        return false;
+    }
     if (LoadInstallerConfiguration(&fEngine, path) != B_OK) {
         fEngine.MakeEmpty();
         fExitStatus = kExitDamaged;
@@ -178,9 +207,12 @@ bool InstallerWin::LoadResources()
             be_app->PostMessage(B_QUIT_REQUESTED);
         return false;
     }
+    if (!signer.empty())
+        signer[0] = char(std::toupper(static_cast<unsigned char>(signer[0])));
 
     Lock();
     fImage->SetProduct(fEngine);
+    fSigner->SetText(signer.c_str());
 
     fLicenseText->SetText(fEngine.GetString(config::kLicense).c_str());
     if (fLicenseText->TextLength() == 0)

@@ -82,6 +82,12 @@ void InstallerWin::ThreadChange(BMessage* message)
         QuitRequested();
         return;
     }
+    // A damaged package was named in the stop alert and nothing of it stays installed.
+    if (status == kInstallDamaged) {
+        sRefusal = kInstallDamaged;
+        QuitRequested();
+        return;
+    }
     if (status == kInstallIncomplete)
         OfferUndo();
     Lock();

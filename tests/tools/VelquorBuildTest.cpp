@@ -383,9 +383,9 @@ TEST(VelquorBuild, AnInstallerUsedAsStubLosesItsOldItems)
     ASSERT_TRUE(resources.GetResourceInfo(config::kArchiveResourceType, 2100, &name, nullptr));
     EXPECT_STREQ(name, "b.txt");
     EXPECT_FALSE(resources.HasResource(config::kArchiveResourceType, 2101));
-    // The stub's own resources, the configuration and the one item.
+    // The stub's own resources, the configuration, the one item and the digest manifest.
     LibAppResource stub((work / "stub").c_str(), B_READ_ONLY);
-    EXPECT_EQ(resources.CountResources(), stub.CountResources() + 2);
+    EXPECT_EQ(resources.CountResources(), stub.CountResources() + 3);
 }
 
 TEST(VelquorBuild, RejectsBadManifestsNamingTheKeyAndWritesNothing)

@@ -1,10 +1,13 @@
 #include "InstallerWriter.h"
 
 #include "Configuration.h"
+#include "DigestManifest.h"
 #include "File.h"
 #include "LibAppResource.h"
+#include "PackageSignature.h"
 #include "ProcessFacts.h"
 #include "Resources.h"
+#include "SecretKey.h"
 #include "TypeConstants.h"
 #include "ZipWriter.h"
 
@@ -28,7 +31,7 @@ bool IsPackageResource(type_code type, int32 id, bool replaceHelp)
     if (type == config::kConfigResourceType)
         return id == config::kConfigResourceId;
     return type == config::kArchiveResourceType &&
-           (id == config::kDeinstallerResourceId ||
+           (id == config::kDeinstallerResourceId || DigestManifest::IsOwnResource(type, id) ||
             (id == config::kHelpResourceId && replaceHelp) || id >= config::kItemResourceBase);
 }
 
@@ -125,6 +128,46 @@ status_t CopyFile(const std::string& from, const std::string& to)
 
 } // namespace
 
+status_t InstallerWriter::AddDigests(const std::string& path, const BMessage& configuration,
+                                     const Signing* signing, std::string* problem)
+{
+    BResources resources(path.c_str());
+    status_t status = resources.InitCheck();
+    if (status != B_OK) {
+        *problem = "cannot read the new installer's resources";
+        return status;
+    }
+    const std::string product = configuration.GetString(config::kAppName);
+    const std::string version = configuration.GetString(config::kVersion);
+    DigestManifest manifest;
+    status = DigestManifest::Compute(resources, product, version, &manifest, problem);
+    if (status != B_OK)
+        return status;
+    if (signing != nullptr)
+        manifest.SetSigner(signing->key->Public().Base64());
+    const std::string text = manifest.Text();
+    status = resources.AddResource(config::kArchiveResourceType, config::kDigestsResourceId,
+                                   text.data(), text.size(), config::kDigestsResourceName);
+    if (status == B_OK && signing != nullptr) {
+        const std::string comment =
+            PackageSignature::PackageComment({product, version, signing->publisher});
+        const std::string signature =
+            PackageSignature::Create(*signing->key, reinterpret_cast<const uint8*>(text.data()),
+                                     text.size(), comment)
+                .Text();
+        status = resources.AddResource(config::kArchiveResourceType,
+                                       config::kSignatureResourceId, signature.data(),
+                                       signature.size(), config::kSignatureResourceName);
+    }
+    if (status == B_OK)
+        status = resources.Sync();
+    if (status != B_OK) {
+        *problem = "cannot store the digest manifest: " + StatusWords(status);
+        resources.DiscardChanges();
+    }
+    return status;
+}
+
 bool InstallerWriter::IsStub(const std::string& path, std::string* problem)
 {
     return CarriesSignature(path, config::kInstallerAppSignature, "installer stub", problem);
@@ -159,7 +202,8 @@ std::string InstallerWriter::StatusWords(status_t status)
 }
 
 status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
-                                const std::string& output, std::string* problem)
+                                const std::string& output, std::string* problem,
+                                const Signing* signing, bool digests)
 {
     if (!IsStub(stub, problem))
         return B_BAD_VALUE;
@@ -274,6 +318,8 @@ status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
         // A failed build is abandoned: nothing more is written on the way out.
         resources.DiscardChanges();
     }
+    if (status == B_OK && digests)
+        status = AddDigests(partial.string(), plan.configuration, signing, problem);
     if (status == B_OK) {
         fs::rename(partial, target, error);
         if (error) {

@@ -1,7 +1,9 @@
 // InstallerWriter: makes an installer from a build plan: a copy of the installer stub
 // that carries the configuration ('CSTR' 2002 "VQC:configuration"), one zip archive per
 // item ('RAWT' 2100 + i, named like the item), the deinstaller archive ('RAWT' 2001
-// "Unvelquor") and the help archive ('RAWT' 2002 "hv:help").
+// "Unvelquor") and the help archive ('RAWT' 2002 "hv:help"), and last the digest manifest
+// of every other resource ('RAWT' 2003 "VQC:digests"), signed ('RAWT' 2004
+// "VQC:signature") when a key is given.
 //
 // Every archive is compressed straight into the new installer file in large blocks, so
 // each byte of the package is written once. The installer is built under a temporary
@@ -15,16 +17,33 @@
 
 #include <string>
 
+class BMessage;
+class SecretKey;
+
 class InstallerWriter
 {
 public:
+    // Who signs an installer: the key and the publisher its signature names.
+    struct Signing {
+        const SecretKey* key = nullptr;
+        std::string publisher;
+    };
+
     // Name of the help file inside its archive: the application signature's leaf + ".help".
     static constexpr const char* kHelpEntryName = "x-vnd.Harlune.Velq.help";
 
     // B_OK, or an error with a one-line description of what failed. A package too large
     // for the resource format is refused before anything is compressed or written.
+    // signing, when given, signs the digest manifest; without digests no manifest is
+    // written (as builds before it).
     static status_t Write(const BuildPlan& plan, const std::string& stub, const std::string& output,
-                          std::string* problem);
+                          std::string* problem, const Signing* signing = nullptr,
+                          bool digests = true);
+
+    // Adds the digest manifest of the installer at path (and its signature when signing
+    // is given) and writes the file anew.
+    static status_t AddDigests(const std::string& path, const BMessage& configuration,
+                               const Signing* signing, std::string* problem);
 
     // Whether path is an installer stub (or an installer: it carries the installer's
     // signature), or a deinstaller. False with a problem text naming path otherwise.

@@ -16,6 +16,7 @@
 #include "Path.h"
 #include "ProcessFacts.h"
 #include "ScriptSection.h"
+#include "Sha256.h"
 #include "TreeOps.h"
 
 #include <algorithm>
@@ -632,4 +633,37 @@ std::string Deinstaller::ShownPath(const std::string& path) const
     if (home.size() > 1 && path.compare(0, home.size() + 1, home + "/") == 0)
         return "~" + path.substr(home.size());
     return path;
+}
+
+size_t Deinstaller::Verify(FILE* out) const
+{
+    size_t differing = 0;
+    size_t checked = 0;
+    const char* path = nullptr;
+    for (int32 index = 0;
+         fConfiguration.FindString(config::kRecordInstalled, index, &path) == B_OK; index++) {
+        const std::string recorded =
+            fConfiguration.GetString(config::kRecordInstalledDigest, index, "");
+        checked++;
+        if (!TreeOps::Exists(path)) {
+            fprintf(out, "missing\t%s\n", path);
+            differing++;
+            continue;
+        }
+        Sha256::Digest expected{};
+        if (!Sha256::FromHex(recorded, &expected))
+            continue;
+        Sha256::Digest now{};
+        if (Sha256::OfFile(path, &now) != B_OK || now != expected) {
+            fprintf(out, "changed\t%s\n", path);
+            differing++;
+        }
+    }
+    if (differing == 0)
+        fprintf(out, "All %zu installed entries of %s are as installed.\n", checked,
+                ProductName().c_str());
+    else
+        fprintf(out, "%zu of %zu installed entries of %s are changed or missing.\n", differing,
+                checked, ProductName().c_str());
+    return differing;
 }

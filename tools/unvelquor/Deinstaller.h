@@ -53,6 +53,11 @@ public:
     std::string ShownPath(const std::string& path) const;
     // "remove <path>", "keep <path>" and "restore <saved> -> <original>" lines.
     void PrintPlan(FILE* out) const;
+    // Compares what the installation placed with what is there now: a "missing\tPATH"
+    // or "changed\tPATH" line for each entry gone or each file whose SHA-256 differs from
+    // the one recorded when it was placed, then a summary line. The number of such
+    // entries (0: everything is as installed).
+    size_t Verify(FILE* out) const;
 
     // Carries out the plan (Plan is called first when it has not been): removes the
     // entries, the boot-script sections and the installation folder, and moves saved

@@ -1,4 +1,5 @@
-// Unvelquor's command line: "--list" prints the plan, "--unattended" removes the
+// Unvelquor's command line: "--list" prints the plan, "--verify" lists installed files
+// that were changed or are missing (exit 1 when any is), "--unattended" removes the
 // installation (saved entries restored unless "--restore no"); without options the
 // window, when there is a display.
 #include "Application.h"
@@ -26,6 +27,7 @@ constexpr int kNoDisplayStatus = 6;
 constexpr const char* kUsageText =
     "Usage: Unvelquor                 open the deinstaller's window\n"
     "       Unvelquor --list          list what would be removed and restored\n"
+    "       Unvelquor --verify        list installed files changed or missing\n"
     "       Unvelquor --unattended [--restore yes|no]\n"
     "                                 remove the installation without a window\n"
     "       Unvelquor --help | -h     show this text\n"
@@ -88,12 +90,15 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
         return PrintVersion();
     bool list = false;
+    bool verify = false;
     bool unattended = false;
     bool restore = true;
     for (int index = 1; index < argc; index++) {
         const std::string argument = argv[index];
         if (argument == "--list") {
             list = true;
+        } else if (argument == "--verify") {
+            verify = true;
         } else if (argument == "--unattended") {
             unattended = true;
         } else if (argument == "--restore" && index + 1 < argc) {
@@ -106,6 +111,13 @@ int main(int argc, char** argv)
         }
     }
     Deinstaller deinstaller;
+    if (verify) {
+        if (list || unattended)
+            return Usage("--verify stands alone.");
+        if (deinstaller.Load() != B_OK)
+            return 1;
+        return deinstaller.Verify(stdout) == 0 ? 0 : 1;
+    }
     if (!list && !unattended) {
         // As the installer: the window was wanted but no display opens.
         if (!MainThread::Init()) {
