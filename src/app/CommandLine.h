@@ -10,7 +10,7 @@
 class CommandLine
 {
 public:
-    enum Mode { kWindow, kUsage, kList, kUnattended, kAddHelp };
+    enum Mode { kWindow, kUsage, kList, kUnattended, kAddHelp, kStatus, kPrintLicense };
 
     // Parses argv; on a usage error Mode() is kUsage and Error() says why in one line.
     CommandLine(int argc, const char* const* argv);
@@ -32,6 +32,16 @@ public:
     bool UndoOnFailure() const { return fUndoOnFailure; }
     // "--wait": wait for another installation into the same destination to end.
     bool Wait() const { return fWait; }
+    // "--json": standard output carries JSON lines only (docs/json.md).
+    bool Json() const { return fJson; }
+    // "--if-needed": install only when this version is not installed intact.
+    bool IfNeeded() const { return fIfNeeded; }
+    // "--accept-license": the licence counts as accepted (and the log says so).
+    bool AcceptLicense() const { return fAcceptLicense; }
+    // "--dry-run": say what the installation would do, and change nothing.
+    bool DryRun() const { return fDryRun; }
+    // "--log FILE": the installation log is written to FILE as well (empty: not asked).
+    const std::string& LogFile() const { return fLogFile; }
     // The help file of "-help FILE".
     const std::string& HelpFile() const { return fHelpFile; }
 
@@ -39,6 +49,10 @@ public:
 
 private:
     bool Fail(const std::string& reason);
+    // Takes a flag of --unattended (no value); false for any other option.
+    bool SetFlag(const std::string& option);
+    // The options of "--status".
+    void ParseStatus(int argc, const char* const* argv);
 
     Mode fMode = kWindow;
     std::string fError;
@@ -54,6 +68,11 @@ private:
     bool fUndoOnFailure = false;
     bool fWait = false;
     std::string fHelpFile;
+    bool fJson = false;
+    bool fIfNeeded = false;
+    bool fAcceptLicense = false;
+    bool fDryRun = false;
+    std::string fLogFile;
 };
 
 // Exit statuses of the command line beyond the engine's own results.

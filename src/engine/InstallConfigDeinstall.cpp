@@ -15,6 +15,7 @@
 #include "TypeConstants.h"
 
 #include <algorithm>
+#include <ctime>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -154,8 +155,19 @@ void InstallConfig::FinishDeinstaller()
         first[order[i]] = i == 0 || fTagged[order[i]] != fTagged[order[i - 1]];
     std::vector<uint32>().swap(order);
     for (size_t i = 0; i < fTagged.size(); i++) {
-        if (first[i])
-            message.AddString(config::kRecordInstalled, fTagged[i]);
+        if (!first[i])
+            continue;
+        message.AddString(config::kRecordInstalled, fTagged[i]);
+        // Size and time as the run left the entry, so that a later check finds changes.
+        struct stat info = {};
+        bool present = TreeOps::Stat(fTagged[i], &info) == B_OK;
+        bool folder = present && S_ISDIR(info.st_mode);
+        message.AddInt64(config::kRecordInstalledSize,
+                         !present || folder ? -1 : int64(info.st_size));
+        message.AddInt64(config::kRecordInstalledTime,
+                         !present || folder ? 0
+                                            : int64(info.st_mtim.tv_sec) * 1000000000 +
+                                                  int64(info.st_mtim.tv_nsec));
     }
     std::vector<std::string>().swap(fTagged);
     for (const auto& [saved, original] : fSaved) {
@@ -168,6 +180,7 @@ void InstallConfig::FinishDeinstaller()
     const std::string leaf = fDeinstallerPath.substr(slash + 1);
     message.AddString(config::kRecordInstallFolder, folder);
     message.AddString(config::kRecordTag, DeinstallTag());
+    message.AddInt64(config::kRecordInstallTime, int64(time(nullptr)));
     for (const std::string& folder : fCreated)
         message.AddString(config::kRecordCreated, folder.c_str());
     if (!StoreConfiguration(fDeinstallerPath.c_str(), message)) {

@@ -288,6 +288,7 @@ BuildPlan Reader::Read(const json& root)
                "complete_comments",
                "complete_restart",
                "complete_display_folder",
+               "license_must_be_accepted",
                "deinstaller",
                "help"});
 
@@ -798,6 +799,9 @@ void Reader::ReadCompletion(const json& root, BMessage& config)
     config.AddBool(config::kCompleteRestart, Bool(root, "", "complete_restart", false));
     config.AddBool(config::kCompleteDisplayFolder,
                    Bool(root, "", "complete_display_folder", false));
+    // Written only when set, so that other packages' configurations stay as they were.
+    if (Bool(root, "", "license_must_be_accepted", false))
+        config.AddBool(config::kLicenseMustBeAccepted, true);
 }
 
 void Reader::ReadPrograms(const json& root, BuildPlan& plan)
