@@ -3,7 +3,7 @@
 #include "BootHooks.h"
 #include "BootScript.h"
 #include "Configuration.h"
-#include "EventLines.h"
+#include "LibEventLines.h"
 #include "FindDirectory.h"
 #include "InstallConfig.h"
 #include "InstallSelection.h"
@@ -189,7 +189,7 @@ void DryRun::PlanScripts()
     }
 }
 
-void DryRun::Report(EventLines& events, FILE* out) const
+void DryRun::Report(LibEventLines& events, FILE* out) const
 {
     if (events.IsOn()) {
         std::vector<LibJsonObject> actions;

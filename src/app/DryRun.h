@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class EventLines;
+class LibEventLines;
 class InstallConfig;
 class InstallationStatus;
 
@@ -22,7 +22,7 @@ public:
     DryRun(const InstallConfig& engine, const InstallationStatus& earlier);
 
     // Writes the plan: a "plan" event when events are on, else one line per action on out.
-    void Report(EventLines& events, FILE* out) const;
+    void Report(LibEventLines& events, FILE* out) const;
 
     struct Action {
         std::string action; // create, replace, trash, remove-installation, menu-entry, icon,

@@ -16,7 +16,7 @@
 #include "ReplacePrompt.h"
 #include "StopSignals.h"
 #include "DryRun.h"
-#include "EventLines.h"
+#include "LibEventLines.h"
 #include "InstallationStatus.h"
 #include "LibFile.h"
 #include "LibJsonObject.h"
@@ -103,7 +103,7 @@ class RunLooper : public BLooper
 {
 public:
     // With events on, status texts go to standard error and progress to the events.
-    explicit RunLooper(EventLines& events)
+    explicit RunLooper(LibEventLines& events)
         : BLooper("unattended"),
           fEvents(events),
           fOut(events.IsOn() ? stderr : stdout),
@@ -177,7 +177,7 @@ private:
         fflush(fOut);
     }
 
-    EventLines& fEvents;
+    LibEventLines& fEvents;
     FILE* const fOut;
     const bool fTerminal;
     bool fLineOpen = false;
@@ -268,7 +268,7 @@ int UnattendedInstall::Run()
     // kill it half-way (SIGPIPE ignored; the write errors are ignored too).
     StopSignals signals;
 
-    EventLines events(fCommandLine.Json(), stdout);
+    LibEventLines events(fCommandLine.Json(), stdout);
     // Human texts go to standard error when standard output carries the events.
     FILE* human = events.IsOn() ? stderr : stdout;
     ConsoleAlertPresenter presenter(stderr);
@@ -390,7 +390,7 @@ int UnattendedInstall::Run()
 }
 
 void UnattendedInstall::ReportItem(const InstallConfig& engine, const BMessage& item,
-                                   size_t index, EventLines& events, RunResult* result)
+                                   size_t index, LibEventLines& events, RunResult* result)
 {
     std::string leaf = config::LeafOf(item.GetString(config::kFileName).c_str());
     BMessage instructions;
@@ -412,7 +412,7 @@ void UnattendedInstall::ReportItem(const InstallConfig& engine, const BMessage& 
     events.Write("item", members);
 }
 
-int UnattendedInstall::RunEngine(InstallConfig& engine, StopSignals& signals, EventLines& events,
+int UnattendedInstall::RunEngine(InstallConfig& engine, StopSignals& signals, LibEventLines& events,
                                  FILE* human, RunResult* result)
 {
     RunLooper looper(events);

@@ -11,7 +11,7 @@
 #include <vector>
 
 class BMessage;
-class EventLines;
+class LibEventLines;
 class InstallConfig;
 class StopSignals;
 
@@ -44,12 +44,12 @@ private:
     };
 
     // Runs the engine on its worker until it ends or is stopped; the exit status.
-    int RunEngine(InstallConfig& engine, StopSignals& signals, EventLines& events, FILE* human,
+    int RunEngine(InstallConfig& engine, StopSignals& signals, LibEventLines& events, FILE* human,
                   RunResult* result);
     // The item event of the selected item at index, and its name in the installed list
     // when the run placed it.
     static void ReportItem(const InstallConfig& engine, const BMessage& item, size_t index,
-                           EventLines& events, RunResult* result);
+                           LibEventLines& events, RunResult* result);
 
     const CommandLine& fCommandLine;
 };

@@ -1,6 +1,6 @@
-#include "EventLines.h"
+#include "LibEventLines.h"
 
-void EventLines::Write(const char* event, const LibJsonObject& members)
+void LibEventLines::Write(const char* event, const LibJsonObject& members)
 {
     if (!fOn)
         return;

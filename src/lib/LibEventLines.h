@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <mutex>
 
-class EventLines
+class LibEventLines
 {
 public:
-    EventLines(bool on, FILE* out) : fOn(on), fOut(out) {}
+    LibEventLines(bool on, FILE* out) : fOn(on), fOut(out) {}
 
     bool IsOn() const { return fOn; }
     // Writes {"event":event, ...members} with the schema version.
