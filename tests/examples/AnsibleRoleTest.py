@@ -195,6 +195,39 @@ def main():
                       "a damaged installer fails the play with the installer's message",
                       result.stdout[-3000:])
 
+        # Three hosts at once, each a machine of its own as far as the installer can tell:
+        # its interpreter wrapper gives it its own home, XDG folders and system root.
+        inventory = os.path.join(root, "fleet.ini")
+        hosts = []
+        with open(inventory, "w") as inventory_file:
+            inventory_file.write("[fleet]\n")
+            for number in (1, 2, 3):
+                host = Scratch(os.path.join(root, "host%d" % number))
+                wrapper = os.path.join(host.root, "python")
+                with open(wrapper, "w") as wrapper_file:
+                    wrapper_file.write("#!/bin/sh\n")
+                    for key in ("HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME",
+                                "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "TMPDIR",
+                                "VELQUOR_SYSTEM_ROOT"):
+                        wrapper_file.write("export %s='%s'\n" % (key, host.env[key]))
+                    wrapper_file.write("exec %s \"$@\"\n" % sys.executable)
+                os.chmod(wrapper, 0o755)
+                inventory_file.write("host%d ansible_connection=local ansible_python_interpreter=%s\n"
+                                     % (number, wrapper))
+                hosts.append(host)
+        extra = json.dumps({"velquor_installer": arguments.installer})
+        fleet = scratch.run([playbook_program, "-i", inventory, "-f", "3", playbook, "-e", extra])
+        recaps = re.findall(r"^(host\d)\s*:\s*ok=\d+\s+changed=(\d+)\s+unreachable=0\s+failed=(\d+)",
+                            fleet.stdout, re.MULTILINE)
+        checks.expect(sorted(recaps) == [("host1", "1", "0"), ("host2", "1", "0"), ("host3", "1", "0")],
+                      "three hosts at once: each installs", fleet.stdout[-3000:] + fleet.stderr[-2000:])
+        for number, host in enumerate(hosts, 1):
+            asked = host.run([arguments.installer, "--status"])
+            found = valid(asked.stdout, "host%d --status" % number)
+            checks.expect(bool(found) and found[0]["installed"] and
+                          found[0]["installation_folder"].startswith(host.home + "/"),
+                          "host%d has its own installation" % number)
+
         # The event lines of a direct run and of the deinstaller.
         destination = os.path.join(root, "direct")
         os.makedirs(destination)
