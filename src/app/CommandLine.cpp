@@ -31,8 +31,9 @@ const char* CommandLine::Usage()
            "                   [--restart yes|no] [--on-failure keep|undo] [--wait]\n"
            "                   [--json] [--if-needed] [--accept-license] [--dry-run]\n"
            "                   [--log FILE]\n"
-           "       <installer> --status [--destination DIR]   what is installed, as JSON\n"
-           "       <installer> --print-license   print the licence\n"
+           "       <installer> --status [--destination DIR]\n"
+           "                                       what is installed, as JSON\n"
+           "       <installer> --print-license     print the licence\n"
            "       <installer> -help FILE          store FILE as the installer's help\n"
            "       <installer> --help              show this text\n";
 }

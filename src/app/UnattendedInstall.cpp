@@ -75,7 +75,9 @@ private:
 class ConsoleReplacePrompt : public ReplacePrompt
 {
 public:
-    explicit ConsoleReplacePrompt(bool replace) : fReplace(replace) {}
+    ConsoleReplacePrompt(bool replace, LibEventLines& events) : fReplace(replace), fEvents(events)
+    {
+    }
 
     ReplaceAnswer Ask(const char* incomingPath, const char* existingPath, bool,
                       StopContext*) override
@@ -88,6 +90,9 @@ public:
                 "Answer: %s\n",
                 incomingPath, existingPath, fReplace ? "Replace" : "Don't Replace");
         fflush(stderr);
+        fEvents.Write("alert", LibJsonObject()
+                                   .Add("text", question)
+                                   .Add("answer", fReplace ? "Replace" : "Don't Replace"));
         ReplaceAnswer answer;
         answer.replace = fReplace;
         answer.applyToAll = false;
@@ -96,6 +101,7 @@ public:
 
 private:
     bool fReplace;
+    LibEventLines& fEvents;
 };
 
 // The looper the worker reports to; the main thread drains it.
@@ -280,7 +286,7 @@ int UnattendedInstall::Run()
         return answer;
     });
     SetAlertPresenter(&presenter);
-    ConsoleReplacePrompt prompt(fCommandLine.Replace());
+    ConsoleReplacePrompt prompt(fCommandLine.Replace(), events);
     SetReplacePrompt(&prompt);
 
     RunResult result;
