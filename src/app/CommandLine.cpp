@@ -85,7 +85,10 @@ CommandLine::CommandLine(int argc, const char* const* argv)
         ParseStatus(argc, argv);
         return;
     }
-    if (first != "--unattended") {
+    // "--dry-run" first is an unattended run that changes nothing.
+    if (first == "--dry-run") {
+        fDryRun = true;
+    } else if (first != "--unattended") {
         if (first.rfind("--", 0) == 0)
             Fail("unknown option " + first);
         // Other arguments (a document, say) are ignored, as the window ignores them.

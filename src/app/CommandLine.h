@@ -38,7 +38,8 @@ public:
     bool IfNeeded() const { return fIfNeeded; }
     // "--accept-license": the licence counts as accepted (and the log says so).
     bool AcceptLicense() const { return fAcceptLicense; }
-    // "--dry-run": say what the installation would do, and change nothing.
+    // "--dry-run" (with --unattended, or first instead of it): say what the installation
+    // would do, and change nothing.
     bool DryRun() const { return fDryRun; }
     // "--log FILE": the installation log is written to FILE as well (empty: not asked).
     const std::string& LogFile() const { return fLogFile; }

@@ -1,6 +1,7 @@
 // The installer as scripts drive it: --status, --json event lines, --if-needed, the licence
 // options, --dry-run and --log, run on a copy of the stub with a package in its resources.
 
+#include "CommandLine.h"
 #include "Configuration.h"
 #include "InstallerFixture.h"
 #include "Scratch.h"
@@ -218,4 +219,51 @@ TEST_F(ScriptedRun, DamagedInstallerStatusExitsTwo)
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
     EXPECT_NE(outcome.err.find("Error obtaining configuration in installer"), std::string::npos) << outcome.err;
+}
+
+TEST(ScriptedCommandLine, ScriptOptionsParseAndRefuseWhatDoesNotBelong)
+{
+    struct Case {
+        std::vector<const char*> args;
+        CommandLine::Mode mode;
+        std::string error;   // part of the error, for kUsage
+        std::string flags;   // j(son) i(f-needed) a(ccept) d(ry-run), in that order
+        std::string logFile;
+        std::string destination;
+    };
+    const Case cases[] = {
+        {{"--unattended", "--json", "--if-needed"}, CommandLine::kUnattended, "", "ji", "", ""},
+        {{"--unattended", "--accept-license", "--log", "x.log"}, CommandLine::kUnattended, "", "a",
+         "x.log", ""},
+        {{"--unattended", "--log=y.log", "--dry-run"}, CommandLine::kUnattended, "", "d", "y.log",
+         ""},
+        {{"--dry-run", "--json", "--destination", "/d"}, CommandLine::kUnattended, "", "jd", "",
+         "/d"},
+        {{"--unattended", "--log"}, CommandLine::kUsage, "--log needs a value", "", "", ""},
+        {{"--unattended", "--json=yes"}, CommandLine::kUsage, "unknown option --json", "", "", ""},
+        {{"--status"}, CommandLine::kStatus, "", "", "", ""},
+        {{"--status", "--json", "--destination=/opt"}, CommandLine::kStatus, "", "", "", "/opt"},
+        {{"--status", "--if-needed"}, CommandLine::kUsage, "unknown option --if-needed", "", "",
+         ""},
+        {{"--status", "--destination"}, CommandLine::kUsage, "needs a value", "", "", ""},
+        {{"--print-license"}, CommandLine::kPrintLicense, "", "", "", ""},
+        {{"--print-license", "extra"}, CommandLine::kUsage, "unexpected argument", "", "", ""},
+        {{"--json"}, CommandLine::kUsage, "unknown option --json", "", "", ""},
+    };
+    for (const Case& item : cases) {
+        std::vector<const char*> argv{"installer"};
+        argv.insert(argv.end(), item.args.begin(), item.args.end());
+        CommandLine line(int(argv.size()), argv.data());
+        std::string label = item.args.front() + std::string(" ") + item.args.back();
+        EXPECT_EQ(line.GetMode(), item.mode) << label;
+        if (item.mode == CommandLine::kUsage) {
+            EXPECT_NE(line.Error().find(item.error), std::string::npos) << label << ": " << line.Error();
+            continue;
+        }
+        std::string flags = std::string(line.Json() ? "j" : "") + (line.IfNeeded() ? "i" : "") +
+                            (line.AcceptLicense() ? "a" : "") + (line.DryRun() ? "d" : "");
+        EXPECT_EQ(flags, item.flags) << label;
+        EXPECT_EQ(line.LogFile(), item.logFile) << label;
+        EXPECT_EQ(line.Destination(), item.destination) << label;
+    }
 }
