@@ -22,6 +22,7 @@
 #include "LibJsonObject.h"
 
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -274,8 +275,11 @@ int UnattendedInstall::Run()
     // kill it half-way (SIGPIPE ignored; the write errors are ignored too).
     StopSignals signals;
 
-    LibEventLines events(fCommandLine.Json(), stdout);
-    // Human texts go to standard error when standard output carries the events.
+    // With --json standard output carries the events alone: everything else written to it,
+    // by this process or a program it starts, goes to standard error.
+    std::unique_ptr<FILE, int (*)(FILE*)> eventStream(
+        fCommandLine.Json() ? TakeStandardOutput() : nullptr, fclose);
+    LibEventLines events(fCommandLine.Json(), eventStream ? eventStream.get() : stdout);
     FILE* human = events.IsOn() ? stderr : stdout;
     ConsoleAlertPresenter presenter(stderr);
     presenter.SetRule([&events, answers = Answers(fCommandLine)](const BAlert& alert) {

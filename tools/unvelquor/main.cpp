@@ -13,9 +13,11 @@
 #include "LibFile.h"
 #include "LibJsonObject.h"
 #include "MainThread.h"
+#include "ProcessFacts.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -54,7 +56,10 @@ int RunWindow(Deinstaller& deinstaller)
 // "--unattended": removes the installation; the exit status.
 int RunUnattended(Deinstaller& deinstaller, bool restore, bool json)
 {
-    LibEventLines events(json, stdout);
+    // With --json standard output carries the events alone.
+    std::unique_ptr<FILE, int (*)(FILE*)> eventStream(json ? TakeStandardOutput() : nullptr,
+                                                      fclose);
+    LibEventLines events(json, eventStream ? eventStream.get() : stdout);
     FILE* human = json ? stderr : stdout;
     if (deinstaller.Load() != B_OK) {
         events.Write("result", LibJsonObject()
