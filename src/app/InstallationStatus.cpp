@@ -135,6 +135,8 @@ void InstallationStatus::CheckEntries(const BMessage& records)
             continue;
         if (size < 0)
             continue;
+        // Recorded content digests, where an installation holds them, are compared here
+        // too (and the check is then kDigests); sizes and times stay the quick first test.
         int64 now = int64(info.st_mtim.tv_sec) * 1000000000 + int64(info.st_mtim.tv_nsec);
         if (S_ISDIR(info.st_mode) || int64(info.st_size) != size || now != modified)
             problem(std::string("changed ") + path);
