@@ -3,6 +3,7 @@
 #include "BootHooks.h"
 #include "BootScript.h"
 #include "Configuration.h"
+#include "ConfigurationLoader.h"
 #include "LibEventLines.h"
 #include "FindDirectory.h"
 #include "InstallConfig.h"
@@ -13,6 +14,8 @@
 #include "Path.h"
 #include "TreeOps.h"
 #include "Volume.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -32,7 +35,8 @@ std::string Leaf(const std::string& path)
 
 } // namespace
 
-DryRun::DryRun(const InstallConfig& engine, const InstallationStatus& earlier) : fEngine(engine)
+DryRun::DryRun(const InstallConfig& engine, const InstallationStatus& earlier, bool replace)
+    : fEngine(engine), fReplace(replace)
 {
     fFolder = InstallationStatus::FolderUnder(engine, engine.DestinationPath());
     if (engine.GetBool(config::kOptSaveReplaced))
@@ -47,17 +51,37 @@ DryRun::DryRun(const InstallConfig& engine, const InstallationStatus& earlier) :
 
 void DryRun::Add(const char* action, const std::string& path, const std::string& detail)
 {
+    // A folder several items go to is made once.
+    for (const Action& planned : fActions) {
+        if (planned.action == action && planned.path == path)
+            return;
+    }
     fActions.push_back({action, path, detail});
+}
+
+bool DryRun::Exists(const std::string& path) const
+{
+    return TreeOps::Exists(path) &&
+           !std::binary_search(fEarlierEntries.begin(), fEarlierEntries.end(), path);
 }
 
 void DryRun::PlanFolder(const InstallationStatus& earlier)
 {
     if (fFolder.empty())
         return;
-    if (earlier.Installed() && earlier.InstallationFolder() == fFolder)
+    if (earlier.Installed() && earlier.InstallationFolder() == fFolder) {
         Add("remove-installation", fFolder, earlier.InstalledVersion());
-    else if (TreeOps::Exists(fFolder))
+        BMessage records(0);
+        const char* path = nullptr;
+        if (LoadConfiguration(&records, earlier.DeinstallerPath().c_str()) == B_OK) {
+            for (int32 index = 0;
+                 records.FindString(config::kRecordInstalled, index, &path) == B_OK; index++)
+                fEarlierEntries.push_back(path);
+        }
+        std::sort(fEarlierEntries.begin(), fEarlierEntries.end());
+    } else if (TreeOps::Exists(fFolder)) {
         Add("trash", fFolder);
+    }
     Add("create", fFolder);
     if (!fSavedFiles.empty())
         Add("create", fSavedFiles);
@@ -68,7 +92,7 @@ void DryRun::PlanFolder(const InstallationStatus& earlier)
     fBytesNeeded += fEngine.GetInt64(config::kDeinstallerSize);
 }
 
-std::string DryRun::FolderOf(const std::string& keyword) const
+std::string DryRun::FolderOf(const std::string& keyword)
 {
     if (keyword.empty() || keyword == config::kUserSelected)
         return fFolder;
@@ -85,8 +109,19 @@ std::string DryRun::FolderOf(const std::string& keyword) const
             return std::string();
         std::string sub = entry.GetString(config::kCustomSubDir);
         size_t start = sub.find_first_not_of('/');
-        return start == std::string::npos ? std::string(root.Path())
-                                          : BPath::Normalize(Join(root.Path(), sub.substr(start)));
+        std::string folder = start == std::string::npos
+                                 ? std::string(root.Path())
+                                 : BPath::Normalize(Join(root.Path(), sub.substr(start)));
+        bool first = std::find(fCustomUsed.begin(), fCustomUsed.end(), keyword) == fCustomUsed.end();
+        if (first) {
+            fCustomUsed.push_back(keyword);
+            if (entry.GetBool(config::kCustomReplaceExisting) && Exists(folder))
+                Add("replace", folder,
+                    fSavedFiles.empty() ? "removed" : "saved to " + Join(fSavedFiles, Leaf(folder)));
+            else if (!Exists(folder))
+                Add("create", folder);
+        }
+        return folder;
     }
     directory_which code;
     LibString path;
@@ -97,11 +132,13 @@ std::string DryRun::FolderOf(const std::string& keyword) const
 
 void DryRun::PlanPlace(const std::string& path, const std::string& policy)
 {
-    if (!TreeOps::Exists(path)) {
+    if (!Exists(path)) {
         Add("create", path);
         return;
     }
     std::string original;
+    if (policy == config::kPrompt && !fReplace)
+        return; // answered "Don't Replace": the existing entry stays and nothing is placed
     if (policy == config::kRename)
         original = "renamed aside in its folder";
     else if (!fSavedFiles.empty())
@@ -129,7 +166,7 @@ void DryRun::PlanItems()
             Add("create", Join(fFolder, leaf), "its destination is unknown; it stays here");
             continue;
         }
-        if (folder != fFolder && !TreeOps::Exists(folder))
+        if (folder != fFolder && !Exists(folder))
             Add("create", folder);
         std::string placed = Join(folder, leaf);
         if (folder == fFolder)
@@ -143,19 +180,26 @@ void DryRun::PlanItems()
         std::string linkFolder = FolderOf(link);
         if (linkFolder.empty() || Join(linkFolder, leaf) == placed)
             continue;
+        if (!Exists(linkFolder))
+            Add("create", linkFolder);
         if (link != config::kUserSelected && InstallConfig::IsApplicationsFolder(linkFolder)) {
             std::string name = leaf.size() > 9 && leaf.ends_with(kDesktopSuffix)
                                    ? leaf
                                    : leaf + kDesktopSuffix;
             std::string entry = Join(linkFolder, name);
-            if (TreeOps::Exists(entry))
+            if (Exists(entry))
                 PlanPlace(entry, meta.GetString(config::kLinkExists));
             Add("menu-entry", entry, placed);
-            for (const std::string& icon : fEngine.IconPaths(item, leaf.c_str(), linkFolder, placed))
+            for (const std::string& icon :
+                 fEngine.IconPaths(item, leaf.c_str(), linkFolder, placed)) {
+                std::string iconFolder = icon.substr(0, icon.find_last_of('/'));
+                if (!Exists(iconFolder))
+                    Add("create", iconFolder);
                 Add("icon", icon);
+            }
         } else {
             std::string path = Join(linkFolder, leaf);
-            if (TreeOps::Exists(path))
+            if (Exists(path))
                 PlanPlace(path, meta.GetString(config::kLinkExists));
             Add("link", path, placed);
         }
@@ -184,6 +228,7 @@ void DryRun::PlanScripts()
             Add("login-hook", hook, path);
     }
     if (fEngine.GetBool(config::kOptCreateStartup)) {
+        FolderOf(config::kStartUpFolder);
         std::string path = BootScriptPath("UserBootscript");
         Add("script-section", path, "StartUpFolder");
     }

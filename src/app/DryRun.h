@@ -18,8 +18,9 @@ class InstallationStatus;
 class DryRun
 {
 public:
-    // engine: the loaded configuration with the selection marked and the destination set.
-    DryRun(const InstallConfig& engine, const InstallationStatus& earlier);
+    // engine: the loaded configuration with the selection marked and the destination set;
+    // replace: the answer to the questions of items that ask before replacing.
+    DryRun(const InstallConfig& engine, const InstallationStatus& earlier, bool replace);
 
     // Writes the plan: a "plan" event when events are on, else one line per action on out.
     void Report(LibEventLines& events, FILE* out) const;
@@ -38,14 +39,21 @@ private:
     void PlanScripts();
     // The conflict at path settled by policy, as the run would.
     void PlanPlace(const std::string& path, const std::string& policy);
-    // The folder a destination keyword names, without creating it; empty when none.
-    std::string FolderOf(const std::string& keyword) const;
+    // The folder a destination keyword names, without creating it; empty when none. The
+    // first use of a custom folder that replaces an existing one plans that replacement.
+    std::string FolderOf(const std::string& keyword);
     void Add(const char* action, const std::string& path, const std::string& detail = "");
+    // Whether something is at path once the earlier installation has been removed.
+    bool Exists(const std::string& path) const;
 
     const InstallConfig& fEngine;
+    const bool fReplace;
     std::string fFolder;
     std::string fSavedFiles;
     std::vector<Action> fActions;
+    std::vector<std::string> fCustomUsed;
+    // What the earlier installation removed first placed, sorted.
+    std::vector<std::string> fEarlierEntries;
     int64 fBytesNeeded = 0;
     int64 fBytesFree = -1;
 };

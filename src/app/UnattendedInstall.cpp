@@ -361,7 +361,7 @@ int UnattendedInstall::Run()
 
             InstallationStatus before(engine, engine.DestinationPath());
             if (fCommandLine.DryRun()) {
-                DryRun(engine, before).Report(events, stdout);
+                DryRun(engine, before, fCommandLine.Replace()).Report(events, stdout);
                 status = 0;
             } else if (fCommandLine.IfNeeded() && before.Current()) {
                 fprintf(human, "%s %s is already installed in %s.\n",

@@ -183,7 +183,13 @@ TEST_F(ScriptedRun, LogFileIsWrittenWhenThePackageKeepsNoLog)
 
 TEST_F(ScriptedRun, DryRunNamesWhatWouldChangeAndChangesNothing)
 {
+    // An item for the desktop, where an entry of its name is already.
+    scratch::WriteFile(fSources / "Extra.txt", "new\n");
+    fPackage.AddItem(fSources / "Extra.txt", Meta("False", "Desktop"));
+    fPackage.Config().AddBool(config::kOptSaveReplaced, true);
     fInstaller = fPackage.Build();
+    std::string desktopEntry = scratch::Home() + "/Desktop/Extra.txt";
+    scratch::WriteFile(desktopEntry, "mine\n");
     // Something of the installation folder's name is there already: it would be trashed.
     scratch::WriteFile(fDestination / "Sample/old.txt", "old\n");
     auto before = Snapshot(scratch::Root());
@@ -199,15 +205,22 @@ TEST_F(ScriptedRun, DryRunNamesWhatWouldChangeAndChangesNothing)
     const json& plan = lines[0];
     EXPECT_EQ(plan["event"], "plan");
     std::string folder = fDestination / "Sample";
-    std::vector<std::pair<std::string, std::string>> actions;
+    std::vector<std::string> actions;
     for (const json& action : plan["actions"])
-        actions.emplace_back(action["action"], action["path"]);
-    for (const auto& expected : std::vector<std::pair<std::string, std::string>>{
-             {"trash", folder}, {"create", folder + "/Tool"}, {"create", folder + "/Docs"}})
-        EXPECT_NE(std::find(actions.begin(), actions.end(), expected), actions.end())
-            << expected.first << " " << expected.second << "\n"
+        actions.push_back(action.dump());
+    const json expected[] = {
+        {{"action", "trash"}, {"path", folder}, {"detail", nullptr}},
+        {{"action", "create"}, {"path", folder + "/Tool"}, {"detail", nullptr}},
+        {{"action", "create"}, {"path", folder + "/Docs"}, {"detail", nullptr}},
+        {{"action", "replace"},
+         {"path", desktopEntry},
+         {"detail", "saved to " + folder + "/Saved Files/Extra.txt"}},
+    };
+    for (const json& action : expected)
+        EXPECT_NE(std::find(actions.begin(), actions.end(), action.dump()), actions.end())
+            << action.dump() << "\n"
             << machine.out;
-    EXPECT_EQ(plan["bytes_needed"].get<int64_t>() >= 200, true);
+    EXPECT_EQ(plan["bytes_needed"].get<int64_t>() >= 300, true);
     EXPECT_EQ(lines[1]["changed"], false);
     EXPECT_EQ(Snapshot(scratch::Root()), before);
 }
