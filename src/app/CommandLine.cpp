@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace
 {
@@ -29,6 +30,11 @@ const char* CommandLine::Usage()
            "                   [--select NAME]... [--deselect NAME]... [--replace yes|no]\n"
            "                   [--requirements abort|continue] [--launch yes|no]\n"
            "                   [--restart yes|no] [--on-failure keep|undo] [--wait]\n"
+           "                   [--json] [--if-needed] [--accept-license] [--dry-run]\n"
+           "                   [--log FILE]\n"
+           "       <installer> --status [--destination DIR]\n"
+           "                                       what is installed, as JSON\n"
+           "       <installer> --print-license     print the licence\n"
            "       <installer> -help FILE          store FILE as the installer's help\n"
            "       <installer> --help | -h         show this text\n"
            "       <installer> --version           show the product's and Velquor's versions\n"
@@ -110,7 +116,21 @@ CommandLine::CommandLine(int originalCount, const char* const* originalArguments
             fMode = kVerify;
         return;
     }
-    if (first != "--unattended") {
+    if (first == "--print-license") {
+        if (argc > 2)
+            Fail(std::string("unexpected argument after --print-license: ") + argv[2]);
+        else
+            fMode = kPrintLicense;
+        return;
+    }
+    if (first == "--status") {
+        ParseStatus(argc, argv);
+        return;
+    }
+    // "--dry-run" first is an unattended run that changes nothing.
+    if (first == "--dry-run") {
+        fDryRun = true;
+    } else if (first != "--unattended") {
         if (first.rfind("--", 0) == 0)
             Fail("unknown option " + first);
         // Other arguments (a document, say) are ignored, as the window ignores them.
@@ -132,11 +152,14 @@ CommandLine::CommandLine(int originalCount, const char* const* originalArguments
             option = "--destination";
         static const char* const kWithValue[] = {"--destination", "--type",    "--select",
                                                  "--deselect",    "--replace", "--requirements",
-                                                 "--launch",      "--restart", "--on-failure"};
+                                                 "--launch",      "--restart", "--on-failure",
+                                                 "--log"};
         if (option == "--wait" && !inlineValue) {
             fWait = true;
             continue;
         }
+        if (!inlineValue && SetFlag(option))
+            continue;
         bool known = false;
         for (const char* name : kWithValue)
             known = known || option == name;
@@ -163,6 +186,12 @@ CommandLine::CommandLine(int originalCount, const char* const* originalArguments
                 return;
             }
             fType = value;
+        } else if (option == "--log") {
+            if (value.empty()) {
+                Fail("--log needs a file");
+                return;
+            }
+            fLogFile = value;
         } else if (option == "--select") {
             fSelect.push_back(value);
         } else if (option == "--deselect") {
@@ -188,5 +217,43 @@ CommandLine::CommandLine(int originalCount, const char* const* originalArguments
             }
             fContinue = value == "continue";
         }
+    }
+}
+
+bool CommandLine::SetFlag(const std::string& option)
+{
+    bool* const flags[] = {&fJson, &fIfNeeded, &fAcceptLicense, &fDryRun};
+    const char* const names[] = {"--json", "--if-needed", "--accept-license", "--dry-run"};
+    for (size_t index = 0; index < std::size(names); index++) {
+        if (option == names[index]) {
+            *flags[index] = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CommandLine::ParseStatus(int argc, const char* const* argv)
+{
+    fMode = kStatus;
+    for (int index = 2; index < argc; index++) {
+        std::string option = argv[index];
+        if (option == "--json") // the status is always JSON
+            continue;
+        std::string value;
+        if (option.rfind("--destination=", 0) == 0) {
+            value = option.substr(std::strlen("--destination="));
+        } else if (option == "--destination" && index + 1 < argc) {
+            value = argv[++index];
+        } else {
+            Fail(option == "--destination" ? "--destination needs a value"
+                                           : "unknown option " + option + " after --status");
+            return;
+        }
+        if (value.empty()) {
+            Fail("--destination needs a folder");
+            return;
+        }
+        fDestination = value;
     }
 }

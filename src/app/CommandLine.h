@@ -11,7 +11,17 @@
 class CommandLine
 {
 public:
-    enum Mode { kWindow, kUsage, kList, kUnattended, kAddHelp, kVersion, kVerify };
+    enum Mode {
+        kWindow,
+        kUsage,
+        kList,
+        kUnattended,
+        kAddHelp,
+        kVersion,
+        kVerify,
+        kStatus,
+        kPrintLicense
+    };
 
     // Parses argv; on a usage error Mode() is kUsage and Error() says why in one line.
     CommandLine(int argc, const char* const* argv);
@@ -35,6 +45,17 @@ public:
     bool Wait() const { return fWait; }
     // The key files of "--trusted-key PUBFILE" (any mode, repeatable).
     const std::vector<std::string>& TrustedKeyFiles() const { return fTrustedKeys; }
+    // "--json": standard output carries JSON lines only (docs/json.md).
+    bool Json() const { return fJson; }
+    // "--if-needed": install only when this version is not installed intact.
+    bool IfNeeded() const { return fIfNeeded; }
+    // "--accept-license": the licence counts as accepted (and the log says so).
+    bool AcceptLicense() const { return fAcceptLicense; }
+    // "--dry-run" (with --unattended, or first instead of it): say what the installation
+    // would do, and change nothing.
+    bool DryRun() const { return fDryRun; }
+    // "--log FILE": the installation log is written to FILE as well (empty: not asked).
+    const std::string& LogFile() const { return fLogFile; }
     // The help file of "-help FILE".
     const std::string& HelpFile() const { return fHelpFile; }
 
@@ -42,6 +63,10 @@ public:
 
 private:
     bool Fail(const std::string& reason);
+    // Takes a flag of --unattended (no value); false for any other option.
+    bool SetFlag(const std::string& option);
+    // The options of "--status".
+    void ParseStatus(int argc, const char* const* argv);
 
     Mode fMode = kWindow;
     std::string fError;
@@ -58,6 +83,11 @@ private:
     bool fWait = false;
     std::string fHelpFile;
     std::vector<std::string> fTrustedKeys;
+    bool fJson = false;
+    bool fIfNeeded = false;
+    bool fAcceptLicense = false;
+    bool fDryRun = false;
+    std::string fLogFile;
 };
 
 // Exit statuses of the command line beyond the engine's own results.

@@ -19,8 +19,14 @@
 #include "ReplacePrompt.h"
 #include "StopSignals.h"
 #include "TreeOps.h"
+#include "DryRun.h"
+#include "LibEventLines.h"
+#include "InstallationStatus.h"
+#include "LibFile.h"
+#include "LibJsonObject.h"
 
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -74,7 +80,9 @@ private:
 class ConsoleReplacePrompt : public ReplacePrompt
 {
 public:
-    explicit ConsoleReplacePrompt(bool replace) : fReplace(replace) {}
+    ConsoleReplacePrompt(bool replace, LibEventLines& events) : fReplace(replace), fEvents(events)
+    {
+    }
 
     ReplaceAnswer Ask(const char* incomingPath, const char* existingPath, bool,
                       StopContext*) override
@@ -87,6 +95,9 @@ public:
                 "Answer: %s\n",
                 incomingPath, existingPath, fReplace ? "Replace" : "Don't Replace");
         fflush(stderr);
+        fEvents.Write("alert", LibJsonObject()
+                                   .Add("text", question)
+                                   .Add("answer", fReplace ? "Replace" : "Don't Replace"));
         ReplaceAnswer answer;
         answer.replace = fReplace;
         answer.applyToAll = false;
@@ -95,13 +106,21 @@ public:
 
 private:
     bool fReplace;
+    LibEventLines& fEvents;
 };
 
 // The looper the worker reports to; the main thread drains it.
 class RunLooper : public BLooper
 {
 public:
-    RunLooper() : BLooper("unattended"), fTerminal(StandardOutputIsTerminal()) {}
+    // With events on, status texts go to standard error and progress to the events.
+    explicit RunLooper(LibEventLines& events)
+        : BLooper("unattended"),
+          fEvents(events),
+          fOut(events.IsOn() ? stderr : stdout),
+          fTerminal(!events.IsOn() && StandardOutputIsTerminal())
+    {
+    }
     ~RunLooper() override { EndLine(); }
 
     void MessageReceived(BMessage* message) override
@@ -138,28 +157,39 @@ private:
     void ShowStatus(const BMessage& message)
     {
         bool progress = message.HasInt64(kStatusBytesTotal);
+        std::string text = message.GetString("message");
+        if (progress) {
+            fEvents.Write("progress", LibJsonObject()
+                                          .Add("text", text)
+                                          .Add("bytes_done", message.GetInt64(kStatusBytesDone))
+                                          .Add("bytes_total", message.GetInt64(kStatusBytesTotal)));
+        } else {
+            fEvents.Write("status", LibJsonObject().Add("text", text));
+        }
         if (progress && !fTerminal)
             return;
         if (progress) {
-            printf("\r%s", StatusLineText(message).c_str());
+            fprintf(fOut, "\r%s", StatusLineText(message).c_str());
         } else {
             EndLine();
-            printf("%s", message.GetString("message").c_str());
+            fprintf(fOut, "%s", text.c_str());
             if (!fTerminal)
-                printf("\n");
+                fprintf(fOut, "\n");
         }
         fLineOpen = fTerminal;
-        fflush(stdout);
+        fflush(fOut);
     }
 
     void EndLine()
     {
         if (fLineOpen)
-            printf("\n");
+            fprintf(fOut, "\n");
         fLineOpen = false;
-        fflush(stdout);
+        fflush(fOut);
     }
 
+    LibEventLines& fEvents;
+    FILE* const fOut;
     const bool fTerminal;
     bool fLineOpen = false;
 };
@@ -265,6 +295,36 @@ int UnattendedInstall::List(FILE* out)
     return 0;
 }
 
+int UnattendedInstall::Status(const CommandLine& commandLine)
+{
+    InstallConfig engine;
+    if (LoadInstallerConfiguration(&engine) != B_OK) {
+        fprintf(stderr, "%s\n", ConfigurationErrorText().c_str());
+        return kExitUnreadable;
+    }
+    std::string destination;
+    if (!commandLine.Destination().empty()) {
+        engine.SetDestination(commandLine.Destination());
+        destination = engine.DestinationPath();
+    }
+    printf("%s\n", InstallationStatus(engine, destination).Json().Text().c_str());
+    return 0;
+}
+
+int UnattendedInstall::PrintLicense(FILE* out)
+{
+    BMessage config;
+    if (LoadInstallerConfiguration(&config) != B_OK) {
+        fprintf(stderr, "%s\n", ConfigurationErrorText().c_str());
+        return kExitUnreadable;
+    }
+    std::string text = config.GetString(config::kLicense);
+    fputs(text.c_str(), out);
+    if (!text.empty() && text.back() != '\n')
+        fputc('\n', out);
+    return 0;
+}
+
 int UnattendedInstall::Run()
 {
     // Signals are taken by one thread of ours; every other thread blocks them. A closed
@@ -272,12 +332,25 @@ int UnattendedInstall::Run()
     // kill it half-way (SIGPIPE ignored; the write errors are ignored too).
     StopSignals signals;
 
+    // With --json standard output carries the events alone: everything else written to it,
+    // by this process or a program it starts, goes to standard error.
+    std::unique_ptr<FILE, int (*)(FILE*)> eventStream(
+        fCommandLine.Json() ? TakeStandardOutput() : nullptr, fclose);
+    LibEventLines events(fCommandLine.Json(), eventStream ? eventStream.get() : stdout);
+    FILE* human = events.IsOn() ? stderr : stdout;
     ConsoleAlertPresenter presenter(stderr);
-    presenter.SetRule(Answers(fCommandLine));
+    presenter.SetRule([&events, answers = Answers(fCommandLine)](const BAlert& alert) {
+        int32 answer = answers(alert);
+        events.Write("alert", LibJsonObject()
+                                  .Add("text", alert.Text())
+                                  .Add("answer", alert.ButtonLabel(answer)));
+        return answer;
+    });
     SetAlertPresenter(&presenter);
-    ConsoleReplacePrompt prompt(fCommandLine.Replace());
+    ConsoleReplacePrompt prompt(fCommandLine.Replace(), events);
     SetReplacePrompt(&prompt);
 
+    RunResult result;
     int status = 0;
     {
         InstallConfig engine;
@@ -326,6 +399,16 @@ int UnattendedInstall::Run()
                     break;
             }
         }
+        // A package that asks for its licence to be accepted is not installed by a script
+        // that has not said so.
+        if (status == -1 && !fCommandLine.DryRun() && !fCommandLine.AcceptLicense() &&
+            engine.GetBool(config::kLicenseMustBeAccepted)) {
+            fprintf(stderr,
+                    "%s: the licence of this package must be accepted: read it with "
+                    "--print-license and run again with --accept-license\n",
+                    fCommandLine.Program().c_str());
+            status = kExitUsage;
+        }
 
         if (status == -1 && !fCommandLine.Destination().empty()) {
             std::string problem;
@@ -342,48 +425,116 @@ int UnattendedInstall::Run()
                 engine.SetDestination(fCommandLine.Destination());
             engine.SetWaitForLock(fCommandLine.Wait());
             engine.SetMayOpenFolder(false);
+            engine.SetExtraLog(fCommandLine.LogFile());
+            engine.SetLicenseAccepted(fCommandLine.AcceptLicense());
+            const std::string folder =
+                InstallationStatus::FolderUnder(engine, engine.DestinationPath());
 
-            RunLooper looper;
-            signals.Listen([&looper] { looper.PostMessage(kStopRequested); });
-
-            engine.Go("install", new BMessenger(&looper), B_NORMAL_PRIORITY);
-            while (!looper.fDone)
-                looper.WaitAndDispatch(-1);
-
-            if (looper.fStopped) {
-                engine.Kill();
-                // Status texts the worker sent before it stopped are still shown.
-                looper.DispatchPending();
-                LibError("%s", kStoppedText);
-                status = kExitStopped;
+            InstallationStatus before(engine, engine.DestinationPath());
+            if (fCommandLine.DryRun()) {
+                DryRun(engine, before, fCommandLine.Replace()).Report(events, stdout);
+                status = 0;
+            } else if (fCommandLine.IfNeeded() && before.Current()) {
+                fprintf(human, "%s %s is already installed in %s.\n",
+                        engine.GetString(config::kAppName).c_str(),
+                        engine.GetString(config::kVersion).c_str(),
+                        before.InstallationFolder().c_str());
+                fflush(human);
+                result.folder = before.InstallationFolder();
+                status = 0;
             } else {
-                status = looper.fResult;
-                if (status == kInstallDamaged)
-                    status = kExitUnreadable;
-                if (status == kInstallDone && engine.StoppedByRequirements())
-                    status = kExitRequirements;
-                if (engine.RestartRequested())
-                    LibShutdown(true);
-            }
-            // The exit status stays that of the stop or of the failed items.
-            if ((status == kExitStopped || status == kInstallIncomplete) && engine.CanUndo()) {
-                if (fCommandLine.UndoOnFailure()) {
-                    printf("Undoing the changes made so far...\n");
-                    fflush(stdout);
-                    std::vector<std::string> failures = engine.UndoLastRun();
-                    for (const std::string& failure : failures)
-                        fprintf(stderr, "%s\n", failure.c_str());
-                    printf(failures.empty() ? "The changes have been undone.\n"
-                                            : "The changes could not all be undone.\n");
-                } else {
-                    engine.KeepLastRun();
+                status = RunEngine(engine, signals, events, human, &result);
+                for (size_t index = 0; index < items.size(); index++) {
+                    if (!selected[index])
+                        continue;
+                    ReportItem(engine, items[index], index, events, &result);
                 }
+                result.failed = engine.Failures();
+                if (result.changed && LibExists(folder.c_str()))
+                    result.folder = folder;
             }
-            signals.StopListening();
         }
     }
 
+    events.Write("result", LibJsonObject()
+                               .Add("status", int32(status))
+                               .Add("installed", result.installed)
+                               .Add("failed", result.failed)
+                               .Add("changed", result.changed)
+                               .Merge(result.folder.empty()
+                                          ? LibJsonObject().AddNull("installation_folder")
+                                          : LibJsonObject().Add("installation_folder",
+                                                                result.folder)));
     SetReplacePrompt(nullptr);
     SetAlertPresenter(nullptr);
+    return status;
+}
+
+void UnattendedInstall::ReportItem(const InstallConfig& engine, const BMessage& item,
+                                   size_t index, LibEventLines& events, RunResult* result)
+{
+    std::string leaf = config::LeafOf(item.GetString(config::kFileName).c_str());
+    BMessage instructions;
+    BMessage after;
+    engine.FindMessage(config::kInstallInstructions, &instructions);
+    instructions.FindMessage(config::kInstallFile, int32(index), &after);
+    std::string placed = after.GetString(config::kFileName);
+    // An item the run placed names its final place; one it did not is marked.
+    bool installed = !after.HasBool(config::kUnplaced) && placed.rfind('/', 0) == 0 &&
+                     LibExists(placed.c_str());
+    if (installed)
+        result->installed.push_back(leaf);
+    LibJsonObject members;
+    members.Add("name", leaf).Add("installed", installed);
+    if (installed)
+        members.Add("path", placed);
+    else
+        members.AddNull("path");
+    events.Write("item", members);
+}
+
+int UnattendedInstall::RunEngine(InstallConfig& engine, StopSignals& signals, LibEventLines& events,
+                                 FILE* human, RunResult* result)
+{
+    RunLooper looper(events);
+    signals.Listen([&looper] { looper.PostMessage(kStopRequested); });
+
+    engine.Go("install", new BMessenger(&looper), B_NORMAL_PRIORITY);
+    while (!looper.fDone)
+        looper.WaitAndDispatch(-1);
+
+    int status = 0;
+    if (looper.fStopped) {
+        engine.Kill();
+        // Status texts the worker sent before it stopped are still shown.
+        looper.DispatchPending();
+        LibError("%s", kStoppedText);
+        status = kExitStopped;
+    } else {
+        status = looper.fResult;
+        if (status == kInstallDamaged)
+            status = kExitUnreadable;
+        if (status == kInstallDone && engine.StoppedByRequirements())
+            status = kExitRequirements;
+        if (engine.RestartRequested())
+            LibShutdown(true);
+    }
+    // The run changed the machine once it made its installation folder.
+    result->changed = engine.CanUndo();
+    // The exit status stays that of the stop or of the failed items.
+    if ((status == kExitStopped || status == kInstallIncomplete) && engine.CanUndo()) {
+        if (fCommandLine.UndoOnFailure()) {
+            fprintf(human, "Undoing the changes made so far...\n");
+            fflush(human);
+            std::vector<std::string> failures = engine.UndoLastRun();
+            for (const std::string& failure : failures)
+                fprintf(stderr, "%s\n", failure.c_str());
+            fprintf(human, failures.empty() ? "The changes have been undone.\n"
+                                            : "The changes could not all be undone.\n");
+        } else {
+            engine.KeepLastRun();
+        }
+    }
+    signals.StopListening();
     return status;
 }

@@ -7,6 +7,13 @@
 #include "CommandLine.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
+
+class BMessage;
+class LibEventLines;
+class InstallConfig;
+class StopSignals;
 
 class UnattendedInstall
 {
@@ -14,7 +21,8 @@ public:
     explicit UnattendedInstall(const CommandLine& commandLine);
 
     // The whole run; returns the process's exit status: the engine's result, 2 for an
-    // unreadable configuration, 64 for an unknown item name, 130 when stopped.
+    // unreadable configuration, 64 for an unknown item name or a licence not accepted,
+    // 130 when stopped. With --json the events and the result go to standard output.
     int Run();
 
     // "--list": one line per install item (index, name, size, install types,
@@ -23,7 +31,28 @@ public:
     // "--version": the product's name and version, then Velquor's. 2 when the
     // configuration cannot be read (Velquor's version is still printed).
     static int Version(FILE* out);
+    // "--status": the installation of this product as one JSON object on standard output;
+    // 0 whether or not it is installed, 2 for an unreadable configuration.
+    static int Status(const CommandLine& commandLine);
+    // "--print-license": the licence text; 0, or 2 for an unreadable configuration.
+    static int PrintLicense(FILE* out);
 
 private:
+    // What the final result event reports.
+    struct RunResult {
+        std::vector<std::string> installed;
+        std::vector<std::string> failed;
+        bool changed = false;
+        std::string folder;
+    };
+
+    // Runs the engine on its worker until it ends or is stopped; the exit status.
+    int RunEngine(InstallConfig& engine, StopSignals& signals, LibEventLines& events, FILE* human,
+                  RunResult* result);
+    // The item event of the selected item at index, and its name in the installed list
+    // when the run placed it.
+    static void ReportItem(const InstallConfig& engine, const BMessage& item, size_t index,
+                           LibEventLines& events, RunResult* result);
+
     const CommandLine& fCommandLine;
 };

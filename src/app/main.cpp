@@ -34,6 +34,10 @@ int main(int argc, char** argv)
         return UnattendedInstall::Version(stdout);
     case CommandLine::kUnattended:
         return UnattendedInstall(line).Run();
+    case CommandLine::kStatus:
+        return UnattendedInstall::Status(line);
+    case CommandLine::kPrintLicense:
+        return UnattendedInstall::PrintLicense(stdout);
     case CommandLine::kAddHelp:
         return AddHelpFile(line.HelpFile().c_str());
     case CommandLine::kWindow:

@@ -116,18 +116,25 @@ std::string StatusLineText(const BMessage& message)
 
 void InstallConfig::Log(const char* format, ...)
 {
-    if (fLogFile == nullptr)
-        return;
-    va_list args;
-    va_start(args, format);
-    vfprintf(fLogFile, format, args);
-    va_end(args);
-    fflush(fLogFile);
+    for (FILE* file : {fLogFile, fExtraLogFile}) {
+        if (file == nullptr)
+            continue;
+        va_list args;
+        va_start(args, format);
+        vfprintf(file, format, args);
+        va_end(args);
+        fflush(file);
+    }
 }
 
 void InstallConfig::OpenLog(const char* path)
 {
     CloseLog();
+    if (!fExtraLogPath.empty()) {
+        fExtraLogFile = fopen(fExtraLogPath.c_str(), "w");
+        if (fExtraLogFile == nullptr)
+            fprintf(stderr, "Unable to write the log to %s\n", fExtraLogPath.c_str());
+    }
     if (!GetBool(config::kOptLog) || path == nullptr)
         return;
     fLogFile = fopen(path, "w");
@@ -135,9 +142,11 @@ void InstallConfig::OpenLog(const char* path)
 
 void InstallConfig::CloseLog()
 {
-    if (fLogFile != nullptr) {
-        fclose(fLogFile);
-        fLogFile = nullptr;
+    for (FILE** file : {&fLogFile, &fExtraLogFile}) {
+        if (*file != nullptr) {
+            fclose(*file);
+            *file = nullptr;
+        }
     }
 }
 

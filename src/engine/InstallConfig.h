@@ -79,6 +79,11 @@ public:
     void OpenLog(const char* path);
     void CloseLog();
     bool IsLogOpen() const { return fLogFile != nullptr; }
+    // A file the log is written to as well, whether or not opt_log is on (set before Go;
+    // empty: none). It is opened with the log and truncated.
+    void SetExtraLog(const std::string& path) { fExtraLogPath = path; }
+    // Whether the licence was accepted from the command line; the log says so.
+    void SetLicenseAccepted(bool accepted) { fLicenseAccepted = accepted; }
 
     // LibThread's state line, then every install item.
     void PrintToStream() const override;
@@ -188,6 +193,13 @@ public:
     void LogHeader(const BVolume& volume, const char* installFolder, const char* savedFiles);
     // The log's "date time" text for now.
     static std::string LogDateTime();
+
+    // The icon files a desktop entry for the item (leaf) in the applications folder would
+    // bring, as far as the package knows them (the placed program's own icons are read
+    // only once it is placed, from placed).
+    std::vector<std::string> IconPaths(const BMessage& item, const char* leaf,
+                                       const std::string& applications,
+                                       const std::string& placed) const;
 
     // Whether folder is one of the XDG applications folders (the user's, the system's or
     // the local system's), where links are written as desktop entries.
@@ -309,6 +321,9 @@ private:
     bool RenameAside(const std::string& path);
 
     FILE* fLogFile = nullptr;
+    FILE* fExtraLogFile = nullptr;
+    std::string fExtraLogPath;
+    bool fLicenseAccepted = false;
     std::string fStatusText;   // the last status text sent
     int32 fStatusPercent = -1; // the last percentage sent with it, or -1
     std::string fDestinationPath;

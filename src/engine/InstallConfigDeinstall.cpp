@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ctime>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -181,6 +182,16 @@ void InstallConfig::FinishDeinstaller()
                             Sha256::OfFile(fTagged[i], &digest) == B_OK;
         message.AddString(config::kRecordInstalledDigest,
                           hashed ? Sha256::Hex(digest).c_str() : "");
+        // Size and time as the run left the entry, so that a later check finds changes.
+        struct stat info = {};
+        bool present = TreeOps::Stat(fTagged[i], &info) == B_OK;
+        bool folder = present && S_ISDIR(info.st_mode);
+        message.AddInt64(config::kRecordInstalledSize,
+                         !present || folder ? -1 : int64(info.st_size));
+        message.AddInt64(config::kRecordInstalledTime,
+                         !present || folder ? 0
+                                            : int64(info.st_mtim.tv_sec) * 1000000000 +
+                                                  int64(info.st_mtim.tv_nsec));
     }
     std::vector<std::string>().swap(fTagged);
     for (const auto& [saved, original] : fSaved) {
@@ -193,6 +204,7 @@ void InstallConfig::FinishDeinstaller()
     const std::string leaf = fDeinstallerPath.substr(slash + 1);
     message.AddString(config::kRecordInstallFolder, folder);
     message.AddString(config::kRecordTag, DeinstallTag());
+    message.AddInt64(config::kRecordInstallTime, int64(time(nullptr)));
     for (const std::string& folder : fCreated)
         message.AddString(config::kRecordCreated, folder.c_str());
     for (const std::string& kept : fNotRemovable)

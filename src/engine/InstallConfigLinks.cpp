@@ -176,6 +176,20 @@ bool InstallConfig::IsApplicationsFolder(const std::string& folder)
     return false;
 }
 
+std::vector<std::string> InstallConfig::IconPaths(const BMessage& item, const char* leaf,
+                                                const std::string& applications,
+                                                const std::string& placed) const
+{
+    std::vector<std::string> paths;
+    std::string iconName = IconName(GetString(config::kAppName), leaf);
+    std::string theme = JoinPath(ParentOf(applications), "icons/hicolor");
+    for (const Icon& icon : ItemIcons(item, placed)) {
+        std::string size = std::to_string(icon.size);
+        paths.push_back(JoinPath(JoinPath(theme, size + "x" + size + "/apps"), iconName + ".png"));
+    }
+    return paths;
+}
+
 void InstallConfig::ExportIcons(const LinkRequest& request, const std::string& applications,
                                 std::vector<std::string>* icons)
 {

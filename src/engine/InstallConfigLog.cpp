@@ -135,6 +135,8 @@ void InstallConfig::StartLog(const InstallRun& run)
 {
     OpenLog(InstallRun::Join(run.installFolder, kLogName).c_str());
     LogHeader(run.volume, run.installFolder.c_str(), run.savedFiles.c_str());
+    if (fLicenseAccepted)
+        Log("\tLicense accepted with --accept-license.\n");
     for (const std::string& note : fRunNotes)
         Log("\t%s\n", note.c_str());
 }

@@ -71,6 +71,8 @@ constexpr const char* kCompleteComments = "complete_comments";
 constexpr const char* kCompleteRestart = "complete_restart";
 constexpr const char* kCompleteDisplayFolder = "complete_display_folder";
 constexpr const char* kDeinstallerSize = "VQC:deinstaller_size";
+// An unattended run must be given --accept-license (bool; absent: false).
+constexpr const char* kLicenseMustBeAccepted = "VQC:license_must_be_accepted";
 
 // Inside req_disk_space_amount.
 constexpr const char* kAmountValue = "value";
@@ -156,6 +158,13 @@ constexpr const char* kRecordNotRemovable = "VQC:not_removable";
 constexpr const char* kRecordSystemScripts = "VQC:system_scripts";
 constexpr const char* kRecordInstallFolder = "VQC:install_folder";
 constexpr const char* kRecordTag = "VQC:tag";
+// Beside each installed entry (same index): its size in bytes (-1 for a folder) and its
+// modification time in nanoseconds since the epoch (0 for a folder), as the run left them;
+// and the installation's time in seconds since the epoch. An installation is intact while
+// every entry is still there with its size and time.
+constexpr const char* kRecordInstalledSize = "VQC:installed_size";
+constexpr const char* kRecordInstalledTime = "VQC:installed_time";
+constexpr const char* kRecordInstallTime = "VQC:install_time";
 // Set by an installation on an item it could not extract or place; such an item is never
 // offered for launch.
 constexpr const char* kUnplaced = "VQC:unplaced";

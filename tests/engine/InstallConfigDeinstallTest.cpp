@@ -6,6 +6,7 @@
 #include "Path.h"
 #include "ReplacePrompt.h"
 #include "Scratch.h"
+#include "TreeOps.h"
 #include "TypeConstants.h"
 
 #include <filesystem>
@@ -334,10 +335,26 @@ TEST_F(DeinstallTest, FinishRecordsTaggedAndSavedEntries)
     EXPECT_EQ(names,
               (std::vector<std::string>{"app_name", "version", "release_date", "company",
                                         "support_email", "edit_bootscript", "edit_bootscript_tag",
-                                        "edit_setup_env", "VQC:installed", "VQC:saved",
-                                        "VQC:saved_from", "VQC:install_folder", "VQC:tag"}));
+                                        "edit_setup_env", "VQC:installed", "VQC:installed_size",
+                                        "VQC:installed_time", "VQC:saved", "VQC:saved_from",
+                                        "VQC:install_folder", "VQC:tag", "VQC:install_time"}));
     EXPECT_EQ(Strings(message, "VQC:installed"),
               (std::vector<std::string>{zeta, folder, folder + "/a"}));
+    // Beside each entry its size and time as the run left it; a folder has neither.
+    struct stat zetaInfo = {};
+    ASSERT_EQ(TreeOps::Stat(zeta, &zetaInfo), B_OK);
+    const int64 zetaTime =
+        int64(zetaInfo.st_mtim.tv_sec) * 1000000000 + int64(zetaInfo.st_mtim.tv_nsec);
+    const std::vector<std::pair<int64, int64>> facts{{1, zetaTime}, {-1, 0}, {1, -1}};
+    for (size_t index = 0; index < facts.size(); index++) {
+        int64 size = -2;
+        message.FindInt64(config::kRecordInstalledSize, int32(index), &size);
+        EXPECT_EQ(size, facts[index].first) << index;
+        int64 time = -2;
+        message.FindInt64(config::kRecordInstalledTime, int32(index), &time);
+        EXPECT_TRUE(facts[index].second < 0 ? time > 0 : time == facts[index].second) << index;
+    }
+    EXPECT_GT(message.GetInt64(config::kRecordInstallTime), 0);
     EXPECT_EQ(Strings(message, "VQC:saved"), (std::vector<std::string>{saved + "/tool"}));
     EXPECT_EQ(Strings(message, "VQC:saved_from"), (std::vector<std::string>{dest / "tool"}));
     EXPECT_EQ(message.GetString("VQC:install_folder"), fInstall.Path());

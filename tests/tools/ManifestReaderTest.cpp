@@ -387,3 +387,23 @@ TEST_F(ManifestReading, MenuIconsCategoriesAndTerminalAreReadForDesktopEntries)
     instructions.FindMessage(config::kInstallFile, 1, &item);
     EXPECT_FALSE(item.HasMessage(config::kMenuIcon));
 }
+
+TEST_F(ManifestReading, LicenceMustBeAcceptedIsRecordedOnlyWhenSet)
+{
+    struct Case {
+        std::string members;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"", false},
+        {R"("license_must_be_accepted": false)", false},
+        {R"("license_must_be_accepted": true)", true},
+    };
+    for (const Case& item : cases) {
+        BuildPlan plan = Read(item.members);
+        EXPECT_EQ(plan.configuration.HasBool(config::kLicenseMustBeAccepted), item.recorded)
+            << item.members;
+        EXPECT_EQ(plan.configuration.GetBool(config::kLicenseMustBeAccepted), item.recorded);
+    }
+    EXPECT_EQ(FaultKeyWith(R"("license_must_be_accepted": "yes")"), "license_must_be_accepted");
+}

@@ -127,6 +127,7 @@ const KeyList kTopKeys = {"app_name",
                           "complete_comments",
                           "complete_restart",
                           "complete_display_folder",
+                          "license_must_be_accepted",
                           "deinstaller",
                           "help"};
 const KeyList kItemKeys = {"source",        "optional",    "destination",        "destination_exists",
@@ -988,6 +989,9 @@ void Reader::ReadCompletion(const json& root, BMessage& config)
     config.AddBool(config::kCompleteRestart, Bool(root, "", "complete_restart", false));
     config.AddBool(config::kCompleteDisplayFolder,
                    Bool(root, "", "complete_display_folder", false));
+    // Written only when set, so that other packages' configurations stay as they were.
+    if (Bool(root, "", "license_must_be_accepted", false))
+        config.AddBool(config::kLicenseMustBeAccepted, true);
 }
 
 void Reader::ReadPrograms(const json& root, BuildPlan& plan)

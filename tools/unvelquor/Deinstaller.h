@@ -68,6 +68,9 @@ public:
     bool Run(const std::vector<bool>& restoreEach);
     const std::vector<std::string>& Failures() const { return fFailures; }
 
+    // The installation folder the records name (empty when none).
+    const std::string& InstallFolder() const { return fInstallFolder; }
+
     // The product's name and version, for messages.
     std::string ProductName() const;
     // The configuration taken by Load or SetConfiguration (product texts and image).

@@ -1,7 +1,8 @@
 // Unvelquor's command line: "--list" prints the plan, "--verify" lists installed files
 // that were changed or are missing (exit 1 when any is), "--unattended" removes the
-// installation (saved entries restored unless "--restore no"); without options the
-// window, when there is a display.
+// installation (saved entries restored unless "--restore no"; with "--json" standard
+// output carries JSON event lines and the human texts go to standard error); without
+// options the window, when there is a display.
 #include "Application.h"
 #include "Configuration.h"
 #include "ConfigurationLoader.h"
@@ -10,12 +11,16 @@
 #include "FltkAlertPresenter.h"
 #include "LibAlert.h"
 #include "LibAppResource.h"
+#include "LibEventLines.h"
+#include "LibFile.h"
+#include "LibJsonObject.h"
 #include "MainThread.h"
 #include "Message.h"
 #include "ProcessFacts.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -28,7 +33,7 @@ constexpr const char* kUsageText =
     "Usage: Unvelquor                 open the deinstaller's window\n"
     "       Unvelquor --list          list what would be removed and restored\n"
     "       Unvelquor --verify        list installed files changed or missing\n"
-    "       Unvelquor --unattended [--restore yes|no]\n"
+    "       Unvelquor --unattended [--restore yes|no] [--json]\n"
     "                                 remove the installation without a window\n"
     "       Unvelquor --help | -h     show this text\n"
     "       Unvelquor --version       show the product's and Velquor's versions\n";
@@ -78,6 +83,58 @@ int RunWindow(Deinstaller& deinstaller)
     return status;
 }
 
+// "--unattended": removes the installation; the exit status.
+int RunUnattended(Deinstaller& deinstaller, bool restore, bool json)
+{
+    // With --json standard output carries the events alone.
+    std::unique_ptr<FILE, int (*)(FILE*)> eventStream(json ? TakeStandardOutput() : nullptr,
+                                                      fclose);
+    LibEventLines events(json, eventStream ? eventStream.get() : stdout);
+    FILE* human = json ? stderr : stdout;
+    if (deinstaller.Load() != B_OK) {
+        events.Write("result", LibJsonObject()
+                                   .Add("status", int32(1))
+                                   .Add("installed", std::vector<std::string>())
+                                   .Add("failed", std::vector<std::string>())
+                                   .Add("changed", false)
+                                   .AddNull("installation_folder"));
+        return 1;
+    }
+    deinstaller.Plan();
+    const std::string folder = deinstaller.InstallFolder();
+    // Anything to do changes the machine: entries, saved entries or the folder itself.
+    const bool changed = !deinstaller.RemoveList().empty() ||
+                         !deinstaller.RestoreList().empty() ||
+                         (!folder.empty() && LibExists(folder.c_str()));
+    if (deinstaller.RemoveList().empty() && deinstaller.RestoreList().empty())
+        fprintf(human, "Nothing of %s is left to remove.\n", deinstaller.ProductName().c_str());
+    const bool removed = deinstaller.Run(restore);
+    std::vector<std::string> gone;
+    for (const std::string& path : deinstaller.RemoveList()) {
+        bool isGone = !LibExists(path.c_str());
+        events.Write("item", LibJsonObject().Add("name", path).Add("removed", isGone));
+        if (isGone)
+            gone.push_back(path);
+    }
+    if (removed)
+        fprintf(human, "%s has been removed.\n", deinstaller.ProductName().c_str());
+    else
+        fprintf(stderr, "%s could not be removed completely.\n", deinstaller.ProductName().c_str());
+    fflush(human);
+    LibJsonObject result;
+    result.Add("status", int32(removed ? 0 : 1))
+        .Add("installed", std::vector<std::string>())
+        .Add("failed", deinstaller.Failures())
+        .Add("changed", changed)
+        .Add("removed", int64(gone.size()));
+    if (folder.empty())
+        result.AddNull("installation_folder");
+    else
+        result.Add("installation_folder", folder);
+    events.Write("result", result);
+    return removed ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -93,6 +150,7 @@ int main(int argc, char** argv)
     bool verify = false;
     bool unattended = false;
     bool restore = true;
+    bool json = false;
     for (int index = 1; index < argc; index++) {
         const std::string argument = argv[index];
         if (argument == "--list") {
@@ -101,6 +159,8 @@ int main(int argc, char** argv)
             verify = true;
         } else if (argument == "--unattended") {
             unattended = true;
+        } else if (argument == "--json") {
+            json = true;
         } else if (argument == "--restore" && index + 1 < argc) {
             const std::string value = argv[++index];
             if (value != "yes" && value != "no")
@@ -110,6 +170,8 @@ int main(int argc, char** argv)
             return Usage(("Unknown argument: " + argument).c_str());
         }
     }
+    if (json && !unattended)
+        return Usage("--json goes with --unattended.");
     Deinstaller deinstaller;
     if (verify) {
         if (list || unattended)
@@ -118,6 +180,8 @@ int main(int argc, char** argv)
             return 1;
         return deinstaller.Verify(stdout) == 0 ? 0 : 1;
     }
+    if (unattended && !list)
+        return RunUnattended(deinstaller, restore, json);
     if (!list && !unattended) {
         // As the installer: the window was wanted but no display opens.
         if (!MainThread::Init()) {
@@ -131,16 +195,6 @@ int main(int argc, char** argv)
     if (deinstaller.Load() != B_OK)
         return 1;
     deinstaller.Plan();
-    if (list) {
-        deinstaller.PrintPlan(stdout);
-        return deinstaller.Failures().empty() ? 0 : 1;
-    }
-    if (deinstaller.RemoveList().empty() && deinstaller.RestoreList().empty())
-        printf("Nothing of %s is left to remove.\n", deinstaller.ProductName().c_str());
-    const bool removed = deinstaller.Run(restore);
-    if (removed)
-        printf("%s has been removed.\n", deinstaller.ProductName().c_str());
-    else
-        fprintf(stderr, "%s could not be removed completely.\n", deinstaller.ProductName().c_str());
-    return removed ? 0 : 1;
+    deinstaller.PrintPlan(stdout);
+    return deinstaller.Failures().empty() ? 0 : 1;
 }

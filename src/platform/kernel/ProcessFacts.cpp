@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
@@ -107,6 +108,24 @@ bool IsProcessRunning(int32 id)
 bool StandardOutputIsTerminal()
 {
     return isatty(STDOUT_FILENO) == 1;
+}
+
+FILE* TakeStandardOutput()
+{
+    fflush(stdout);
+    int kept = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (kept < 0)
+        return nullptr;
+    FILE* stream = fdopen(kept, "w");
+    if (stream == nullptr) {
+        close(kept);
+        return nullptr;
+    }
+    if (dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        fclose(stream);
+        return nullptr;
+    }
+    return stream;
 }
 
 std::string LoginName()

@@ -5,6 +5,7 @@
 
 #include "SupportDefs.h"
 
+#include <cstdio>
 #include <string>
 
 // The running program's own executable file, symbolic links resolved. Where the process
@@ -26,6 +27,11 @@ bool IsSuperUser();
 bool IsProcessRunning(int32 id);
 // Whether standard output is a terminal (where a line may be rewritten in place).
 bool StandardOutputIsTerminal();
+
+// Takes standard output for the caller alone: returns a stream on what standard output
+// was, and points standard output (the descriptor, so child processes too) at standard
+// error. Null (nothing changed) when that cannot be done. Call once, before threads start.
+FILE* TakeStandardOutput();
 
 // The name the user logged in with (the session's login record), empty when unknown.
 std::string LoginName();
