@@ -617,7 +617,8 @@ std::string Deinstaller::KeepReason(const std::string& path) const
         if (restore.saved == path)
             return "original place taken";
     }
-    if (_HasTag(path))
+    // A tagged entry kept is a folder that holds what the installation did not place.
+    if (InstallJournal::IsTaggedBy(path, fTag, fInstallationId))
         return "holds other files";
     return "changed since installation";
 }
