@@ -500,6 +500,26 @@ TEST_F(InstallJournalTest, AnInstallationFolderNamedDotDotIsRefusedWithNothingCh
     EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
 }
 
+TEST_F(InstallJournalTest, OnFailureUndoRemovesTheFoldersTheRunMade)
+{
+    TestMount volume("tmpfs", "size=512k");
+    SKIP_UNLESS_MOUNTED(volume);
+    fs::remove_all(fHome + "/Applications");
+    scratch::WriteFile(fSources / "Tool", "tool\n");
+    scratch::WriteFile(fSources / "Big", std::string(2 * 1024 * 1024, 'b'));
+    Package package(fWork.Path());
+    package.SetDeinstaller(fUnvelquor);
+    package.AddItem(fSources / "Tool", Meta("False", "Applications", "User Deskbar"));
+    package.AddItem(fSources / "Big", Meta("False", "User Selected"));
+    std::string installer = package.Build("FullInstaller");
+    auto before = RootSnapshot(scratch::Root());
+    Outcome full = RunProgram(
+        {installer, "--unattended", "--destination", volume.Path(), "--on-failure", "undo"});
+    EXPECT_EQ(full.status, 4) << full.out << full.err;
+    EXPECT_FALSE(fs::exists(fHome + "/Applications"));
+    EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
+}
+
 TEST_F(InstallJournalTest, UndoAndDeinstallRemoveTheFoldersTheRunMadeAndNothingOfTheMime)
 {
     // A fresh home without an Applications folder: the run makes it, so it goes again.
