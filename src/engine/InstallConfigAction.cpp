@@ -50,6 +50,7 @@ void InstallConfig::ResetRun()
     fTagged.clear();
     fSaved.clear();
     fCreated.clear();
+    fReplacedAside.clear();
     fDeinstallerPath.clear();
     fRestartRequested = false;
     fStoppedByRequirements = false;

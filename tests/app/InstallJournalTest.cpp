@@ -4,14 +4,18 @@
 
 #include "../lib/TestMount.h"
 #include "InstallerFixture.h"
+#include "TreeOps.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace installers;
@@ -505,6 +509,8 @@ TEST_F(InstallJournalTest, OnFailureUndoRemovesTheFoldersTheRunMade)
     TestMount volume("tmpfs", "size=512k");
     SKIP_UNLESS_MOUNTED(volume);
     fs::remove_all(fHome + "/Applications");
+    // The user's own menu entry of that name is replaced, and must come back.
+    scratch::WriteFile(fHome + "/.local/share/applications/Tool.desktop", "the user's entry\n");
     scratch::WriteFile(fSources / "Tool", "tool\n");
     scratch::WriteFile(fSources / "Big", std::string(2 * 1024 * 1024, 'b'));
     Package package(fWork.Path());
@@ -518,6 +524,9 @@ TEST_F(InstallJournalTest, OnFailureUndoRemovesTheFoldersTheRunMade)
     EXPECT_EQ(full.status, 4) << full.out << full.err;
     EXPECT_FALSE(fs::exists(fHome + "/Applications"));
     EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
+    EXPECT_EQ(scratch::ReadFile(fHome + "/.local/share/applications/Tool.desktop"),
+              "the user's entry\n");
+    fs::remove(fHome + "/.local/share/applications/Tool.desktop");
 }
 
 TEST_F(InstallJournalTest, UndoAndDeinstallRemoveTheFoldersTheRunMadeAndNothingOfTheMime)
@@ -535,4 +544,38 @@ TEST_F(InstallJournalTest, UndoAndDeinstallRemoveTheFoldersTheRunMadeAndNothingO
     EXPECT_FALSE(fs::exists(fHome + "/Applications"));
     EXPECT_FALSE(fs::exists(fHome + "/.local/share/velquor/mime"));
     EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
+}
+
+TEST_F(InstallJournalTest, DeepTreesAreInstalledAndRemovedWhole)
+{
+    for (int levels : {100, 1100}) {
+        scratch::Dir sources("journal-deep");
+        // Made with open folder handles: deep paths are longer than a path call takes.
+        fs::create_directories(sources / "Deep");
+        int folder = open((sources / "Deep").c_str(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < levels && folder >= 0; level++) {
+            mkdirat(folder, "p000", 0755);
+            close(openat(folder, "f", O_WRONLY | O_CREAT, 0644));
+            int next = openat(folder, "p000", O_RDONLY | O_DIRECTORY);
+            close(folder);
+            folder = next;
+        }
+        close(folder);
+        Package package(fWork.Path());
+        package.SetDeinstaller(fUnvelquor);
+        package.AddItem(sources / "Deep", Meta("False", "User Selected"));
+        std::string installer = package.Build("DeepInstaller");
+        auto start = std::chrono::steady_clock::now();
+        Outcome install = RunProgram(Install(installer));
+        auto installed = std::chrono::steady_clock::now();
+        EXPECT_EQ(install.status, 0) << levels << install.err;
+        Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
+        auto removed = std::chrono::steady_clock::now();
+        EXPECT_EQ(removal.status, 0) << levels << removal.out << removal.err;
+        EXPECT_FALSE(fs::exists(fDestination / "Sample")) << levels;
+        printf("%d levels: installed in %.2f s, removed in %.2f s\n", levels,
+               std::chrono::duration<double>(installed - start).count(),
+               std::chrono::duration<double>(removed - installed).count());
+        TreeOps::Remove(sources / "Deep");
+    }
 }
