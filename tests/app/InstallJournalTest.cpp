@@ -489,6 +489,34 @@ TEST_F(InstallJournalTest, AKillWhileTheUserFolderIsCopiedToAnotherVolumeIsUndon
            equal);
 }
 
+TEST_F(InstallJournalTest, AnUndoThatFailsIsAFailureOfTheRunAndInstallsNothing)
+{
+    MakeUserFiles();
+    std::string installer = BuildPackage("1.0");
+    // Killed once the user's Notes were renamed aside for the package's own.
+    int records = 1;
+    for (; records <= 60 && !fs::exists(fHome + "/Applications/Notes copy"); records++) {
+        fs::remove_all(fDestination / "Sample");
+        MakeUserFiles();
+        RunWith(Install(installer), "VELQUOR_TEST_KILL_AFTER_RECORDS", std::to_string(records));
+    }
+    ASSERT_TRUE(fs::exists(fHome + "/Applications/Notes copy"));
+    // The user writes new notes where the old ones must come back.
+    fs::remove(fHome + "/Applications/Notes");
+    scratch::WriteFile(fHome + "/Applications/Notes", "newer notes\n");
+    Outcome again = RunProgram(Install(installer));
+    EXPECT_EQ(again.status, 1) << again.out << again.err;
+    EXPECT_NE(again.err.find("could not be undone"), std::string::npos) << again.err;
+    EXPECT_EQ((again.out + again.err).find("successfully"), std::string::npos);
+    EXPECT_EQ(scratch::ReadFile(fHome + "/Applications/Notes"), "newer notes\n");
+    EXPECT_EQ(scratch::ReadFile(fHome + "/Applications/Notes copy"), "the user's notes\n");
+    // Once the user moved the newer notes away, the undo completes.
+    fs::remove(fHome + "/Applications/Notes");
+    EXPECT_EQ(RunProgram(Install(installer)).status, 0);
+    EXPECT_EQ(RunProgram({Deinstaller("1.0"), "--unattended"}).status, 0);
+    ExpectUserFiles();
+}
+
 TEST_F(InstallJournalTest, AnInstallationFolderNamedDotDotIsRefusedWithNothingChanged)
 {
     MakeUserFiles();
