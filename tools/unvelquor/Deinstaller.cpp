@@ -277,7 +277,8 @@ void Deinstaller::Plan()
                     parent->second.children.push_back(visit.path);
             }
             walked.push_back(visit.path);
-            return fact.folder;
+            // A folder that is not the installation's is judged whole, never entered.
+            return fact.folder && (fact.tagged || recorded.count(visit.path) != 0);
         });
     }
 
@@ -352,10 +353,12 @@ bool Deinstaller::Run(const std::vector<bool>& restoreEach)
 {
     if (!fPlanned)
         Plan();
-    if (!fRecordsComplete)
+    _RemovePlanned();
+    if (!fRecordsComplete) {
         _Fail("The records of what " + ProductName() +
               " installed are incomplete (its installation did not finish writing them)");
-    _RemovePlanned();
+        _RemoveOwnInInstallFolder();
+    }
     _RemoveSections();
     _RestoreSaved(restoreEach);
     _RemoveInstallFolder();
@@ -390,6 +393,24 @@ void Deinstaller::_RemovePlanned()
         status_t status = TreeOps::Prune(path, names, unchanged, nullptr);
         if (status != B_OK)
             _Fail("Could not remove \"" + path + "\": " + StatusText(status));
+    }
+}
+
+void Deinstaller::_RemoveOwnInInstallFolder()
+{
+    // Without records, what in the installation folder carries both its tag and its
+    // installation's id is still surely its own.
+    if (fInstallationId.empty() || fTag.empty() || !IsAcceptablePath(fInstallFolder))
+        return;
+    const std::vector<std::string> names{config::kDeinstallAttribute,
+                                         InstallJournal::kInstallationAttribute};
+    for (const std::string& child : Children(fInstallFolder)) {
+        TreeOps::Prune(
+            child, names,
+            [this](const TreeOps::Visit& visit) {
+                return visit.values[0] == fTag && visit.values[1] == fInstallationId;
+            },
+            nullptr);
     }
 }
 

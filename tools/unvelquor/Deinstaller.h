@@ -69,6 +69,7 @@ private:
     // deinstaller stands in, when that folder was renamed.
     std::string _Here(const std::string& path) const;
     void _RemovePlanned();
+    void _RemoveOwnInInstallFolder();
     void _RemoveSections();
     void _RemoveSection(const char* script, const std::string& tag);
     void _RestoreSaved(const std::vector<bool>& restoreEach);
