@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class Deinstaller
@@ -96,11 +95,12 @@ private:
     // The installation folder's recorded path when the deinstaller stands in it under
     // another name; empty otherwise.
     std::string fMovedFrom;
-    // What each planned entry was when planned: a changed entry is kept.
+    // What each entry of RemoveList was when planned (in the same order): a changed
+    // entry is kept.
     struct PlannedNode {
         ino_t inode;
         time_t seconds;
         long nanoseconds;
     };
-    std::unordered_map<std::string, PlannedNode> fPlannedNodes;
+    std::vector<PlannedNode> fPlannedNodes;
 };
