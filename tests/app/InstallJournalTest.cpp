@@ -336,6 +336,10 @@ TEST_F(InstallJournalTest, AnOldDeinstallerInARenamedFolderLeavesANewerInstallat
     EXPECT_EQ(scratch::ReadFile(fHome + "/Applications/Tool"), tool) << old.err;
     EXPECT_TRUE(fs::exists(fDestination / "Sample/Docs/Guide/intro.txt"));
     EXPECT_TRUE(fs::is_symlink(fHome + "/Applications/Docs"));
+    // The newer installation's login section stays, and so what runs it at login.
+    EXPECT_NE(scratch::ReadFile(fHome + "/.config/boot/UserBootscript").find("#BEGIN_SAMPLE"),
+              std::string::npos)
+        << old.out;
     Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
     EXPECT_EQ(removal.status, 0) << removal.err;
     EXPECT_FALSE(fs::exists(fDestination / "Sample"));
