@@ -299,6 +299,12 @@ private:
     void MarkUnplaced(BMessage* instructions, int32 index, BMessage* item);
     // Before the installation folder is made anew: undoes a killed run found there, or
     // removes an earlier installation of the same product.
+    // Removes an entry the run replaces. While the run is journalled the entry is only
+    // renamed aside beside itself, so that undoing puts it back; the run lets go of it
+    // when it ends.
+    bool RemoveReplaced(const std::string& path);
+    // Removes the entries RemoveReplaced put aside.
+    void DropReplaced();
     // The working name's prefix of an item being unpacked into the installation folder.
     static constexpr const char* kUnpackingPrefix = ".velquor-unpacking-";
     // Fills in and marks an unpacked item, then gives it its name; false when it cannot.
@@ -339,6 +345,7 @@ private:
     // Folders the run created for destinations and links (deepest first per creation),
     // which the deinstaller removes again when they are empty.
     std::vector<std::string> fCreated;
+    std::vector<std::string> fReplacedAside; // entries the run replaced, until it ends
     std::string fDeinstallerPath;
     // The package carries no deinstaller, so none was placed (not a failure).
     bool fWithoutDeinstaller = false;

@@ -69,6 +69,7 @@ void InstallConfig::ResetRun()
     fCreated.clear();
     fMadeDestination.clear();
     fNotRemovable.clear();
+    fReplacedAside.clear();
     fDeinstallerPath.clear();
     fWithoutDeinstaller = false;
     fRestartRequested = false;

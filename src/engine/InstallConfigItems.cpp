@@ -202,7 +202,7 @@ bool InstallConfig::PlaceItem(InstallRun* run, const BMessage& meta, const char*
     }
     std::string target = InstallRun::Join(folder, leaf);
     if (!run->saveReplaced && IsFolder(placed->c_str()) && LibExists(target.c_str())) {
-        LibUnlink(target.c_str());
+        RemoveReplaced(target);
         Log("\t\t\tRemoved existing folder %s\n", target.c_str());
     }
     int32 record = fJournal.NotePlaced(target);

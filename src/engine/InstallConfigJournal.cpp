@@ -40,6 +40,9 @@ bool InstallConfig::BeginJournal(InstallRun* run)
 
 void InstallConfig::FinishJournal()
 {
+    // A run that failed keeps what it replaced until it is undone or kept.
+    if (fFailures.empty())
+        DropReplaced();
     fJournal.Finish();
     fLock.Unlock();
 }
@@ -110,6 +113,7 @@ std::vector<std::string> InstallConfig::UndoLastRun()
 
 void InstallConfig::KeepLastRun()
 {
+    DropReplaced();
     fJournal.Close();
     fLock.Unlock();
 }
@@ -161,6 +165,29 @@ void InstallConfig::EditScript(const char* fileName, const char* tag, const char
     if (!EditScriptFile(fileName, tag, contents, &fCreated))
         refuse("it could not be written");
     fJournal.Confirm(record);
+}
+
+bool InstallConfig::RemoveReplaced(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (fJournal.IsOpen() && slash != std::string::npos) {
+        std::string aside = path.substr(0, slash + 1) + "." + path.substr(slash + 1) +
+                            ".velquor-replaced-" + std::to_string(fReplacedAside.size());
+        int32 record = fJournal.Note({"aside", path, aside});
+        if (TreeOps::Rename(path, aside) == B_OK) {
+            fJournal.Confirm(record);
+            fReplacedAside.push_back(aside);
+            return true;
+        }
+    }
+    return TreeOps::Remove(path) == B_OK;
+}
+
+void InstallConfig::DropReplaced()
+{
+    for (const std::string& aside : fReplacedAside)
+        TreeOps::Remove(aside);
+    fReplacedAside.clear();
 }
 
 void InstallConfig::MarkOwn(const std::string& path)

@@ -121,7 +121,7 @@ bool InstallConfig::GetNewPath(const char* keyword, BMessage* customFolders, con
                 // Whatever cannot be saved stays where it is.
                 SaveExisting(path, savedFiles);
             } else {
-                LibUnlink(path.c_str());
+                RemoveReplaced(path);
             }
         }
         if (!EntryExists(path))

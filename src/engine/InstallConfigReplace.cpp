@@ -181,7 +181,7 @@ bool InstallConfig::ReplaceControl(const std::string& destFolder, const std::str
         return true;
     }
     // What cannot be removed stays, and the incoming entry is not placed over it.
-    if (!LibUnlink(existingPath.c_str()) && EntryExists(existingPath)) {
+    if (!RemoveReplaced(existingPath) && EntryExists(existingPath)) {
         NoteFailure(leaf);
         return false;
     }

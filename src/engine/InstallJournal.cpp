@@ -132,7 +132,8 @@ public:
         TreeOps::List(fInstallFolder, &names);
         for (const std::string& name : names) {
             // The run's own hidden working entries.
-            if (name.rfind(".velquor", 0) == 0 || name.rfind(".vq-", 0) == 0)
+            if ((name.rfind(".velquor", 0) == 0 || name.rfind(".vq-", 0) == 0) &&
+                name != InstallJournal::kFileName)
                 TreeOps::Remove(Join(fInstallFolder, name));
         }
         std::vector<std::string> savedNames;
@@ -149,7 +150,8 @@ public:
         TreeOps::Prune(fInstallFolder, {InstallJournal::kInstallationAttribute}, claim, &kept);
         bool moved = false;
         for (const std::string& entry : kept) {
-            if (entry == fSavedFiles || entry == fInstallFolder)
+            if (entry == fSavedFiles || entry == fInstallFolder ||
+                entry == Join(fInstallFolder, InstallJournal::kFileName))
                 continue;
             std::string relative = entry.substr(fInstallFolder.size() + 1);
             size_t slash = relative.find('/');

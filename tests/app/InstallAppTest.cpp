@@ -98,6 +98,8 @@ TEST(InstallApp, HelpWithoutAFileSaysSoAndOpensTheWindowAnyway)
     waitpid(pid, &status, 0);
     EXPECT_TRUE(said) << scratch::ReadFile(errPath);
     EXPECT_NE(scratch::ReadFile(errPath).find("Does not have resource 2002"), std::string::npos);
+    // Opening the window registers nothing in the user's MIME database.
+    EXPECT_FALSE(fs::exists(scratch::Home() + "/.local/share/velquor/mime/text/x-velq"));
 }
 
 TEST(InstallApp, HelpThatCannotBeStoredEndsWithStatusOne)

@@ -4,14 +4,18 @@
 
 #include "../lib/TestMount.h"
 #include "InstallerFixture.h"
+#include "TreeOps.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace installers;
@@ -355,6 +359,10 @@ TEST_F(InstallJournalTest, AnOldDeinstallerInARenamedFolderLeavesANewerInstallat
     EXPECT_EQ(scratch::ReadFile(fHome + "/Applications/Tool"), tool) << old.err;
     EXPECT_TRUE(fs::exists(fDestination / "Sample/Docs/Guide/intro.txt"));
     EXPECT_TRUE(fs::is_symlink(fHome + "/Applications/Docs"));
+    // The newer installation's login section stays, and so what runs it at login.
+    EXPECT_NE(scratch::ReadFile(fHome + "/.config/boot/UserBootscript").find("#BEGIN_SAMPLE"),
+              std::string::npos)
+        << old.out;
     Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
     EXPECT_EQ(removal.status, 0) << removal.err;
     EXPECT_FALSE(fs::exists(fDestination / "Sample"));
@@ -508,6 +516,34 @@ TEST_F(InstallJournalTest, AKillWhileTheUserFolderIsCopiedToAnotherVolumeIsUndon
            equal);
 }
 
+TEST_F(InstallJournalTest, AnUndoThatFailsIsAFailureOfTheRunAndInstallsNothing)
+{
+    MakeUserFiles();
+    std::string installer = BuildPackage("1.0");
+    // Killed once the user's Notes were renamed aside for the package's own.
+    int records = 1;
+    for (; records <= 60 && !fs::exists(fHome + "/Applications/Notes copy"); records++) {
+        fs::remove_all(fDestination / "Sample");
+        MakeUserFiles();
+        RunWith(Install(installer), "VELQUOR_TEST_KILL_AFTER_RECORDS", std::to_string(records));
+    }
+    ASSERT_TRUE(fs::exists(fHome + "/Applications/Notes copy"));
+    // The user writes new notes where the old ones must come back.
+    fs::remove(fHome + "/Applications/Notes");
+    scratch::WriteFile(fHome + "/Applications/Notes", "newer notes\n");
+    Outcome again = RunProgram(Install(installer));
+    EXPECT_EQ(again.status, 1) << again.out << again.err;
+    EXPECT_NE(again.err.find("could not be undone"), std::string::npos) << again.err;
+    EXPECT_EQ((again.out + again.err).find("successfully"), std::string::npos);
+    EXPECT_EQ(scratch::ReadFile(fHome + "/Applications/Notes"), "newer notes\n");
+    EXPECT_EQ(scratch::ReadFile(fHome + "/Applications/Notes copy"), "the user's notes\n");
+    // Once the user moved the newer notes away, the undo completes.
+    fs::remove(fHome + "/Applications/Notes");
+    EXPECT_EQ(RunProgram(Install(installer)).status, 0);
+    EXPECT_EQ(RunProgram({Deinstaller("1.0"), "--unattended"}).status, 0);
+    ExpectUserFiles();
+}
+
 TEST_F(InstallJournalTest, AnInstallationFolderNamedDotDotIsRefusedWithNothingChanged)
 {
     MakeUserFiles();
@@ -521,6 +557,31 @@ TEST_F(InstallJournalTest, AnInstallationFolderNamedDotDotIsRefusedWithNothingCh
     Outcome outcome = RunProgram(Install(installer));
     EXPECT_NE(outcome.status, 0) << outcome.out;
     EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
+}
+
+TEST_F(InstallJournalTest, OnFailureUndoRemovesTheFoldersTheRunMade)
+{
+    TestMount volume("tmpfs", "size=512k");
+    SKIP_UNLESS_MOUNTED(volume);
+    fs::remove_all(fHome + "/Applications");
+    // The user's own menu entry of that name is replaced, and must come back.
+    scratch::WriteFile(fHome + "/.local/share/applications/Tool.desktop", "the user's entry\n");
+    scratch::WriteFile(fSources / "Tool", "tool\n");
+    scratch::WriteFile(fSources / "Big", std::string(2 * 1024 * 1024, 'b'));
+    Package package(fWork.Path());
+    package.SetDeinstaller(fUnvelquor);
+    package.AddItem(fSources / "Tool", Meta("False", "Applications", "User Deskbar"));
+    package.AddItem(fSources / "Big", Meta("False", "User Selected"));
+    std::string installer = package.Build("FullInstaller");
+    auto before = RootSnapshot(scratch::Root());
+    Outcome full = RunProgram(
+        {installer, "--unattended", "--destination", volume.Path(), "--on-failure", "undo"});
+    EXPECT_EQ(full.status, 4) << full.out << full.err;
+    EXPECT_FALSE(fs::exists(fHome + "/Applications"));
+    EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
+    EXPECT_EQ(scratch::ReadFile(fHome + "/.local/share/applications/Tool.desktop"),
+              "the user's entry\n");
+    fs::remove(fHome + "/.local/share/applications/Tool.desktop");
 }
 
 TEST_F(InstallJournalTest, UndoAndDeinstallRemoveTheFoldersTheRunMadeAndNothingOfTheMime)
@@ -538,4 +599,38 @@ TEST_F(InstallJournalTest, UndoAndDeinstallRemoveTheFoldersTheRunMadeAndNothingO
     EXPECT_FALSE(fs::exists(fHome + "/Applications"));
     EXPECT_FALSE(fs::exists(fHome + "/.local/share/velquor/mime"));
     EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
+}
+
+TEST_F(InstallJournalTest, DeepTreesAreInstalledAndRemovedWhole)
+{
+    for (int levels : {100, 1100}) {
+        scratch::Dir sources("journal-deep");
+        // Made with open folder handles: deep paths are longer than a path call takes.
+        fs::create_directories(sources / "Deep");
+        int folder = open((sources / "Deep").c_str(), O_RDONLY | O_DIRECTORY);
+        for (int level = 0; level < levels && folder >= 0; level++) {
+            mkdirat(folder, "p000", 0755);
+            close(openat(folder, "f", O_WRONLY | O_CREAT, 0644));
+            int next = openat(folder, "p000", O_RDONLY | O_DIRECTORY);
+            close(folder);
+            folder = next;
+        }
+        close(folder);
+        Package package(fWork.Path());
+        package.SetDeinstaller(fUnvelquor);
+        package.AddItem(sources / "Deep", Meta("False", "User Selected"));
+        std::string installer = package.Build("DeepInstaller");
+        auto start = std::chrono::steady_clock::now();
+        Outcome install = RunProgram(Install(installer));
+        auto installed = std::chrono::steady_clock::now();
+        EXPECT_EQ(install.status, 0) << levels << install.err;
+        Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
+        auto removed = std::chrono::steady_clock::now();
+        EXPECT_EQ(removal.status, 0) << levels << removal.out << removal.err;
+        EXPECT_FALSE(fs::exists(fDestination / "Sample")) << levels;
+        printf("%d levels: installed in %.2f s, removed in %.2f s\n", levels,
+               std::chrono::duration<double>(installed - start).count(),
+               std::chrono::duration<double>(removed - installed).count());
+        TreeOps::Remove(sources / "Deep");
+    }
 }

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -63,6 +64,15 @@ std::string ParentOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos || slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+// The folder part of path, as a view into it.
+std::string_view ParentView(std::string_view path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos || slash == 0)
         return "/";
     return path.substr(0, slash);
 }
@@ -235,11 +245,15 @@ void Deinstaller::Plan()
     fKeep.clear();
     fRestore.clear();
     fPlannedNodes.clear();
-    std::unordered_set<std::string> recorded;
-    std::vector<std::string> order;
-    for (std::string path : fRecorded) {
+    // The recorded paths are held once; everything else refers to them or to what the
+    // walk found, so that large installations are planned in little memory.
+    std::unordered_set<std::string_view> recorded;
+    std::vector<std::string_view> order;
+    for (std::string& path : fRecorded) {
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
+    }
+    for (const std::string& path : fRecorded) {
         if (!recorded.insert(path).second)
             continue;
         if (!IsAcceptablePath(path)) {
@@ -251,57 +265,57 @@ void Deinstaller::Plan()
 
     // Each outermost recorded entry is walked once with open folder handles, never
     // through a link: a recorded entry below a placed folder since replaced by a link or
-    // a file is not reached. Everything below a placed folder counts as recorded.
-    struct Fact {
-        bool tagged = false;
-        bool folder = false;
-        std::vector<std::string> children;
+    // a file is not reached. Below a placed folder everything counts.
+    struct Walked {
+        std::string path;
+        int64 parent; // index in walked, -1 for a root
+        bool tagged;
+        bool blocked; // something inside stays
+        PlannedNode node;
     };
-    std::unordered_map<std::string, Fact> facts;
-    std::vector<std::string> walked; // parents before children
+    std::vector<Walked> walked; // parents before children
+    std::set<std::pair<dev_t, ino_t>> seen;
     const std::vector<std::string> names{config::kDeinstallAttribute,
                                          InstallJournal::kInstallationAttribute};
-    for (const std::string& root : order) {
-        if (recorded.count(ParentOf(root)) != 0 || facts.count(root) != 0)
+    for (std::string_view root : order) {
+        if (recorded.count(ParentView(root)) != 0)
             continue;
-        TreeOps::Walk(root, names, [&](const TreeOps::Visit& visit) {
-            if (facts.count(visit.path) != 0)
+        // The folders from the root down to the entry visited, as indices in walked.
+        std::vector<size_t> chain;
+        TreeOps::Walk(std::string(root), names, [&](const TreeOps::Visit& visit) {
+            if (!seen.insert({visit.st.st_dev, visit.st.st_ino}).second)
                 return false;
-            Fact& fact = facts[visit.path];
-            fact.tagged = !fTag.empty() && visit.values[0] == fTag &&
+            std::string_view parent = ParentView(visit.path);
+            while (!chain.empty() && walked[chain.back()].path != parent)
+                chain.pop_back();
+            bool tagged = !fTag.empty() && visit.values[0] == fTag &&
                           (fInstallationId.empty() || visit.values[1] == fInstallationId);
-            fact.folder = S_ISDIR(visit.st.st_mode);
-            fPlannedNodes[visit.path] = {visit.st.st_ino, visit.st.st_mtim.tv_sec,
-                                         visit.st.st_mtim.tv_nsec};
-            if (visit.path != root) {
-                auto parent = facts.find(ParentOf(visit.path));
-                if (parent != facts.end())
-                    parent->second.children.push_back(visit.path);
-            }
-            walked.push_back(visit.path);
-            return fact.folder;
+            walked.push_back(
+                {visit.path, chain.empty() ? -1 : int64(chain.back()), tagged, false,
+                 PlannedNode{visit.st.st_ino, visit.st.st_mtim.tv_sec, visit.st.st_mtim.tv_nsec}});
+            // A folder that is not the installation's is judged whole, never entered.
+            bool enter = S_ISDIR(visit.st.st_mode) && (tagged || recorded.count(visit.path) != 0);
+            if (enter)
+                chain.push_back(walked.size() - 1);
+            return enter;
         });
     }
 
     // Deepest first, so that a folder is judged after everything inside it.
-    std::unordered_set<std::string> removing;
-    for (auto it = walked.rbegin(); it != walked.rend(); ++it) {
-        const Fact& fact = facts[*it];
-        if (!fact.tagged) {
-            if (recorded.count(*it) != 0)
-                fKeep.push_back(*it);
+    for (size_t index = walked.size(); index-- > 0;) {
+        Walked& entry = walked[index];
+        if (entry.tagged && !entry.blocked) {
+            fRemove.push_back(std::move(entry.path));
+            fPlannedNodes.push_back(entry.node);
             continue;
         }
-        bool emptied = std::all_of(
-            fact.children.begin(), fact.children.end(),
-            [&removing](const std::string& child) { return removing.count(child) != 0; });
-        if (emptied) {
-            removing.insert(*it);
-            fRemove.push_back(*it);
-        } else {
-            fKeep.push_back(*it);
-        }
+        if (entry.parent >= 0)
+            walked[size_t(entry.parent)].blocked = true;
+        if (recorded.count(entry.path) != 0)
+            fKeep.push_back(std::move(entry.path));
     }
+    std::vector<Walked>().swap(walked);
+    std::unordered_set<std::string_view> removing(fRemove.begin(), fRemove.end());
 
     std::vector<Restore> restores;
     const char* savedText = nullptr;
@@ -354,10 +368,12 @@ bool Deinstaller::Run(const std::vector<bool>& restoreEach)
 {
     if (!fPlanned)
         Plan();
-    if (!fRecordsComplete)
+    _RemovePlanned();
+    if (!fRecordsComplete) {
         _Fail("The records of what " + ProductName() +
               " installed are incomplete (its installation did not finish writing them)");
-    _RemovePlanned();
+        _RemoveOwnInInstallFolder();
+    }
     _RemoveSections();
     _RestoreSaved(restoreEach);
     _RemoveInstallFolder();
@@ -369,17 +385,20 @@ void Deinstaller::_RemovePlanned()
 {
     // Each outermost planned entry is removed in one walk with open folder handles; an
     // entry is checked again just before, as the disk may have changed since the plan.
-    std::unordered_set<std::string> removing(fRemove.begin(), fRemove.end());
+    std::unordered_map<std::string_view, size_t> removing;
+    for (size_t index = 0; index < fRemove.size(); index++)
+        removing.emplace(fRemove[index], index);
     const std::vector<std::string> names{config::kDeinstallAttribute,
                                          InstallJournal::kInstallationAttribute};
     auto unchanged = [this, &removing](const TreeOps::Visit& visit) {
-        if (removing.count(visit.path) == 0)
+        auto found = removing.find(visit.path);
+        if (found == removing.end())
             return false;
-        auto planned = fPlannedNodes.find(visit.path);
-        bool same = planned != fPlannedNodes.end() && planned->second.inode == visit.st.st_ino &&
-                    (S_ISDIR(visit.st.st_mode) ||
-                     (planned->second.seconds == visit.st.st_mtim.tv_sec &&
-                      planned->second.nanoseconds == visit.st.st_mtim.tv_nsec));
+        const PlannedNode& planned = fPlannedNodes[found->second];
+        bool same =
+            planned.inode == visit.st.st_ino &&
+            (S_ISDIR(visit.st.st_mode) || (planned.seconds == visit.st.st_mtim.tv_sec &&
+                                           planned.nanoseconds == visit.st.st_mtim.tv_nsec));
         bool tagged = visit.values[0] == fTag &&
                       (fInstallationId.empty() || visit.values[1] == fInstallationId);
         if (!same || !tagged)
@@ -387,11 +406,29 @@ void Deinstaller::_RemovePlanned()
         return same && tagged;
     };
     for (const std::string& path : fRemove) {
-        if (removing.count(ParentOf(path)) != 0)
+        if (removing.count(ParentView(path)) != 0)
             continue;
         status_t status = TreeOps::Prune(path, names, unchanged, nullptr);
         if (status != B_OK)
             _Fail("Could not remove \"" + path + "\": " + StatusText(status));
+    }
+}
+
+void Deinstaller::_RemoveOwnInInstallFolder()
+{
+    // Without records, what in the installation folder carries both its tag and its
+    // installation's id is still surely its own.
+    if (fInstallationId.empty() || fTag.empty() || !IsAcceptablePath(fInstallFolder))
+        return;
+    const std::vector<std::string> names{config::kDeinstallAttribute,
+                                         InstallJournal::kInstallationAttribute};
+    for (const std::string& child : Children(fInstallFolder)) {
+        TreeOps::Prune(
+            child, names,
+            [this](const TreeOps::Visit& visit) {
+                return visit.values[0] == fTag && visit.values[1] == fInstallationId;
+            },
+            nullptr);
     }
 }
 

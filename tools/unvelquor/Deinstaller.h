@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class Deinstaller
@@ -85,6 +84,7 @@ private:
     // deinstaller stands in, when that folder was renamed.
     std::string _Here(const std::string& path) const;
     void _RemovePlanned();
+    void _RemoveOwnInInstallFolder();
     void _RemoveSections();
     void _RemoveSection(const char* script, const std::string& tag);
     void _RestoreSaved(const std::vector<bool>& restoreEach);
@@ -111,11 +111,12 @@ private:
     // The installation folder's recorded path when the deinstaller stands in it under
     // another name; empty otherwise.
     std::string fMovedFrom;
-    // What each planned entry was when planned: a changed entry is kept.
+    // What each entry of RemoveList was when planned (in the same order): a changed
+    // entry is kept.
     struct PlannedNode {
         ino_t inode;
         time_t seconds;
         long nanoseconds;
     };
-    std::unordered_map<std::string, PlannedNode> fPlannedNodes;
+    std::vector<PlannedNode> fPlannedNodes;
 };

@@ -10,6 +10,7 @@
 #include <ftw.h>
 #include <glob.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -622,6 +623,17 @@ status_t SystemCalls::GetCreationTime(int folder, const char* name, int flags, t
         return B_UNSUPPORTED;
     *created = time_t(sx.stx_btime.tv_sec);
     return B_OK;
+}
+
+status_t SystemCalls::RaiseDescriptorLimit()
+{
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return StatusFromErrno(errno);
+    if (limit.rlim_cur == limit.rlim_max)
+        return B_OK;
+    limit.rlim_cur = limit.rlim_max;
+    return Result(setrlimit(RLIMIT_NOFILE, &limit));
 }
 
 status_t SystemCalls::GetRandomBytes(void* buffer, size_t size)

@@ -167,6 +167,10 @@ public:
     // does not record it.
     static status_t GetCreationTime(int folder, const char* name, int flags, time_t* created);
 
+    // Raises the process's limit of open descriptors to its hard limit: a walk with open
+    // folder handles holds one per level of a tree.
+    static status_t RaiseDescriptorLimit();
+
     // Fills buffer from the kernel's random generator; an error when it cannot be read
     // in full.
     static status_t GetRandomBytes(void* buffer, size_t size);

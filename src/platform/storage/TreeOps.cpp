@@ -572,7 +572,38 @@ status_t ReadStringAt(int parent, const std::string& leaf, const struct stat& st
     return B_ENTRY_NOT_FOUND;
 }
 
-// One walk over a tree with open folder handles, for Walk and Prune.
+// The values of the string attributes names on the node open as fd (-1 when it cannot be
+// opened: a link, a fifo), read from its extended attributes, else from the fallback
+// store's record; empty where it has none.
+void ReadStringsOf(int fd, const struct stat& st, const std::string& path,
+                   const std::vector<std::string>& names, std::vector<std::string>* values)
+{
+    values->assign(names.size(), std::string());
+    bool missing = fd < 0;
+    for (size_t i = 0; i < names.size() && fd >= 0; i++) {
+        std::vector<uint8> bytes;
+        status_t status =
+            SystemCalls::GetAttribute(fd, ExtendedAttributeName(names[i]).c_str(), &bytes);
+        if (status == B_OK && bytes.size() >= 4)
+            (*values)[i].assign(bytes.begin() + 4, bytes.end());
+        else
+            missing = true;
+    }
+    if (!missing || names.empty())
+        return;
+    std::vector<AttributeStore::Attribute> stored;
+    if (AttributeStore::Read(st, path, &stored) != B_OK)
+        return;
+    for (size_t i = 0; i < names.size(); i++) {
+        for (const auto& attribute : stored) {
+            if ((*values)[i].empty() && attribute.name == names[i] && !attribute.internal)
+                (*values)[i].assign(attribute.data.begin(), attribute.data.end());
+        }
+    }
+}
+
+// One walk over a tree with open folder handles, for Walk and Prune: each entry is
+// opened once, for its attributes and, for a folder, its names.
 class Walker
 {
 public:
@@ -580,6 +611,8 @@ public:
            std::vector<std::string>* kept)
         : fAttributes(attributes), fVisit(visit), fKept(kept)
     {
+        // Deep trees hold a descriptor per level.
+        static const bool raised [[maybe_unused]] = SystemCalls::RaiseDescriptorLimit() == B_OK;
     }
 
     // Visits leaf of parent; with prune, removes what is claimed. *gone tells whether
@@ -593,9 +626,14 @@ public:
         status_t status = StatAt(parent, leaf, &st);
         if (status != B_OK)
             return status == B_ENTRY_NOT_FOUND ? B_OK : status;
-        std::vector<std::string> values(fAttributes.size());
-        for (size_t i = 0; i < fAttributes.size(); i++)
-            ReadStringAt(parent, leaf, st, path, fAttributes[i], &values[i]);
+        FileDescriptor node;
+        if (S_ISDIR(st.st_mode))
+            SystemCalls::OpenAt(parent, leaf.c_str(), kFolderFlags | O_NOFOLLOW, &node);
+        else if (S_ISREG(st.st_mode) && !fAttributes.empty())
+            SystemCalls::OpenAt(parent, leaf.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, &node);
+        std::vector<std::string> values;
+        ReadStringsOf(node.IsValid() ? node.Get() : -1, st, path, fAttributes, &values);
         bool claimed = fVisit(TreeOps::Visit{path, st, values});
         if (prune && !claimed) {
             if (fKept != nullptr)
@@ -605,6 +643,7 @@ public:
         if (!S_ISDIR(st.st_mode)) {
             if (!prune)
                 return B_OK;
+            node.Close();
             status = SystemCalls::UnlinkAt(parent, leaf.c_str(), 0);
             if (status != B_OK && status != B_ENTRY_NOT_FOUND)
                 return status;
@@ -614,20 +653,22 @@ public:
         }
         if (!claimed)
             return B_OK;
-        FileDescriptor folder;
-        status = SystemCalls::OpenAt(parent, leaf.c_str(), kFolderFlags | O_NOFOLLOW, &folder);
-        if (status != B_OK)
-            return status;
+        if (!node.IsValid()) {
+            status = SystemCalls::OpenAt(parent, leaf.c_str(), kFolderFlags | O_NOFOLLOW, &node);
+            if (status != B_OK)
+                return status;
+        }
         std::vector<std::string> names;
-        status_t result = ListNames(folder.Get(), &names);
+        status_t result = ListNames(node.Get(), &names);
         bool emptied = result == B_OK;
         for (const std::string& name : names) {
             bool childGone = false;
-            status = At(folder.Get(), name, Join(path, name), prune, &childGone);
+            status = At(node.Get(), name, Join(path, name), prune, &childGone);
             if (result == B_OK)
                 result = status;
             emptied = emptied && childGone;
         }
+        node.Close();
         if (!prune || !emptied)
             return result;
         status = SystemCalls::UnlinkAt(parent, leaf.c_str(), AT_REMOVEDIR);

@@ -374,3 +374,16 @@ TEST(FileDescriptor, OwnsOneDescriptorAcrossMovesUntilClosedOrReleased)
     }
     EXPECT_EQ(fcntl(released, F_GETFD), -1);
 }
+
+TEST(SystemCalls, TheDescriptorLimitIsRaisedToItsHardLimit)
+{
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit lowered = {std::min<rlim_t>(before.rlim_max, 256), before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    EXPECT_EQ(SystemCalls::RaiseDescriptorLimit(), B_OK);
+    struct rlimit after;
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &after), 0);
+    EXPECT_EQ(after.rlim_cur, before.rlim_max);
+    setrlimit(RLIMIT_NOFILE, &before);
+}
