@@ -4,7 +4,10 @@
 // installation's own folders.
 
 #include "../lib/TestMount.h"
+#include "ConfigurationLoader.h"
+#include "InstallConfig.h"
 #include "InstallerFixture.h"
+#include "ProcessFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +205,38 @@ TEST_F(UnattendedEdgesTest, LinkingAndEditingLeaveTheUsersEntriesWithoutNewAttri
     EXPECT_FALSE(fs::exists(store + "/.lock"));
     fs::remove_all(fHome + "/notes.txt");
     fs::remove_all(fHome + "/Projects");
+}
+
+TEST_F(UnattendedEdgesTest, AVolumeThatFillsDuringTheRunIsNamedAndTheLaterItemsWithIt)
+{
+    // The configuration understates its deinstaller (a stand-in of some 40 KB said to be
+    // one byte), so the destination, sized to the figure, runs out during the items.
+    scratch::WriteFile(fSources / "Big", std::string(200 * 1024, 'b'));
+    scratch::WriteFile(fSources / "Notes", "notes\n");
+    Package package(fWork.Path());
+    package.SetDeinstaller("/bin/true");
+    package.Config().AddInt32(config::kDeinstallerSize, 1);
+    package.AddItem(fSources / "Big", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Notes", Meta("False", "User Selected"));
+    std::string installer = package.Build("FillingInstaller");
+    ASSERT_GT(fs::file_size("/bin/true"), 16u * 1024u);
+
+    InstallConfig engine;
+    SetExecutablePathOverride(installer);
+    ASSERT_EQ(LoadInstallerConfiguration(&engine, installer.c_str()), B_OK);
+    TestMount probe("tmpfs", "size=64m");
+    SKIP_UNLESS_MOUNTED(probe);
+    engine.SetDestination(probe.Path());
+    const int64 figure = engine.RequiredBytes({true, true});
+    SetExecutablePathOverride("");
+
+    // Whole pages: the figure and one more.
+    TestMount volume("tmpfs", "size=" + std::to_string((figure / 4096 + 2) * 4096));
+    SKIP_UNLESS_MOUNTED(volume);
+    Outcome run = RunProgram(Install(installer, volume.Path()));
+    EXPECT_EQ(run.status, 4) << run.out << run.err;
+    EXPECT_NE(run.err.find("\tBig (not enough disk space on the volume '"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("\tNotes"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(volume / "Sample/Notes"));
 }
