@@ -1,7 +1,6 @@
-// Unattended runs at the edges of the machine: a destination that runs out of room while
-// login scripts are edited, an unusable temporary folder, and kills while a menu entry
-// is made. The user's files stay as they were, and nothing is left outside the
-// installation's own folders.
+// Runs at the edges of the machine: a destination that fills up, an unusable temporary
+// folder, kills while a menu entry is made, a read-only installer. The user's files stay
+// as they were, and nothing is left outside the installation's own folders.
 
 #include "../lib/TestMount.h"
 #include "ConfigurationLoader.h"
@@ -56,8 +55,8 @@ protected:
             fs::remove_all(fHome + "/" + path);
     }
 
-    // A package with a program linked into the menu and sections for both login scripts.
-    std::string BuildPackage(const std::string& name)
+    // A package with a program linked into link and sections for both login scripts.
+    std::string BuildPackage(const std::string& name, const char* link = "User Deskbar")
     {
         scratch::WriteFile(fSources / "Tool", "#!/bin/sh\necho tool\n");
         fs::permissions(fSources / "Tool", fs::perms::owner_all);
@@ -70,7 +69,7 @@ protected:
         config.AddBool(config::kEditSetupEnv, true);
         config.AddString(config::kEditSetupEnvTag, "SAMPLE");
         config.AddString(config::kEditSetupEnvContents, "export SAMPLE=1");
-        package.AddItem(fSources / "Tool", Meta("False", "User Selected", "User Deskbar"));
+        package.AddItem(fSources / "Tool", Meta("False", "User Selected", link));
         return package.Build(name);
     }
 
@@ -173,14 +172,7 @@ TEST_F(UnattendedEdgesTest, AKillWhileTheMenuEntryIsMadeLeavesNothingOutsideTheI
 
 TEST_F(UnattendedEdgesTest, LinkingAndEditingLeaveTheUsersEntriesWithoutNewAttributes)
 {
-    scratch::WriteFile(fSources / "Tool", "#!/bin/sh\necho tool\n");
-    Package package(fWork.Path());
-    package.SetDeinstaller(scratch::BuildDir() + "/tools/unvelquor/Unvelquor");
-    package.Config().AddBool(config::kEditSetupEnv, true);
-    package.Config().AddString(config::kEditSetupEnvTag, "SAMPLE");
-    package.Config().AddString(config::kEditSetupEnvContents, "export SAMPLE=1");
-    package.AddItem(fSources / "Tool", Meta("False", "User Selected", "User"));
-    std::string installer = package.Build("LinkInstaller");
+    std::string installer = BuildPackage("LinkInstaller", "User");
     scratch::Dir destination("edge-destination");
     const std::string store = scratch::Home() + "/.local/share/velquor/attributes";
     fs::remove_all(store);
@@ -224,12 +216,8 @@ TEST_F(UnattendedEdgesTest, AVolumeThatFillsDuringTheRunIsNamedAndTheLaterItemsW
     InstallConfig engine;
     SetExecutablePathOverride(installer);
     ASSERT_EQ(LoadInstallerConfiguration(&engine, installer.c_str()), B_OK);
-    TestMount probe("tmpfs", "size=64m");
-    SKIP_UNLESS_MOUNTED(probe);
-    engine.SetDestination(probe.Path());
     const int64 figure = engine.RequiredBytes({true, true});
     SetExecutablePathOverride("");
-
     // Whole pages: the figure and one more.
     TestMount volume("tmpfs", "size=" + std::to_string((figure / 4096 + 2) * 4096));
     SKIP_UNLESS_MOUNTED(volume);
@@ -239,4 +227,26 @@ TEST_F(UnattendedEdgesTest, AVolumeThatFillsDuringTheRunIsNamedAndTheLaterItemsW
         << run.err;
     EXPECT_NE(run.err.find("\tNotes"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(volume / "Sample/Notes"));
+}
+
+TEST_F(UnattendedEdgesTest, HelpThatCannotBeStoredEndsWithStatusOne)
+{
+    // Root writes through any mode: only a read-only file system refuses it.
+    TestMount medium("tmpfs", "size=64m");
+    SKIP_UNLESS_MOUNTED(medium);
+    fs::copy_file(StubPath(), medium / "Setup");
+    ASSERT_TRUE(scratch::WriteFile(fWork / "Help.xml", "<help></help>\n"));
+    const struct {
+        unsigned long readOnly;
+        std::string file;
+        int status;
+    } cases[] = {{MS_RDONLY, fWork / "Help.xml", 1}, {MS_RDONLY, fWork / "none.xml", 1},
+                 {0, fWork / "Help.xml", 0}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(mount("tmpfs", medium.Path().c_str(), "tmpfs", MS_REMOUNT | c.readOnly, nullptr),
+                  0);
+        Outcome run = RunProgram({medium / "Setup", "-help", c.file});
+        EXPECT_EQ(run.status, c.status) << c.file << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
+    }
 }
