@@ -139,8 +139,10 @@ void InstallConfig::EditScript(const char* fileName, const char* tag, const char
         refuse("its journal could not be written");
         return;
     }
-    if (!EditScriptFile(fileName, tag, contents, &fCreated))
-        refuse("it could not be written");
+    if (!EditScriptFile(fileName, tag, contents, &fCreated)) {
+        Log("\tCould not complete the edit of %s\n", script.c_str());
+        NoteFailure(leaf + " (its edit could not be completed)");
+    }
     fJournal.Confirm(record);
 }
 
