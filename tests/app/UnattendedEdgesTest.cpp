@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace installers;
@@ -90,13 +94,13 @@ protected:
 
 } // namespace
 
-TEST_F(UnattendedEdgesTest, UndoAfterTheDestinationFillsLeavesTheLoginScriptsByteForByte)
+TEST_F(UnattendedEdgesTest, UndoAfterAFullDestinationOrAStopLeavesTheLoginScriptsByteForByte)
 {
     std::string installer = BuildPackage("ScriptInstaller");
     const std::map<std::string, std::string> scripts{
         {fHome + "/.config/boot/UserBootscript", "echo booting"},
         {fHome + "/.config/boot/UserSetupEnvironment", "export MINE=1\r\n# no end"},
-        {fHome + "/.profile", "# my profile\nPATH=$PATH:~/bin\n"},
+        {fHome + "/.profile", "# my profile\nPATH=$PATH:~/bin"},
     };
     // The destination runs out of entries at every step of the run in turn: whatever the
     // run could do, undoing it leaves every login script as it was.
@@ -116,6 +120,34 @@ TEST_F(UnattendedEdgesTest, UndoAfterTheDestinationFillsLeavesTheLoginScriptsByt
         EXPECT_FALSE(fs::exists(volume / "Sample")) << inodes << " entries";
     }
     EXPECT_GT(filled, 0);
+
+    // Stopped after each record of its journal in turn, the run is undone: the same.
+    scratch::Dir destination("edge-destination");
+    const std::string journal = destination / "Sample/.velquor-journal";
+    for (int records = 1; records <= 80; records++) {
+        for (const auto& [path, text] : scripts)
+            ASSERT_TRUE(scratch::WriteFile(path, text));
+        setenv("VELQUOR_TEST_HOLD_AFTER_RECORDS", std::to_string(records).c_str(), 1);
+        pid_t pid = Start(Install(installer, destination.Path(), {"--on-failure", "undo"}),
+                          fWork / "out", fWork / "err");
+        unsetenv("VELQUOR_TEST_HOLD_AFTER_RECORDS");
+        int status = 0;
+        bool ended = false;
+        for (int wait = 0; wait < 2000 && !ended; wait++) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            std::string lines = scratch::ReadFile(journal);
+            if (std::count(lines.begin(), lines.end(), '\n') >= records)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (ended)
+            break;
+        kill(pid, SIGTERM);
+        Outcome stopped = Finish(pid, fWork / "out", fWork / "err");
+        EXPECT_EQ(stopped.status, 130) << "after record " << records << ": " << stopped.err;
+        for (const auto& [path, text] : scripts)
+            EXPECT_EQ(scratch::ReadFile(path), text) << "after record " << records << ": " << path;
+    }
 }
 
 TEST_F(UnattendedEdgesTest, AnUnusableTemporaryFolderChangesNothingOfTheRun)
