@@ -172,6 +172,14 @@ std::string BootHooks::HookPath(const std::string& scriptPath)
     return std::string();
 }
 
+std::vector<std::string> BootHooks::EditedFiles(const std::string& scriptPath)
+{
+    bool systemWide = false;
+    if (KindOf(scriptPath, &systemWide) == Kind::kEnvironment && !systemWide)
+        return UserLoginFiles();
+    return {};
+}
+
 bool BootHooks::MakeFolder(const std::string& path, std::vector<std::string>* created)
 {
     std::vector<std::string> missing;

@@ -31,6 +31,9 @@ public:
     // The file that holds the script's hook (the profile, an autostart entry or a
     // profile.d script); empty when the script has none.
     static std::string HookPath(const std::string& scriptPath);
+    // The user's own files that Place edits for the script (the login files that get the
+    // profile section); empty when the hook is a file of its own.
+    static std::vector<std::string> EditedFiles(const std::string& scriptPath);
 
     // Makes the folder at path with its missing parents, appending each one made (deepest
     // first) to created when given; true when the folder is there.

@@ -162,9 +162,30 @@ void InstallConfig::EditScript(const char* fileName, const char* tag, const char
         refuse("its journal could not be written");
         return;
     }
-    if (!EditScriptFile(fileName, tag, contents, &fCreated))
-        refuse("it could not be written");
+    // The user's login files that get the script's hook are kept the same way, so that
+    // undoing gives them back byte for byte (they carry no section tag of their own).
+    std::vector<int32> hooks;
+    for (const std::string& file : contents != nullptr ? BootHooks::EditedFiles(script)
+                                                       : std::vector<std::string>()) {
+        bool there = TreeOps::Exists(file);
+        std::string kept = there ? fJournal.KeepScriptCopy(file) : std::string();
+        int32 noted = there && kept.empty()
+                          ? -1
+                          : fJournal.Note({"script", file, "", there ? "1" : "0", kept});
+        if (noted < 0) {
+            refuse("no copy of the login files could be kept");
+            fJournal.Confirm(record);
+            return;
+        }
+        hooks.push_back(noted);
+    }
+    if (!EditScriptFile(fileName, tag, contents, &fCreated)) {
+        Log("\tCould not complete the edit of %s\n", script.c_str());
+        NoteFailure(leaf + " (its edit could not be completed)");
+    }
     fJournal.Confirm(record);
+    for (int32 hook : hooks)
+        fJournal.Confirm(hook);
 }
 
 bool InstallConfig::RemoveReplaced(const std::string& path)

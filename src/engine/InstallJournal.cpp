@@ -458,8 +458,9 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
             const std::string& sectionTag = record[2];
             const std::string& copy = record[4];
             if (!run) {
-                // The start-up folder's section serves every package; it stays.
-                if (sectionTag != kStartUpSection) {
+                // The start-up folder's section serves every package; it stays. A login
+                // file (no tag) loses its hook with the last section of its script.
+                if (sectionTag != kStartUpSection && !sectionTag.empty()) {
                     size_t slash = script.rfind('/');
                     EditScriptFile(script.substr(slash + 1).c_str(), sectionTag.c_str(), nullptr);
                 }

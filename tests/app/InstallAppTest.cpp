@@ -1,11 +1,10 @@
 // The installer's application as a user starts it: its version record, the "-help"
-// option without a file and with one that cannot be stored, and the window it opens.
+// option without a file, and the window it opens.
 
 #include "AppFileInfo.h"
 #include "LibFileInfo.h"
 #include "LibSetAppVersion.h"
 #include "Scratch.h"
-#include "../lib/TestMount.h"
 
 #include <gtest/gtest.h>
 
@@ -100,48 +99,4 @@ TEST(InstallApp, HelpWithoutAFileSaysSoAndOpensTheWindowAnyway)
     EXPECT_NE(scratch::ReadFile(errPath).find("Does not have resource 2002"), std::string::npos);
     // Opening the window registers nothing in the user's MIME database.
     EXPECT_FALSE(fs::exists(scratch::Home() + "/.local/share/velquor/mime/text/x-velq"));
-}
-
-TEST(InstallApp, HelpThatCannotBeStoredEndsWithStatusOne)
-{
-    if (scratch::BuildDir().empty())
-        GTEST_SKIP() << "run under CTest, which names the build folder";
-    // Root writes through any mode: only a read-only file system refuses it.
-    TestMount medium("tmpfs", "size=64m");
-    SKIP_UNLESS_MOUNTED(medium);
-    std::string installer = medium / "Setup";
-    fs::copy_file(Stub(), installer);
-    scratch::Dir work("help");
-    std::string help = work / "Help.xml";
-    ASSERT_TRUE(scratch::WriteFile(help, "<help></help>\n"));
-    const struct {
-        bool readOnly;
-        std::string file;
-        int status;
-    } cases[] = {
-        {true, help, 1},
-        {true, work / "missing.xml", 1},
-        {false, help, 0},
-    };
-    for (const auto& c : cases) {
-        unsigned long flags = MS_REMOUNT | (c.readOnly ? MS_RDONLY : 0);
-        ASSERT_EQ(mount("tmpfs", medium.Path().c_str(), "tmpfs", flags, nullptr), 0);
-        std::string errPath = work / "err";
-        const char* argv[] = {installer.c_str(), "-help", c.file.c_str(), nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ),
-                  0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.file << "\n" << scratch::ReadFile(errPath);
-        if (c.status != 0) {
-            EXPECT_FALSE(scratch::ReadFile(errPath).empty());
-        }
-    }
 }

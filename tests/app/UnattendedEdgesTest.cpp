@@ -1,18 +1,24 @@
-// Unattended runs at the edges of the machine: a destination that runs out of room while
-// login scripts are edited, an unusable temporary folder, and kills while a menu entry
-// is made. The user's files stay as they were, and nothing is left outside the
-// installation's own folders.
+// Runs at the edges of the machine: a destination that fills up, an unusable temporary
+// folder, kills while a menu entry is made, a read-only installer. The user's files stay
+// as they were, and nothing is left outside the installation's own folders.
 
 #include "../lib/TestMount.h"
+#include "ConfigurationLoader.h"
+#include "InstallConfig.h"
 #include "InstallerFixture.h"
+#include "ProcessFacts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace installers;
@@ -53,8 +59,8 @@ protected:
             fs::remove_all(fHome + "/" + path);
     }
 
-    // A package with a program linked into the menu and sections for both login scripts.
-    std::string BuildPackage(const std::string& name)
+    // A package with a program linked into link and sections for both login scripts.
+    std::string BuildPackage(const std::string& name, const char* link = "User Deskbar")
     {
         scratch::WriteFile(fSources / "Tool", "#!/bin/sh\necho tool\n");
         fs::permissions(fSources / "Tool", fs::perms::owner_all);
@@ -67,7 +73,7 @@ protected:
         config.AddBool(config::kEditSetupEnv, true);
         config.AddString(config::kEditSetupEnvTag, "SAMPLE");
         config.AddString(config::kEditSetupEnvContents, "export SAMPLE=1");
-        package.AddItem(fSources / "Tool", Meta("False", "User Selected", "User Deskbar"));
+        package.AddItem(fSources / "Tool", Meta("False", "User Selected", link));
         return package.Build(name);
     }
 
@@ -88,13 +94,13 @@ protected:
 
 } // namespace
 
-TEST_F(UnattendedEdgesTest, UndoAfterTheDestinationFillsLeavesTheLoginScriptsByteForByte)
+TEST_F(UnattendedEdgesTest, UndoAfterAFullDestinationOrAStopLeavesTheLoginScriptsByteForByte)
 {
     std::string installer = BuildPackage("ScriptInstaller");
     const std::map<std::string, std::string> scripts{
         {fHome + "/.config/boot/UserBootscript", "echo booting"},
         {fHome + "/.config/boot/UserSetupEnvironment", "export MINE=1\r\n# no end"},
-        {fHome + "/.profile", "# my profile\nPATH=$PATH:~/bin\n"},
+        {fHome + "/.profile", "# my profile\nPATH=$PATH:~/bin"},
     };
     // The destination runs out of entries at every step of the run in turn: whatever the
     // run could do, undoing it leaves every login script as it was.
@@ -114,6 +120,34 @@ TEST_F(UnattendedEdgesTest, UndoAfterTheDestinationFillsLeavesTheLoginScriptsByt
         EXPECT_FALSE(fs::exists(volume / "Sample")) << inodes << " entries";
     }
     EXPECT_GT(filled, 0);
+
+    // Stopped after each record of its journal in turn, the run is undone: the same.
+    scratch::Dir destination("edge-destination");
+    const std::string journal = destination / "Sample/.velquor-journal";
+    for (int records = 1; records <= 80; records++) {
+        for (const auto& [path, text] : scripts)
+            ASSERT_TRUE(scratch::WriteFile(path, text));
+        setenv("VELQUOR_TEST_HOLD_AFTER_RECORDS", std::to_string(records).c_str(), 1);
+        pid_t pid = Start(Install(installer, destination.Path(), {"--on-failure", "undo"}),
+                          fWork / "out", fWork / "err");
+        unsetenv("VELQUOR_TEST_HOLD_AFTER_RECORDS");
+        int status = 0;
+        bool ended = false;
+        for (int wait = 0; wait < 2000 && !ended; wait++) {
+            ended = waitpid(pid, &status, WNOHANG) == pid;
+            std::string lines = scratch::ReadFile(journal);
+            if (std::count(lines.begin(), lines.end(), '\n') >= records)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (ended)
+            break;
+        kill(pid, SIGTERM);
+        Outcome stopped = Finish(pid, fWork / "out", fWork / "err");
+        EXPECT_EQ(stopped.status, 130) << "after record " << records << ": " << stopped.err;
+        for (const auto& [path, text] : scripts)
+            EXPECT_EQ(scratch::ReadFile(path), text) << "after record " << records << ": " << path;
+    }
 }
 
 TEST_F(UnattendedEdgesTest, AnUnusableTemporaryFolderChangesNothingOfTheRun)
@@ -170,14 +204,7 @@ TEST_F(UnattendedEdgesTest, AKillWhileTheMenuEntryIsMadeLeavesNothingOutsideTheI
 
 TEST_F(UnattendedEdgesTest, LinkingAndEditingLeaveTheUsersEntriesWithoutNewAttributes)
 {
-    scratch::WriteFile(fSources / "Tool", "#!/bin/sh\necho tool\n");
-    Package package(fWork.Path());
-    package.SetDeinstaller(scratch::BuildDir() + "/tools/unvelquor/Unvelquor");
-    package.Config().AddBool(config::kEditSetupEnv, true);
-    package.Config().AddString(config::kEditSetupEnvTag, "SAMPLE");
-    package.Config().AddString(config::kEditSetupEnvContents, "export SAMPLE=1");
-    package.AddItem(fSources / "Tool", Meta("False", "User Selected", "User"));
-    std::string installer = package.Build("LinkInstaller");
+    std::string installer = BuildPackage("LinkInstaller", "User");
     scratch::Dir destination("edge-destination");
     const std::string store = scratch::Home() + "/.local/share/velquor/attributes";
     fs::remove_all(store);
@@ -202,4 +229,56 @@ TEST_F(UnattendedEdgesTest, LinkingAndEditingLeaveTheUsersEntriesWithoutNewAttri
     EXPECT_FALSE(fs::exists(store + "/.lock"));
     fs::remove_all(fHome + "/notes.txt");
     fs::remove_all(fHome + "/Projects");
+}
+
+TEST_F(UnattendedEdgesTest, AVolumeThatFillsDuringTheRunIsNamedAndTheLaterItemsWithIt)
+{
+    // The configuration understates its deinstaller (a stand-in of some 40 KB said to be
+    // one byte), so the destination, sized to the figure, runs out during the items.
+    scratch::WriteFile(fSources / "Big", std::string(200 * 1024, 'b'));
+    scratch::WriteFile(fSources / "Notes", "notes\n");
+    Package package(fWork.Path());
+    package.SetDeinstaller("/bin/true");
+    package.Config().AddInt32(config::kDeinstallerSize, 1);
+    package.AddItem(fSources / "Big", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Notes", Meta("False", "User Selected"));
+    std::string installer = package.Build("FillingInstaller");
+    ASSERT_GT(fs::file_size("/bin/true"), 16u * 1024u);
+
+    InstallConfig engine;
+    SetExecutablePathOverride(installer);
+    ASSERT_EQ(LoadInstallerConfiguration(&engine, installer.c_str()), B_OK);
+    const int64 figure = engine.RequiredBytes({true, true});
+    SetExecutablePathOverride("");
+    // Whole pages: the figure and one more.
+    TestMount volume("tmpfs", "size=" + std::to_string((figure / 4096 + 2) * 4096));
+    SKIP_UNLESS_MOUNTED(volume);
+    Outcome run = RunProgram(Install(installer, volume.Path()));
+    EXPECT_EQ(run.status, 4) << run.out << run.err;
+    EXPECT_NE(run.err.find("\tBig (not enough disk space on the volume '"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("\tNotes"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(volume / "Sample/Notes"));
+}
+
+TEST_F(UnattendedEdgesTest, HelpThatCannotBeStoredEndsWithStatusOne)
+{
+    // Root writes through any mode: only a read-only file system refuses it.
+    TestMount medium("tmpfs", "size=64m");
+    SKIP_UNLESS_MOUNTED(medium);
+    fs::copy_file(StubPath(), medium / "Setup");
+    ASSERT_TRUE(scratch::WriteFile(fWork / "Help.xml", "<help></help>\n"));
+    const struct {
+        unsigned long readOnly;
+        std::string file;
+        int status;
+    } cases[] = {{MS_RDONLY, fWork / "Help.xml", 1}, {MS_RDONLY, fWork / "none.xml", 1},
+                 {0, fWork / "Help.xml", 0}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(mount("tmpfs", medium.Path().c_str(), "tmpfs", MS_REMOUNT | c.readOnly, nullptr),
+                  0);
+        Outcome run = RunProgram({medium / "Setup", "-help", c.file});
+        EXPECT_EQ(run.status, c.status) << c.file << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
+    }
 }

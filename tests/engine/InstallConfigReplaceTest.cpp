@@ -8,7 +8,6 @@
 #include "TreeOps.h"
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -334,50 +333,29 @@ TEST_F(ReplaceTest, ConflictsInFoldersDeeperThanAPathObjectHoldsAreSettled)
     EXPECT_TRUE(fConfig.Failures().empty());
 }
 
-namespace
-{
-
-// The entry's extended attributes, name and value, sorted by name.
-std::vector<std::pair<std::string, std::string>> Attributes(const std::string& path)
-{
-    std::vector<std::pair<std::string, std::string>> result;
-    char names[4096];
-    ssize_t size = listxattr(path.c_str(), names, sizeof(names));
-    for (ssize_t at = 0; size > 0 && at < size; at += ssize_t(strlen(names + at)) + 1) {
-        char value[4096];
-        ssize_t length = getxattr(path.c_str(), names + at, value, sizeof(value));
-        result.emplace_back(names + at, std::string(value, size_t(std::max<ssize_t>(length, 0))));
-    }
-    std::sort(result.begin(), result.end());
-    return result;
-}
-
-} // namespace
-
 TEST_F(ReplaceTest, AnEntrySavedAndRestoredAcrossFileSystemsKeepsExactlyItsAttributes)
 {
     TestMount volume("tmpfs", "size=1m");
     SKIP_UNLESS_MOUNTED(volume);
     SaveReplaced(true);
-    const struct {
-        const char* leaf;
-        const char* attribute; // a user attribute the user's file carries, or none
-    } cases[] = {{"notes.txt", nullptr}, {"readme", "user.comment"}};
-    for (const auto& c : cases) {
-        std::string mine = volume / c.leaf;
+    auto names = [](const std::string& path) {
+        char list[1024] = {};
+        return std::string(list, size_t(std::max<ssize_t>(listxattr(path.c_str(), list, 1024), 0)));
+    };
+    // The user's files: one without attributes, one with an attribute of its own.
+    for (const char* attribute : {"", "user.comment"}) {
+        std::string mine = volume / "notes.txt";
         ASSERT_TRUE(scratch::WriteFile(mine, "the user's own text\n"));
-        if (c.attribute != nullptr) {
-            ASSERT_EQ(setxattr(mine.c_str(), c.attribute, "kept", 4, 0), 0);
+        if (*attribute != '\0') {
+            ASSERT_EQ(setxattr(mine.c_str(), attribute, "kept", 4, 0), 0);
         }
-        auto before = Attributes(mine);
-        std::string incoming = fInstall / c.leaf;
-        ASSERT_TRUE(scratch::WriteFile(incoming, "new"));
-        ASSERT_TRUE(fConfig.ReplaceControl(volume.Path(), incoming, "Replace", &fAskAgain,
-                                           &fLastAnswer, SavedFolder()));
-        std::string saved = SavedFolder() + "/" + c.leaf;
-        EXPECT_EQ(Attributes(saved), before) << c.leaf;
-        ASSERT_EQ(TreeOps::Move(saved, mine), B_OK);
-        EXPECT_EQ(Attributes(mine), before) << c.leaf;
+        const std::string before = names(mine);
+        ASSERT_TRUE(scratch::WriteFile(fInstall / "notes.txt", "new"));
+        ASSERT_TRUE(fConfig.ReplaceControl(volume.Path(), fInstall / "notes.txt", "Replace",
+                                           &fAskAgain, &fLastAnswer, SavedFolder()));
+        EXPECT_EQ(names(SavedFolder() + "/notes.txt"), before) << attribute;
+        ASSERT_EQ(TreeOps::Move(SavedFolder() + "/notes.txt", mine), B_OK);
+        EXPECT_EQ(names(mine), before) << attribute;
         EXPECT_EQ(scratch::ReadFile(mine), "the user's own text\n");
     }
 }

@@ -59,11 +59,18 @@ status_t ZipDirectory::Read(const ReadFunction& reader, uint64 size)
     *this = ZipDirectory();
     if (!reader || size < kEndSize)
         return B_OK;
-    // The end record: the last signature within the largest comment's reach.
-    const uint64 tailSize = std::min<uint64>(size, kEndSize + kMaxComment);
-    std::vector<uint8> tail(size_t(tailSize), 0);
+    // The end record: the last signature within the largest comment's reach. Most
+    // archives carry no comment, so the last bytes are read alone first.
+    uint64 tailSize = kEndSize;
+    std::vector<uint8> tail(kEndSize, 0);
     if (!ReadAll(reader, size - tailSize, &tail))
         return B_OK;
+    if (Get32(tail.data()) != kEndSignature || Get16(&tail[20]) != 0) {
+        tailSize = std::min<uint64>(size, kEndSize + kMaxComment);
+        tail.assign(size_t(tailSize), 0);
+        if (!ReadAll(reader, size - tailSize, &tail))
+            return B_OK;
+    }
     size_t end = std::string::npos;
     for (size_t at = tail.size() - kEndSize + 1; at-- > 0;) {
         if (Get32(&tail[at]) == kEndSignature) {

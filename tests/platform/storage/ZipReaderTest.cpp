@@ -218,4 +218,14 @@ TEST(ZipReader, EntriesSharingStoredDataAreADamagedArchive)
     EXPECT_EQ(honest.Directory().NameBytes(), 5u + 6u + 7u); // "item/", "item/a", "item/bb"
     // A block for the folder and the small file, 18 blocks for 70,000 bytes.
     EXPECT_EQ(honest.Directory().AllocatedBytes(), (1u + 1u + 18u) * 4096u);
+
+    // The end record is found behind an archive comment too.
+    std::string commented = MakeZip({{"item", "12345"}});
+    commented[commented.size() - 2] = 7;
+    commented += "comment";
+    ASSERT_TRUE(scratch::WriteFile(work / "commented.zip", commented));
+    ZipReader withComment;
+    ASSERT_EQ(withComment.SetTo((work / "commented.zip").c_str()), B_OK);
+    EXPECT_TRUE(withComment.Directory().Known());
+    EXPECT_EQ(withComment.Directory().DeclaredBytes(), 5u);
 }
