@@ -50,7 +50,7 @@ TEST(InstallRoundTrip, DeinstallerLeavesTheRootAsItWasAndRestoresWhatWasReplaced
     ASSERT_EQ(install.status, 0) << install.err;
     std::string folder = destination / "Sample";
     ASSERT_TRUE(fs::exists(folder + "/Saved Files/Tool"));
-    ASSERT_TRUE(fs::exists(home + "/.local/share/applications/Tool.desktop"));
+    ASSERT_TRUE(fs::exists(home + "/.local/share/applications/velquor-sample-tool.desktop"));
     ASSERT_NE(scratch::ReadFile(home + "/.config/boot/UserBootscript").find("#BEGIN_SAMPLE"),
               std::string::npos);
 
