@@ -254,17 +254,20 @@ TEST_F(Unattended, ReplaceAnswerDecidesAPromptedConflict)
     fs::remove_all(target);
 }
 
-TEST_F(Unattended, MissingDestinationFailsWithItsAlert)
+TEST_F(Unattended, MissingDestinationWithoutItsParentFailsSayingSo)
 {
     Package package(fWork.Path());
     package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
     std::string installer = package.Build();
-    Outcome outcome =
-        RunProgram({installer, "--unattended", "--destination", fDestination / "does-not-exist"});
+    Outcome outcome = RunProgram(
+        {installer, "--unattended", "--destination", fDestination / "does-not-exist/either"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.err.find("Failure to find selected installation folder. Unable to install "
-                               "files."),
-              std::string::npos);
+    EXPECT_NE(outcome.err.find("the destination '" + fDestination / "does-not-exist/either" +
+                               "' is unusable: neither it nor the folder it would be made in "
+                               "exists"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(fs::exists(fDestination / "does-not-exist"));
 }
 
 TEST_F(Unattended, SignalsStopALargeExtraction)
@@ -598,6 +601,8 @@ TEST_F(Unattended, ListEscapesTabsNewlinesAndBackslashes)
 TEST_F(Unattended, AMissingDeinstallerIsAFailureNotASuccess)
 {
     Package package(fWork.Path());
+    // The builder records the size of the deinstaller it packs; this one then goes missing.
+    package.Config().AddInt32(config::kDeinstallerSize, 1000);
     package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
     std::string installer = package.Build();
     {

@@ -410,7 +410,7 @@ TEST_F(ManifestReading, EveryUnknownKeyIsNamedAtOnceWithTheClosestKnownOne)
                   std::string::npos)
             << text;
         // A key like no known one gets no guess.
-        EXPECT_NE(text.find(", zzzz"), std::string::npos) << text;
+        EXPECT_NE(text.find("more unknown keys: zzzz, "), std::string::npos) << text;
         EXPECT_EQ(text.find("zzzz (did you mean"), std::string::npos) << text;
     }
 }
