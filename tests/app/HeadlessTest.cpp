@@ -76,3 +76,18 @@ TEST(Headless, ListAndUnattendedNeverOpenADisplay)
         EXPECT_EQ(install.err.find("display"), std::string::npos) << install.err;
     }
 }
+
+TEST(Headless, HelpOptionWithoutItsFileIsToldBeforeTheMissingDisplay)
+{
+    if (scratch::BuildDir().empty())
+        GTEST_SKIP() << "run under CTest, which names the build folder";
+    ScopedDisplay scoped(nullptr);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{StubPath(), "-help"},
+          std::vector<std::string>{StubPath(), "-help", "a", "b"}}) {
+        Outcome outcome = RunProgram(arguments);
+        EXPECT_EQ(outcome.status, 6);
+        EXPECT_EQ(outcome.err.rfind("Help file requred\n", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find("no display"), std::string::npos) << outcome.err;
+    }
+}
