@@ -809,3 +809,20 @@ TEST_F(Unattended, ExistingProductFolderGoingToTheTrashIsSaid)
     EXPECT_NE(scratch::ReadFile(fDestination / "Sample/Log").find(said), std::string::npos);
     EXPECT_FALSE(fs::exists(fDestination / "Sample/old.txt"));
 }
+
+TEST_F(Unattended, ItemWhoseDestinationIsTheInstallationFolderStaysWithoutAQuestionLogged)
+{
+    // The installation folder is ~/Applications itself, the item's standard destination.
+    const std::string home = scratch::Home();
+    fs::remove_all(home + "/Applications");
+    Package package(fWork.Path());
+    package.Config().ReplaceString(config::kOptCreatedFolder, "Applications");
+    package.AddItem(fSources / "Tool", Meta("False", "Applications"));
+    Outcome outcome = RunProgram({package.Build(), "--unattended", "--destination", home});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(scratch::ReadFile(home + "/Applications/Tool"), "#!/bin/sh\necho tool\n");
+    const std::string log = scratch::ReadFile(home + "/Applications/Log");
+    EXPECT_NE(log.find("\t\tInstalling : Tool\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("User desired not to place item"), std::string::npos) << log;
+    fs::remove_all(home + "/Applications");
+}
