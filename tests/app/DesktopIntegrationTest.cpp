@@ -301,12 +301,13 @@ TEST(DesktopIntegration, ProgramWhosePathHoldsPercentStartsFromItsEntryWithAScal
     scratch::Dir work("percent-work");
     scratch::Dir destination("percent 100%");
     const std::string marker = home + "/started-50";
-    ASSERT_TRUE(scratch::WriteFile(sources / "50%off", "#!/bin/sh\necho \"$0\" > \"" + marker +
-                                                           "\"\n"));
+    ASSERT_TRUE(
+        scratch::WriteFile(sources / "50%off", "#!/bin/sh\necho \"$0\" > \"" + marker + "\"\n"));
     fs::permissions(sources / "50%off", fs::perms::owner_all);
     Package package(work.Path());
     package.AddItem(sources / "50%off", Meta("False", "User Selected", "User Deskbar"));
-    package.LastItem().AddString(config::kMenuIconSvg, "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    package.LastItem().AddString(config::kMenuIconSvg,
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
     Outcome install =
         RunProgram({package.Build(), "--unattended", "--destination", destination.Path()});
     ASSERT_EQ(install.status, 0) << install.err;

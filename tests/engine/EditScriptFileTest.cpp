@@ -429,9 +429,12 @@ TEST(BootScriptFolder, OnlyTheSuperusersInstallationIntoSystemSoftwareFoldersEdi
         bool system;
     };
     const Case cases[] = {
-        {root + "/opt/Product", true},     {root + "/usr/local/Product", true},
-        {root + "/usr", false},            {root + "/optional/Product", false},
-        {home + "/Applications/Product", false}, {"/elsewhere/Product", false},
+        {root + "/opt/Product", true},
+        {root + "/usr/local/Product", true},
+        {root + "/usr", false},
+        {root + "/optional/Product", false},
+        {home + "/Applications/Product", false},
+        {"/elsewhere/Product", false},
     };
     for (const Case& one : cases)
         EXPECT_EQ(IsSystemInstallation(one.folder), one.system) << one.folder;

@@ -484,7 +484,8 @@ TEST_F(ManifestReading, StartUpOrderAndScalableIconsAreReadForItems)
     instructions.FindMessage(config::kInstallFile, 1, &other);
     EXPECT_EQ(item.GetInt32(config::kRunPriority, 0), -3);
     EXPECT_FALSE(other.HasInt32(config::kRunPriority));
-    EXPECT_EQ(item.GetString(config::kMenuIconSvg), "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
+    EXPECT_EQ(item.GetString(config::kMenuIconSvg),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
     type_code type = 0;
     int32 count = 0;
     ASSERT_EQ(item.GetInfo(config::kMenuIcon, &type, &count), B_OK);

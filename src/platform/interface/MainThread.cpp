@@ -10,11 +10,11 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <deque>
 #include <mutex>
 #include <set>

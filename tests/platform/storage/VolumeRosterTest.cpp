@@ -1,9 +1,9 @@
 #include "VolumeRoster.h"
+#include "../../lib/TestMount.h"
 #include "Directory.h"
 #include "FindDirectory.h"
 #include "Path.h"
 #include "Scratch.h"
-#include "../../lib/TestMount.h"
 #include "Volume.h"
 
 #include <gtest/gtest.h>
