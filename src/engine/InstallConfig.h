@@ -135,8 +135,8 @@ public:
     void AddDeinstallTag(const char* path, const char* tag);
     // Places and configures the deinstaller inside the installation folder, taking its
     // archive from the installer at installerPath (null: the running program). Starts the
-    // run's deinstaller records afresh. A package without a deinstaller places none and
-    // notes no failure.
+    // run's deinstaller records afresh. A package built without one (no deinstaller size
+    // recorded, no archive) places none and notes no failure.
     void MakeDeinstaller(const char* installFolder, const char* installerPath = nullptr);
     // Rewrites the deinstaller's configuration with the run's records: every tagged entry,
     // every saved entry with its original place, the installation folder and the tag.

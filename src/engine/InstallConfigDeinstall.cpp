@@ -126,11 +126,11 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
     bool extracted;
     {
         std::unique_ptr<LibAppResource> installer =
-            installerPath != nullptr
-                ? std::make_unique<LibAppResource>(installerPath, B_READ_ONLY)
-                : std::make_unique<LibAppResource>(B_READ_ONLY);
-        // A package built without a deinstaller installs without one; that is no failure.
-        if (installer->IsAttached() &&
+            installerPath != nullptr ? std::make_unique<LibAppResource>(installerPath, B_READ_ONLY)
+                                     : std::make_unique<LibAppResource>(B_READ_ONLY);
+        // A package built without a deinstaller (the builder records the size of one it
+        // carries) installs without one; that is no failure. One that lost it is damaged.
+        if (installer->IsAttached() && !HasInt32(config::kDeinstallerSize) &&
             !installer->HasResource(config::kArchiveResourceType, config::kDeinstallerResourceId)) {
             fWithoutDeinstaller = true;
             return;

@@ -4,6 +4,7 @@
 #include "File.h"
 #include "LibAppResource.h"
 #include "Message.h"
+#include "ProcessFacts.h"
 
 #include <cstdio>
 #include <memory>
@@ -42,6 +43,10 @@ std::string ConfigurationErrorText(const char* executablePath)
             : std::make_unique<LibAppResource>(uint32(B_READ_ONLY));
     uint64 have = 0;
     uint64 expected = 0;
+    std::string self;
+    if (executablePath == nullptr && GetExecutablePath(&self) != B_OK)
+        return "Error obtaining configuration: the installer cannot find its own file (neither "
+               "/proc/self/exe nor the name it was started by leads to it).";
     if (!resources->IsIncomplete(&have, &expected))
         return kConfigurationErrorText;
     return "Error obtaining configuration: the installer is incomplete (" + std::to_string(have) +

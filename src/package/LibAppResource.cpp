@@ -114,8 +114,8 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
     const std::string target = BPath::Normalize(destination);
     const size_t slash = target.find_last_of('/');
     if (slash == std::string::npos || slash + 1 == target.size()) {
-        fprintf(stderr, "Archive resource %d has no usable destination: %s\n",
-                static_cast<int>(id), destination);
+        fprintf(stderr, "Archive resource %d has no usable destination: %s\n", static_cast<int>(id),
+                destination);
         return false;
     }
     LibTempFolder folder(slash == 0 ? "/" : target.substr(0, slash).c_str(), "unpack");
@@ -219,8 +219,7 @@ bool LibAppResource::_WriteRaw(int32 id, size_t size, const char* path, Backgrou
 {
     BFile file;
     if (file.SetTo(path, B_WRITE_ONLY | B_CREATE_FILE | B_FAIL_IF_EXISTS) != B_OK) {
-        fprintf(stderr, "Could not make %s for archive resource %d\n", path,
-                static_cast<int>(id));
+        fprintf(stderr, "Could not make %s for archive resource %d\n", path, static_cast<int>(id));
         return false;
     }
     std::vector<uint8> buffer(kExtractChunk);

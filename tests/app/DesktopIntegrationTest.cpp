@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <iterator>
 #include <set>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace installers;
@@ -129,7 +130,7 @@ TEST(DesktopIntegration, ExamplePackageReachesTheDesktopAndLeavesNothingBehind)
     ASSERT_EQ(install.status, 0) << install.err;
 
     // The menu entry, valid, starting the placed program in a terminal, with its icon.
-    std::string entryPath = data + "/applications/Example.desktop";
+    std::string entryPath = data + "/applications/velquor-example-example.desktop";
     std::string entry = scratch::ReadFile(entryPath);
     ASSERT_FALSE(entry.empty()) << "no menu entry";
     EXPECT_EQ(Validate(entryPath), "");
@@ -204,8 +205,8 @@ TEST(DesktopIntegration, DocumentsGetLinkEntriesAndPackagedEntriesGetTheirFolder
     ASSERT_TRUE(scratch::WriteFile(sources / "sample-tool.desktop",
                                    "[Desktop Entry]\nType=Application\nName=Sample Tool\n"
                                    "Exec=\"@INSTALL_FOLDER@/bin/tool\" --go\n"));
-    // The user's own entry of the document's name, which the user keeps.
-    ASSERT_TRUE(scratch::WriteFile(applications + "/Notes.txt.desktop", "mine\n"));
+    // An entry of the name the package's entry takes, which the user keeps.
+    ASSERT_TRUE(scratch::WriteFile(applications + "/velquor-sample-notes-txt.desktop", "mine\n"));
     ASSERT_TRUE(scratch::WriteFile(sources / "Notes.txt", "Notes.\n"));
 
     Package package(work.Path());
@@ -221,7 +222,7 @@ TEST(DesktopIntegration, DocumentsGetLinkEntriesAndPackagedEntriesGetTheirFolder
     std::string folder = destination / "Sample";
 
     // A document is linked by a Link entry pointing at it.
-    std::string document = applications + "/Read Me.txt.desktop";
+    std::string document = applications + "/velquor-sample-read-me-txt.desktop";
     std::string entry = scratch::ReadFile(document);
     EXPECT_EQ(Validate(document), "");
     EXPECT_EQ(Value(entry, "Type"), "Link");
@@ -235,7 +236,7 @@ TEST(DesktopIntegration, DocumentsGetLinkEntriesAndPackagedEntriesGetTheirFolder
               (std::vector<std::string>{folder + "/bin/tool", "--go"}));
 
     // Declined: the user's entry stays, and the log says so.
-    EXPECT_EQ(scratch::ReadFile(applications + "/Notes.txt.desktop"), "mine\n");
+    EXPECT_EQ(scratch::ReadFile(applications + "/velquor-sample-notes-txt.desktop"), "mine\n");
     EXPECT_NE(scratch::ReadFile(folder + "/Log")
                   .find("\t\tInstalling : Notes.txt\n\t\t\tUser desired not to place a link in " +
                         applications + "\n"),
@@ -272,7 +273,7 @@ TEST(DesktopIntegration, ProgramsOwnIconsGoIntoTheTheme)
         RunProgram({package.Build(), "--unattended", "--destination", destination.Path()});
     ASSERT_EQ(install.status, 0) << install.err;
 
-    std::string entryPath = data + "/applications/Tool.desktop";
+    std::string entryPath = data + "/applications/velquor-sample-tool.desktop";
     std::string entry = scratch::ReadFile(entryPath);
     EXPECT_EQ(Validate(entryPath), "");
     EXPECT_EQ(Value(entry, "Type"), "Application");
@@ -288,4 +289,48 @@ TEST(DesktopIntegration, ProgramsOwnIconsGoIntoTheTheme)
     }
     fs::remove_all(data + "/applications");
     fs::remove_all(data + "/icons");
+}
+
+TEST(DesktopIntegration, ProgramWhosePathHoldsPercentStartsFromItsEntryWithAScalableIcon)
+{
+    if (scratch::BuildDir().empty())
+        GTEST_SKIP() << "run under CTest, which names the build folder";
+    const std::string home = scratch::Home();
+    const std::string data = std::string(getenv("XDG_DATA_HOME"));
+    scratch::Dir sources("percent-sources");
+    scratch::Dir work("percent-work");
+    scratch::Dir destination("percent 100%");
+    const std::string marker = home + "/started-50";
+    ASSERT_TRUE(
+        scratch::WriteFile(sources / "50%off", "#!/bin/sh\necho \"$0\" > \"" + marker + "\"\n"));
+    fs::permissions(sources / "50%off", fs::perms::owner_all);
+    Package package(work.Path());
+    package.AddItem(sources / "50%off", Meta("False", "User Selected", "User Deskbar"));
+    package.LastItem().AddString(config::kMenuIconSvg,
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    Outcome install =
+        RunProgram({package.Build(), "--unattended", "--destination", destination.Path()});
+    ASSERT_EQ(install.status, 0) << install.err;
+
+    const std::string program = destination / "Sample/50%off";
+    const std::string entryPath = data + "/applications/velquor-sample-50-off.desktop";
+    const std::string entry = scratch::ReadFile(entryPath);
+    EXPECT_EQ(Validate(entryPath), "");
+    // Every "%" written "%%", the program the shell's first argument.
+    std::string written = program;
+    for (size_t at = written.find('%'); at != std::string::npos; at = written.find('%', at + 2))
+        written.insert(at, "%");
+    EXPECT_EQ(ExecArguments(Value(entry, "Exec")),
+              (std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" \"$@\"", written}));
+    EXPECT_EQ(Value(entry, "Icon"), "velquor-sample-50-off");
+    EXPECT_EQ(scratch::ReadFile(data + "/icons/hicolor/scalable/apps/velquor-sample-50-off.svg"),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    // GLib loads the entry and starts the program by its true path.
+    if (fs::exists("/usr/bin/gio")) {
+        Outcome launch = RunProgram({"/usr/bin/gio", "launch", entryPath});
+        EXPECT_EQ(launch.status, 0) << launch.err;
+        for (int wait = 0; wait < 100 && !fs::exists(marker); wait++)
+            usleep(50000);
+        EXPECT_EQ(scratch::ReadFile(marker), program + "\n");
+    }
 }

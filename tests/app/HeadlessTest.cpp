@@ -76,3 +76,40 @@ TEST(Headless, ListAndUnattendedNeverOpenADisplay)
         EXPECT_EQ(install.err.find("display"), std::string::npos) << install.err;
     }
 }
+
+TEST(Headless, HelpOptionWithoutItsFileIsToldBeforeTheMissingDisplay)
+{
+    if (scratch::BuildDir().empty())
+        GTEST_SKIP() << "run under CTest, which names the build folder";
+    ScopedDisplay scoped(nullptr);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{StubPath(), "-help"},
+          std::vector<std::string>{StubPath(), "-help", "a", "b"}}) {
+        Outcome outcome = RunProgram(arguments);
+        EXPECT_EQ(outcome.status, 6);
+        EXPECT_EQ(outcome.err.rfind("Help file requred\n", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find("no display"), std::string::npos) << outcome.err;
+    }
+}
+
+TEST(Headless, WindowWithoutFontsEndsAsWithoutADisplayNamingFontconfig)
+{
+    if (scratch::BuildDir().empty() || getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs CTest's build folder and a display";
+    scratch::Dir fonts("no-fonts");
+    ASSERT_TRUE(scratch::WriteFile(fonts / "fonts.conf",
+                                   "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts / "none" +
+                                       "</dir><cachedir>" + fonts / "cache" +
+                                       "</cachedir></fontconfig>\n"));
+    const char* saved = getenv("FONTCONFIG_FILE");
+    const std::string before = saved != nullptr ? saved : "";
+    setenv("FONTCONFIG_FILE", (fonts / "fonts.conf").c_str(), 1);
+    Outcome outcome = RunProgram({StubPath()});
+    if (saved != nullptr)
+        setenv("FONTCONFIG_FILE", before.c_str(), 1);
+    else
+        unsetenv("FONTCONFIG_FILE");
+    EXPECT_EQ(outcome.status, 6) << outcome.err;
+    EXPECT_NE(outcome.err.find("no usable fonts: fontconfig finds none"), std::string::npos)
+        << outcome.err;
+}

@@ -50,7 +50,7 @@ TEST(InstallRoundTrip, DeinstallerLeavesTheRootAsItWasAndRestoresWhatWasReplaced
     ASSERT_EQ(install.status, 0) << install.err;
     std::string folder = destination / "Sample";
     ASSERT_TRUE(fs::exists(folder + "/Saved Files/Tool"));
-    ASSERT_TRUE(fs::exists(home + "/.local/share/applications/Tool.desktop"));
+    ASSERT_TRUE(fs::exists(home + "/.local/share/applications/velquor-sample-tool.desktop"));
     ASSERT_NE(scratch::ReadFile(home + "/.config/boot/UserBootscript").find("#BEGIN_SAMPLE"),
               std::string::npos);
 
@@ -89,4 +89,36 @@ TEST(InstallRoundTrip, DeinstallerLeavesTheRootAsItWasAndRestoresWhatWasReplaced
     EXPECT_FALSE(fs::exists(folder + "/Docs/Guide"));
     EXPECT_FALSE(fs::exists(folder + "/Log"));
     EXPECT_FALSE(fs::exists(deinstaller));
+}
+
+TEST(InstallRoundTrip, DestinationDeeperThanAPathObjectReachesInstallsAndDeinstalls)
+{
+    if (scratch::BuildDir().empty())
+        GTEST_SKIP() << "run under CTest, which names the build folder";
+    std::string unvelquor = scratch::BuildDir() + "/tools/unvelquor/Unvelquor";
+    ASSERT_TRUE(fs::exists(unvelquor)) << unvelquor;
+    scratch::Dir sources("deep-sources");
+    scratch::Dir work("deep-work");
+    scratch::Dir top("deep-destination");
+    scratch::WriteFile(sources / "Tool", "#!/bin/sh\necho tool\n");
+    scratch::WriteFile(sources / "Docs/Guide/intro.txt", "Read me.\n");
+    std::string destination = top.Path();
+    while (destination.size() < 1300)
+        destination += "/" + std::string(50, 'n');
+    fs::create_directories(destination);
+
+    Package package(work.Path());
+    package.SetDeinstaller(unvelquor);
+    package.AddItem(sources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(sources / "Docs", Meta("False", "User Selected"));
+    Outcome install = RunProgram({package.Build(), "--unattended", "--destination", destination});
+    ASSERT_EQ(install.status, 0) << install.err;
+    const std::string folder = destination + "/Sample";
+    EXPECT_EQ(scratch::ReadFile(folder + "/Docs/Guide/intro.txt"), "Read me.\n");
+    EXPECT_EQ(install.err.find("initializ"), std::string::npos) << install.err;
+
+    Outcome removal = RunProgram({folder + "/Sample 1.0 Deinstaller", "--unattended"});
+    EXPECT_EQ(removal.status, 0) << removal.err;
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::is_empty(destination));
 }

@@ -254,17 +254,20 @@ TEST_F(Unattended, ReplaceAnswerDecidesAPromptedConflict)
     fs::remove_all(target);
 }
 
-TEST_F(Unattended, MissingDestinationFailsWithItsAlert)
+TEST_F(Unattended, MissingDestinationWithoutItsParentFailsSayingSo)
 {
     Package package(fWork.Path());
     package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
     std::string installer = package.Build();
-    Outcome outcome =
-        RunProgram({installer, "--unattended", "--destination", fDestination / "does-not-exist"});
+    Outcome outcome = RunProgram(
+        {installer, "--unattended", "--destination", fDestination / "does-not-exist/either"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.err.find("Failure to find selected installation folder. Unable to install "
-                               "files."),
-              std::string::npos);
+    EXPECT_NE(outcome.err.find("the destination '" + fDestination / "does-not-exist/either" +
+                               "' is unusable: neither it nor the folder it would be made in "
+                               "exists"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_FALSE(fs::exists(fDestination / "does-not-exist"));
 }
 
 TEST_F(Unattended, SignalsStopALargeExtraction)
@@ -416,7 +419,7 @@ TEST_F(Unattended, PlacesItemsLinksAndCustomFoldersAndLogsEveryStep)
     EXPECT_TRUE(fs::exists(folder + "/Extra.txt"));
     // In the applications folder the link is a desktop entry; the tool is no program (it
     // is not executable), so the entry opens it.
-    std::string link = home + "/.local/share/applications/Tool.desktop";
+    std::string link = home + "/.local/share/applications/velquor-sample-tool.desktop";
     ASSERT_TRUE(fs::is_regular_file(link));
     EXPECT_NE(scratch::ReadFile(link).find("\nURL=file://" + home + "/Applications/Tool\n"),
               std::string::npos)
@@ -598,6 +601,8 @@ TEST_F(Unattended, ListEscapesTabsNewlinesAndBackslashes)
 TEST_F(Unattended, AMissingDeinstallerIsAFailureNotASuccess)
 {
     Package package(fWork.Path());
+    // The builder records the size of the deinstaller it packs; this one then goes missing.
+    package.Config().AddInt32(config::kDeinstallerSize, 1000);
     package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
     std::string installer = package.Build();
     {
@@ -720,4 +725,104 @@ TEST_F(Unattended, AnInstallerOnAReadOnlyMountInstallsFully)
     EXPECT_EQ(scratch::ReadFile(fDestination / "Sample/Tool"), "#!/bin/sh\necho tool\n");
     EXPECT_EQ(scratch::ReadFile(fDestination / "Sample/Docs/Guide/intro.txt"), "Read me.\n");
     EXPECT_TRUE(fs::exists(fDestination / "Sample/Sample 1.0 Deinstaller"));
+}
+
+TEST_F(Unattended, PackageWithoutADeinstallerInstallsAndSaysSo)
+{
+    Package package(fWork.Path());
+    package.SetDeinstaller("");
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    Outcome outcome =
+        RunProgram({package.Build(), "--unattended", "--destination", fDestination.Path()});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(fs::exists(fDestination / "Sample/Tool"));
+    EXPECT_FALSE(fs::exists(fDestination / "Sample/Sample 1.0 Deinstaller"));
+    EXPECT_NE(outcome.err.find("Installation successfully completed.\n\nThis package has no "
+                               "deinstaller."),
+              std::string::npos)
+        << outcome.err;
+}
+
+TEST_F(Unattended, CommandLineAsLinuxUsersExpectIt)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    const std::string installer = package.Build();
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* out; // found on standard output
+        const char* err; // found on standard error
+    };
+    const std::string fresh = fDestination / "fresh";
+    const std::string orphan = fDestination / "no/such/folder";
+    const Case cases[] = {
+        {{"-h"}, 0, "--unattended", ""},
+        {{"--version"}, 0, "Sample 1.0\nVelquor ", ""},
+        {{"--unattended", "--target", fresh}, 0, "Made the destination folder", ""},
+        {{"--unattended", "--destination", orphan}, 1, "", "is unusable"},
+        {{"--unattended", "--destination", "/proc/velquor-nowhere"}, 1, "", "is unusable"},
+    };
+    for (const Case& one : cases) {
+        std::vector<std::string> arguments{installer};
+        arguments.insert(arguments.end(), one.arguments.begin(), one.arguments.end());
+        Outcome outcome = RunProgram(arguments);
+        SCOPED_TRACE(one.arguments.back());
+        EXPECT_EQ(outcome.status, one.status) << outcome.err;
+        EXPECT_NE(outcome.out.find(one.out), std::string::npos) << outcome.out;
+        EXPECT_NE(outcome.err.find(one.err), std::string::npos) << outcome.err;
+    }
+    EXPECT_TRUE(fs::exists(fresh + "/Sample/Tool"));
+    EXPECT_FALSE(fs::exists(orphan));
+}
+
+TEST_F(Unattended, CutOffInstallerAsksToBeDownloadedAgain)
+{
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    const std::string installer = package.Build();
+    const uint64 size = fs::file_size(installer);
+    fs::resize_file(installer, size - 100);
+    const std::string expected = "the installer is incomplete (" + std::to_string(size - 100) +
+                                 " of " + std::to_string(size) + " bytes): download it again";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{installer, "--unattended", "--destination", fDestination.Path()},
+          std::vector<std::string>{installer, "--list"}}) {
+        Outcome outcome = RunProgram(arguments);
+        EXPECT_EQ(outcome.status, 2) << arguments[1];
+        EXPECT_NE(outcome.err.find(expected), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("improperly built"), std::string::npos) << outcome.err;
+    }
+}
+
+TEST_F(Unattended, ExistingProductFolderGoingToTheTrashIsSaid)
+{
+    ASSERT_TRUE(scratch::WriteFile(fDestination / "Sample/old.txt", "earlier\n"));
+    Package package(fWork.Path());
+    package.AddItem(fSources / "Tool", Meta("False", "User Selected"));
+    Outcome outcome =
+        RunProgram({package.Build(), "--unattended", "--destination", fDestination.Path()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::string said =
+        "Moved the existing folder '" + fDestination / "Sample" + "' to the Trash.";
+    EXPECT_NE(outcome.out.find(said + "\n"), std::string::npos) << outcome.out;
+    EXPECT_NE(scratch::ReadFile(fDestination / "Sample/Log").find(said), std::string::npos);
+    EXPECT_FALSE(fs::exists(fDestination / "Sample/old.txt"));
+}
+
+TEST_F(Unattended, ItemWhoseDestinationIsTheInstallationFolderStaysWithoutAQuestionLogged)
+{
+    // The installation folder is ~/Applications itself, the item's standard destination.
+    const std::string home = scratch::Home();
+    fs::remove_all(home + "/Applications");
+    Package package(fWork.Path());
+    package.Config().ReplaceString(config::kOptCreatedFolder, "Applications");
+    package.AddItem(fSources / "Tool", Meta("False", "Applications"));
+    Outcome outcome = RunProgram({package.Build(), "--unattended", "--destination", home});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(scratch::ReadFile(home + "/Applications/Tool"), "#!/bin/sh\necho tool\n");
+    const std::string log = scratch::ReadFile(home + "/Applications/Log");
+    EXPECT_NE(log.find("\t\tInstalling : Tool\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("User desired not to place item"), std::string::npos) << log;
+    fs::remove_all(home + "/Applications");
 }

@@ -1,5 +1,6 @@
 #include "InstallConfig.h"
 
+#include "BootScript.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "FindDirectory.h"
@@ -415,4 +416,34 @@ TEST(BuildStartupString, ItemsStartInPriorityOrderFromAPrivateTemporaryFolder)
             usleep(10000);
         EXPECT_TRUE(scratch::Exists(ran)) << item.name;
     }
+}
+
+TEST(BootScriptFolder, OnlyTheSuperusersInstallationIntoSystemSoftwareFoldersEditsTheSystemsScripts)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only the superuser's installations edit the system's scripts";
+    const std::string root = scratch::SystemRoot();
+    const std::string home = scratch::Home();
+    struct Case {
+        std::string folder;
+        bool system;
+    };
+    const Case cases[] = {
+        {root + "/opt/Product", true},
+        {root + "/usr/local/Product", true},
+        {root + "/usr", false},
+        {root + "/optional/Product", false},
+        {home + "/Applications/Product", false},
+        {"/elsewhere/Product", false},
+    };
+    for (const Case& one : cases)
+        EXPECT_EQ(IsSystemInstallation(one.folder), one.system) << one.folder;
+
+    BPath user, system;
+    ASSERT_EQ(find_directory(B_USER_BOOT_DIRECTORY, &user), B_OK);
+    ASSERT_EQ(find_directory(B_BEOS_BOOT_DIRECTORY, &system), B_OK);
+    UseSystemBootScripts(true);
+    EXPECT_EQ(BootScriptPath("UserBootscript"), std::string(system.Path()) + "/UserBootscript");
+    UseSystemBootScripts(false);
+    EXPECT_EQ(BootScriptPath("UserBootscript"), std::string(user.Path()) + "/UserBootscript");
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -489,4 +490,29 @@ TEST(LibAppResource, AnInstallerOnAReadOnlyVolumeExtracts)
     ASSERT_TRUE(resources.IsAttached());
     EXPECT_TRUE(resources.ExtractEntry(2100, (work / "Real").c_str(), true));
     EXPECT_EQ(scratch::ReadFile(work / "Real"), "payload");
+}
+
+TEST(LibAppResource, ExtractsIntoADestinationDeeperThanAPathObjectReaches)
+{
+    scratch::Dir work;
+    const std::string file = NewResourceFile(work);
+    MakeTree(work / "Product");
+    {
+        LibAppResource resources(file.c_str(), B_READ_WRITE);
+        ASSERT_TRUE(resources.AddEntry((work / "Product").c_str(), 2100, "Product"));
+    }
+    // About 1,300 bytes of folders, made one at a time below the scratch folder.
+    std::string deep = work.Path();
+    while (deep.size() < 1300) {
+        deep += "/" + std::string(60, 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);
+    }
+    LibAppResource resources(file.c_str(), B_READ_ONLY);
+    ASSERT_TRUE(resources.ExtractEntry(2100, (deep + "/Product").c_str(), true));
+    EXPECT_EQ(scratch::ReadFile(deep + "/Product/lib/deep/er/data"), "deep");
+    // Nothing of the unpacking is left beside the item.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(deep))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Product"});
 }

@@ -122,6 +122,8 @@ public:
     }
 
     BMessage& Config() { return fConfig; }
+    // The install_file message of the item added last, for fields beyond its meta.
+    BMessage& LastItem() { return fItems.back(); }
     void SetDeinstaller(const std::string& path) { fDeinstaller = path; }
 
     // An installer built wrongly: without its configuration.
@@ -142,11 +144,14 @@ public:
             resources.AddResource(config::kConfigResourceType, config::kConfigResourceId,
                                   bytes.data(), bytes.size(), config::kConfigResourceName);
         }
-        // Any small program stands in for the deinstaller unless a real one is given.
-        std::string deinstaller = fFolder + "/Unvelquor";
-        fs::copy_file(fDeinstaller, deinstaller, fs::copy_options::overwrite_existing);
-        EXPECT_TRUE(resources.AddEntry(deinstaller.c_str(), config::kDeinstallerResourceId,
-                                       config::kDeinstallerResourceName));
+        // Any small program stands in for the deinstaller unless a real one is given; an
+        // empty path leaves the package without one.
+        if (!fDeinstaller.empty()) {
+            std::string deinstaller = fFolder + "/Unvelquor";
+            fs::copy_file(fDeinstaller, deinstaller, fs::copy_options::overwrite_existing);
+            EXPECT_TRUE(resources.AddEntry(deinstaller.c_str(), config::kDeinstallerResourceId,
+                                           config::kDeinstallerResourceName));
+        }
         for (size_t index = 0; index < fSources.size(); index++) {
             if (fSources[index].empty())
                 continue;

@@ -1,10 +1,14 @@
 #include "ManifestReader.h"
 
+#include "Bitmap.h"
 #include "BuilderFixtures.h"
 #include "Configuration.h"
 #include "GraphicsDefs.h"
+#include "SystemPalette.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -406,4 +410,111 @@ TEST_F(ManifestReading, LicenceMustBeAcceptedIsRecordedOnlyWhenSet)
         EXPECT_EQ(plan.configuration.GetBool(config::kLicenseMustBeAccepted), item.recorded);
     }
     EXPECT_EQ(FaultKeyWith(R"("license_must_be_accepted": "yes")"), "license_must_be_accepted");
+}
+
+TEST_F(ManifestReading, EveryUnknownKeyIsNamedAtOnceWithTheClosestKnownOne)
+{
+    try {
+        ReadText(R"({"app_name": "App", "opt_lgo": true, "zzzz": 1, "install_file":
+            [{"source": "item.txt", "destinaton": "User Selected"}]})");
+        FAIL() << "accepted";
+    } catch (const ManifestError& fault) {
+        const std::string text = fault.what();
+        EXPECT_EQ(fault.Key(), "opt_lgo");
+        EXPECT_EQ(text.rfind("opt_lgo: unknown key (did you mean \"opt_log\"?); more unknown "
+                             "keys: ",
+                             0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find("install_file[0].destinaton (did you mean \"destination\"?)"),
+                  std::string::npos)
+            << text;
+        // A key like no known one gets no guess.
+        EXPECT_NE(text.find("more unknown keys: zzzz, "), std::string::npos) << text;
+        EXPECT_EQ(text.find("zzzz (did you mean"), std::string::npos) << text;
+    }
+}
+
+TEST_F(ManifestReading, MenuCategoriesAreRegisteredNamesSeparatedBySemicolons)
+{
+    struct Case {
+        const char* categories;
+        const char* says; // empty: accepted
+    };
+    const Case cases[] = {
+        {R"("Utility;Development")", ""},
+        {R"(["Utility", "X-Mine"])", ""},
+        {R"("Utility Development")", "separate categories with \";\""},
+        {R"("Utilty")", "(did you mean \"Utility\"?)"},
+        {R"(["Utility", "Utility"])", "named twice"},
+        {R"(["Utility;Office"])", "one category per entry"},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.categories);
+        std::string said;
+        try {
+            ReadText(std::string(R"({"app_name": "App", "install_file": [{"source": "item.txt",
+                "categories": )") +
+                     one.categories + "}]}");
+        } catch (const ManifestError& fault) {
+            said = fault.what();
+            EXPECT_EQ(fault.Key(), "install_file[0].categories");
+        }
+        if (one.says[0] == '\0')
+            EXPECT_EQ(said, "");
+        else
+            EXPECT_NE(said.find(one.says), std::string::npos) << said;
+    }
+}
+
+TEST_F(ManifestReading, UnknownDefaultFolderListsTheValidNames)
+{
+    try {
+        Read(R"("opt_default_folder": "Aplications")");
+        FAIL() << "accepted";
+    } catch (const ManifestError& fault) {
+        const std::string text = fault.what();
+        EXPECT_NE(text.find("(did you mean \"Applications\"?)"), std::string::npos) << text;
+        EXPECT_NE(text.find("valid names: \"Desktop\", \"Trash\""), std::string::npos) << text;
+        EXPECT_NE(text.find("\"User Deskbar\""), std::string::npos) << text;
+    }
+}
+
+TEST_F(ManifestReading, StartUpOrderAndScalableIconsAreReadForItems)
+{
+    std::string pixels(48 * 48 * 3, '\x20');
+    scratch::WriteFile(fDir / "icon48.ppm", "P6 48 48 255\n" + pixels);
+    scratch::WriteFile(fDir / "icon16.ppm", "P6 16 16 255\n" + std::string(16 * 16 * 3, '\x30'));
+    scratch::WriteFile(fDir / "icon.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
+    scratch::WriteFile(fDir / "fake.svg", "not a picture\n");
+    EXPECT_EQ(ItemFaultKey(R"("run_priority": 1.5)"), "install_file[0].run_priority");
+    EXPECT_EQ(ItemFaultKey(R"("run_priority": "high")"), "install_file[0].run_priority");
+    EXPECT_EQ(ItemFaultKey(R"("run_priority": 4294967296)"), "install_file[0].run_priority");
+    EXPECT_EQ(ItemFaultKey(R"("icon": ["icon.svg", "icon.svg"])"), "install_file[0].icon[1]");
+    EXPECT_EQ(ItemFaultKey(R"("icon": ["icon16.ppm", "icon16.ppm"])"), "install_file[0].icon[1]");
+    EXPECT_EQ(ItemFaultKey(R"("icon": "fake.svg")"), "install_file[0].icon");
+    EXPECT_EQ(ItemFaultKey(R"("icon": [])"), "install_file[0].icon");
+
+    BuildPlan plan = ReadText(R"({"app_name": "App", "install_file": [{"source": "item.txt",
+        "run_priority": -3, "icon": ["icon16.ppm", "icon.svg", "icon48.ppm"]},
+        {"source": "folder"}]})");
+    BMessage instructions, item, other, small;
+    plan.configuration.FindMessage(config::kInstallInstructions, &instructions);
+    instructions.FindMessage(config::kInstallFile, 0, &item);
+    instructions.FindMessage(config::kInstallFile, 1, &other);
+    EXPECT_EQ(item.GetInt32(config::kRunPriority, 0), -3);
+    EXPECT_FALSE(other.HasInt32(config::kRunPriority));
+    EXPECT_EQ(item.GetString(config::kMenuIconSvg),
+              "<svg xmlns=\"http://www.w3.org/2000/svg\"/>\n");
+    type_code type = 0;
+    int32 count = 0;
+    ASSERT_EQ(item.GetInfo(config::kMenuIcon, &type, &count), B_OK);
+    EXPECT_EQ(count, 2);
+    // The item list's icon is the 48 x 48 one scaled down: one colour, no transparency.
+    ASSERT_EQ(item.FindMessage(config::kFileIcon, &small), B_OK);
+    BBitmap bitmap(&small);
+    ASSERT_EQ(bitmap.Width(), 16);
+    const uint8* bits = bitmap.Bits();
+    EXPECT_EQ(std::count(bits, bits + 16 * 16, bits[0]), 16 * 16);
+    EXPECT_NE(bits[0], B_TRANSPARENT_MAGIC_CMAP8);
 }

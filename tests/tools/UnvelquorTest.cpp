@@ -293,6 +293,19 @@ TEST_F(Installation, CommandLineFaultsAreUsageErrorsAndNoDisplayIsSix)
     EXPECT_TRUE(scratch::Exists(fDest / "app"));
 }
 
+TEST_F(Installation, HelpAndVersionAnswerWithStatusZero)
+{
+    for (const char* option : {"--help", "-h"}) {
+        Result help = RunProgram(fDeinstaller, option, fWork);
+        EXPECT_EQ(help.status, 0) << option;
+        EXPECT_NE(help.out.find("--unattended [--restore yes|no]"), std::string::npos) << help.out;
+    }
+    Result version = RunProgram(fDeinstaller, "--version", fWork);
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out.rfind("Example 1.0 Deinstaller\nVelquor ", 0), 0u) << version.out;
+    EXPECT_TRUE(scratch::Exists(fDest / "app"));
+}
+
 TEST(Unvelquor, WithoutConfigurationReportsTheInstallerError)
 {
     const std::string program = BuiltDeinstaller();

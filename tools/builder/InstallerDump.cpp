@@ -57,8 +57,8 @@ bool BitmapSize(const BMessage& message, int32* width, int32* height)
 {
     BRect frame;
     std::string className;
-    if (message.FindRect("_frame", &frame) != B_OK || message.FindString("class", 0, &className) != B_OK ||
-        !message.HasData("_data", B_RAW_TYPE))
+    if (message.FindRect("_frame", &frame) != B_OK ||
+        message.FindString("class", 0, &className) != B_OK || !message.HasData("_data", B_RAW_TYPE))
         return false;
     *width = int32(frame.Width()) + 1;
     *height = int32(frame.Height()) + 1;
@@ -106,8 +106,7 @@ json MessageValue(const BMessage& message)
         json values = json::array();
         for (int32 index = 0; index < count; index++)
             values.push_back(Value(message, name, type, index));
-        object[name] = json{{"type", TypeWords(type)},
-                            {"value", count == 1 ? values[0] : values}};
+        object[name] = json{{"type", TypeWords(type)}, {"value", count == 1 ? values[0] : values}};
     }
     return object;
 }
@@ -201,8 +200,9 @@ void PrintMessage(const BMessage& message, FILE* out, int indent)
     for (int32 field = 0; message.GetInfo(B_ANY_TYPE, field, &name, &type, &count) == B_OK;
          field++) {
         for (int32 index = 0; index < count; index++) {
-            const std::string label =
-                count == 1 ? std::string(name) : std::string(name) + "[" + std::to_string(index) + "]";
+            const std::string label = count == 1
+                                          ? std::string(name)
+                                          : std::string(name) + "[" + std::to_string(index) + "]";
             json value = Value(message, name, type, index);
             BMessage nested;
             if (type == B_MESSAGE_TYPE && !value.contains("bitmap") &&
@@ -254,7 +254,8 @@ status_t InstallerDump::Print(const char* path, FILE* out, std::string* problem,
     size_t size = 0;
     for (int32 index = 0; resources.GetResourceInfo(index, &type, &id, &name, &size); index++) {
         if (asJson)
-            table.push_back(json{{"type", TypeText(type)}, {"id", id}, {"size", size}, {"name", name}});
+            table.push_back(
+                json{{"type", TypeText(type)}, {"id", id}, {"size", size}, {"name", name}});
         else
             fprintf(out, "  %-10s %8" PRId32 " %10zu  %s\n", TypeText(type).c_str(), id, size,
                     name);

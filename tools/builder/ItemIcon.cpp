@@ -101,8 +101,8 @@ bool ItemIcon::Scaled(const BBitmap& source, BMessage* archive)
                 row[x] = B_TRANSPARENT_MAGIC_CMAP8;
                 continue;
             }
-            row[x] = system_palette_index({uint8(sum[0] / sum[3]), uint8(sum[1] / sum[3]),
-                                           uint8(sum[2] / sum[3]), 255});
+            row[x] = system_palette_index(
+                {uint8(sum[0] / sum[3]), uint8(sum[1] / sum[3]), uint8(sum[2] / sum[3]), 255});
         }
     }
     *archive = BMessage();

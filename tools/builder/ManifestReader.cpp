@@ -130,10 +130,10 @@ const KeyList kTopKeys = {"app_name",
                           "license_must_be_accepted",
                           "deinstaller",
                           "help"};
-const KeyList kItemKeys = {"source",        "optional",    "destination",        "destination_exists",
-                           "link",          "link_exists", "deinstallable",      "auto_launch",
-                           "auto_launch_reason", "app_version", "icon", "categories", "terminal",
-                           "run_priority"};
+const KeyList kItemKeys = {
+    "source",      "optional",      "destination", "destination_exists", "link",
+    "link_exists", "deinstallable", "auto_launch", "auto_launch_reason", "app_version",
+    "icon",        "categories",    "terminal",    "run_priority"};
 const KeyList kCustomFolderKeys = {"custom_folder_name", "custom_root_dir", "custom_sub_dir",
                                    "custom_replace_existing"};
 const KeyList kTextKeys = {"text", "file"};
@@ -623,8 +623,8 @@ void Reader::ReadMenuIcons(const json& value, const std::string& key, BMessage* 
         const BMessage archive = ReadMenuIcon(*files[index], where);
         const BBitmap bitmap(&archive);
         if (!sizes.insert(bitmap.Width()).second)
-            throw ManifestError(where, "a second icon of " + std::to_string(bitmap.Width()) +
-                                           " pixels");
+            throw ManifestError(where,
+                                "a second icon of " + std::to_string(bitmap.Width()) + " pixels");
         file->AddMessage(config::kMenuIcon, &archive);
         if (bitmap.Width() > largest) {
             largest = bitmap.Width();
@@ -778,10 +778,10 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
             if (!priority->is_number_integer() ||
                 priority->get<int64>() < std::numeric_limits<int32>::min() ||
                 priority->get<int64>() > std::numeric_limits<int32>::max())
-                throw ManifestError(Key(where, "run_priority"),
-                                    std::string("must be a whole number of 32 bits, not ") +
-                                        (priority->is_number() ? priority->dump()
-                                                               : TypeWords(*priority)));
+                throw ManifestError(
+                    Key(where, "run_priority"),
+                    std::string("must be a whole number of 32 bits, not ") +
+                        (priority->is_number() ? priority->dump() : TypeWords(*priority)));
             file.AddInt32(config::kRunPriority, int32(priority->get<int64>()));
         }
         if (const json* icon = Find(entry, "icon"))

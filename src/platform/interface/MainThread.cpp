@@ -10,14 +10,15 @@
 #include <FL/x.H>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <atomic>
 #include <deque>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -47,24 +48,60 @@ void Wake()
         Fl::awake(AwakeCallback, nullptr);
 }
 
-// The toolkit's fatal errors end the process; one that finds no fonts means there is no
-// usable display for a window, and says where the fonts come from.
-void ToolkitFatal(const char* format, ...)
+// The toolkit's message text, with a line end.
+std::string ToolkitText(const char* format, va_list arguments)
 {
     char text[1024];
+    vsnprintf(text, sizeof text, format, arguments);
+    std::string line = text;
+    if (line.empty() || line.back() != '\n')
+        line += '\n';
+    return line;
+}
+
+// A toolkit that finds no fonts can draw no window: the process ends as one without a
+// usable display would, saying where the fonts come from.
+[[noreturn]] void NoFonts(const std::string& said)
+{
+    fprintf(stderr,
+            "%sno usable fonts: fontconfig finds none (install a font package, or check "
+            "FONTCONFIG_FILE and the fontconfig configuration); use --unattended to install "
+            "without a window\n",
+            said.c_str());
+    fflush(stderr);
+    std::_Exit(MainThread::kNoUsableDisplayStatus);
+}
+
+// The toolkit's words when no font at all can be loaded.
+bool IsAboutFonts(const std::string& text)
+{
+    return text.find("find fonts") != std::string::npos;
+}
+
+// The toolkit reports missing fonts as an error just before it ends the process itself;
+// other warnings and errors are printed as the toolkit would.
+void ToolkitWarning(const char* format, ...)
+{
     va_list arguments;
     va_start(arguments, format);
-    vsnprintf(text, sizeof text, format, arguments);
+    const std::string text = ToolkitText(format, arguments);
     va_end(arguments);
-    const bool fonts = strstr(text, "font") != nullptr || strstr(text, "Font") != nullptr;
-    fprintf(stderr, "%s%s", text, text[0] != '\0' && text[strlen(text) - 1] == '\n' ? "" : "\n");
-    if (fonts)
-        fprintf(stderr,
-                "no usable fonts: fontconfig finds none (install a font package, or check "
-                "FONTCONFIG_FILE and the fontconfig configuration); use --unattended to "
-                "install without a window\n");
+    if (IsAboutFonts(text))
+        NoFonts(text);
+    fputs(text.c_str(), stderr);
+}
+
+void ToolkitFatal(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const std::string text = ToolkitText(format, arguments);
+    va_end(arguments);
+    if (IsAboutFonts(text))
+        NoFonts(text);
+    fputs(text.c_str(), stderr);
     fflush(stderr);
-    std::_Exit(fonts ? MainThread::kNoUsableDisplayStatus : 1);
+    std::_Exit(1);
 }
 
 } // namespace
@@ -76,6 +113,8 @@ bool MainThread::Init()
     sMainId = std::this_thread::get_id();
     UseToolkitDefaultOptions();
     Fl::lock(); // enables Fl::awake from other threads
+    Fl::warning = ToolkitWarning;
+    Fl::error = ToolkitWarning;
     Fl::fatal = ToolkitFatal;
     if (Display* display = XOpenDisplay(nullptr)) {
         fl_open_display(display);

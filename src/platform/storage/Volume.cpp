@@ -81,7 +81,9 @@ off_t BVolume::FreeBytes() const
 
 off_t BVolume::FreeBytesAt(const std::string& path)
 {
-    std::string current = path.empty() ? std::string(".") : path;
+    if (path.empty())
+        return B_BAD_VALUE;
+    std::string current = path;
     struct statvfs info;
     status_t status = SystemCalls::GetVolumeStat(current.c_str(), &info);
     while (status == B_ENTRY_NOT_FOUND && current != "/" && current != ".") {

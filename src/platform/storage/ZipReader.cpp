@@ -46,6 +46,7 @@ constexpr size_t kEnd64LocatorSize = 20;
 constexpr size_t kEnd64Size = 56;
 constexpr size_t kCentralSize = 46;
 constexpr size_t kMaxComment = 0xFFFF;
+constexpr uint64 kMaxDirectorySize = 64 * 1024 * 1024;
 
 } // namespace
 
@@ -191,35 +192,42 @@ void ZipReader::_ReadStoredNames()
         count > directorySize / kCentralSize)
         return;
 
+    // The directory is read in one piece (the parser holds it too); one too large to be
+    // read that way keeps the parser's names.
+    if (directorySize > kMaxDirectorySize)
+        return;
+    std::vector<uint8> directory(static_cast<size_t>(directorySize));
+    if (!_ReadFully(directoryOffset, directory.data(), directory.size()))
+        return;
     std::vector<std::pair<uint64, std::string>> names;
     names.reserve(size_t(count));
     bool anyKept = false;
-    uint64 position = directoryOffset;
-    std::vector<uint8> extra;
+    size_t position = 0;
     for (uint64 index = 0; index < count; index++) {
-        uint8 header[kCentralSize];
-        if (!_ReadFully(position, header, sizeof header) || Get32(header) != kCentralSignature)
+        if (directory.size() - position < kCentralSize)
+            return;
+        const uint8* header = &directory[position];
+        if (Get32(header) != kCentralSignature)
             return;
         const uint8 host = uint8(Get16(header + 4) >> 8);
         const size_t nameLength = Get16(header + 28);
         const size_t extraLength = Get16(header + 30);
         const size_t commentLength = Get16(header + 32);
-        uint64 localOffset = Get32(header + 42);
-        std::string name(nameLength, '\0');
-        extra.resize(extraLength);
-        if (!_ReadFully(position + kCentralSize, name.data(), nameLength) ||
-            !_ReadFully(position + kCentralSize + nameLength, extra.data(), extraLength))
+        if (directory.size() - position - kCentralSize < nameLength + extraLength + commentLength)
             return;
+        uint64 localOffset = Get32(header + 42);
+        const uint8* extra = header + kCentralSize + nameLength;
+        std::string name(reinterpret_cast<const char*>(header + kCentralSize), nameLength);
         if (localOffset == 0xFFFFFFFF) {
             // The Zip64 field holds, in order, only the sizes and offset that overflowed.
             for (size_t field = 0; field + 4 <= extraLength;) {
-                const uint16 tag = Get16(&extra[field]);
-                const size_t length = Get16(&extra[field + 2]);
+                const uint16 tag = Get16(extra + field);
+                const size_t length = Get16(extra + field + 2);
                 if (tag == 0x0001 && field + 4 + length <= extraLength) {
                     size_t skip = (Get32(header + 24) == 0xFFFFFFFF ? 8 : 0) +
                                   (Get32(header + 20) == 0xFFFFFFFF ? 8 : 0);
                     if (skip + 8 <= length)
-                        localOffset = Get64(&extra[field + 4 + skip]);
+                        localOffset = Get64(extra + field + 4 + skip);
                 }
                 field += 4 + length;
             }

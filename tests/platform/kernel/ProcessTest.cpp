@@ -252,3 +252,40 @@ TEST(Process, ToolDiesWithAKilledInstaller)
     }
     EXPECT_TRUE(ended) << "the tool outlived the installer";
 }
+
+TEST(Process, FailingOpenersHandOnAndOnlyOneThatTakesThePathCounts)
+{
+    scratch::Dir tools("openers");
+    scratch::Dir target("opened");
+    const std::string log = tools / "log";
+    const char* savedPath = getenv("PATH");
+    const std::string path = savedPath != nullptr ? savedPath : "";
+    const char* savedBus = getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string bus = savedBus != nullptr ? savedBus : "";
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("PATH", (tools.Path() + ":/bin:/usr/bin").c_str(), 1);
+    struct Case {
+        int xdgOpen; // exit status of each opener
+        int gio;
+        bool shown;
+        const char* ran;
+    };
+    const Case cases[] = {{3, 2, false, "xdg-open gio "}, {3, 0, true, "xdg-open gio "},
+                          {0, 2, true, "xdg-open "}};
+    for (const Case& one : cases) {
+        for (auto [name, status] : {std::pair<const char*, int>{"xdg-open", one.xdgOpen},
+                                    std::pair<const char*, int>{"gio", one.gio}}) {
+            ASSERT_TRUE(scratch::WriteFile(tools / name, "#!/bin/sh\nprintf '%s ' " +
+                                                             std::string(name) + " >> '" + log +
+                                                             "'\nexit " + std::to_string(status) +
+                                                             "\n"));
+            chmod((tools / name).c_str(), 0755);
+        }
+        std::remove(log.c_str());
+        EXPECT_EQ(OpenWithDesktop(target.Path().c_str()) == B_OK, one.shown) << one.ran;
+        EXPECT_EQ(scratch::ReadFile(log), one.ran);
+    }
+    setenv("PATH", path.c_str(), 1);
+    if (savedBus != nullptr)
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
+}

@@ -1019,3 +1019,39 @@ TEST(Resources, SyncInPlaceRewritesTheResourcesOverTheFileItself)
                   1);
     }
 }
+
+TEST(Resources, CutOffFileSaysHowLongItShouldBe)
+{
+    scratch::Dir dir("res");
+    const std::string path = dir / "cut";
+    const Bytes good = WorkedFile();
+    struct Case {
+        size_t length;
+        bool incomplete;
+        uint64 expected; // at least this long
+    };
+    // Cut in the data or the info table: the whole length is known; in the index: at least
+    // the index; before the header is whole: nothing is known.
+    const Case cases[] = {
+        {good.size() - 1, true, good.size()},
+        {0xA70, true, good.size()},
+        {0x7B0, true, good.size()},
+        {0x200, true, 4 + 0x644},
+        {0x30, false, 0},
+        {good.size(), false, 0},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.length);
+        ASSERT_TRUE(WriteBytes(path, Bytes(good.begin(), good.begin() + one.length)));
+        BResources resources;
+        EXPECT_EQ(resources.SetTo(path.c_str()) == B_OK,
+                  !one.incomplete && one.length == good.size());
+        uint64 have = 0;
+        uint64 expected = 0;
+        EXPECT_EQ(resources.IsIncomplete(&have, &expected), one.incomplete);
+        if (one.incomplete) {
+            EXPECT_EQ(have, one.length);
+            EXPECT_EQ(expected, one.expected);
+        }
+    }
+}

@@ -1,8 +1,10 @@
 #include "VolumeRoster.h"
+#include "../../lib/TestMount.h"
 #include "Directory.h"
 #include "FindDirectory.h"
 #include "Path.h"
 #include "Scratch.h"
+#include "Volume.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -203,4 +205,17 @@ TEST(VolumeRoster, MountedTmpfsIsFoundByDevice)
     BDirectory root(mount.c_str());
     EXPECT_TRUE(root.IsRootDirectory());
     umount2(mount.c_str(), MNT_DETACH);
+}
+
+TEST(VolumeFreeBytesAt, MeasuresTheFileSystemOfTheFolderOrItsNearestParent)
+{
+    // A 1 MB file system of its own: its figure is its own, not the one holding the folder.
+    TestMount small("tmpfs", "size=1m");
+    SKIP_UNLESS_MOUNTED(small);
+    const off_t free = BVolume::FreeBytesAt(small.Path());
+    EXPECT_GT(free, 0);
+    EXPECT_LE(free, off_t(1024 * 1024));
+    // A folder an installation would still make is measured where it would be made.
+    EXPECT_EQ(BVolume::FreeBytesAt(small / "not/yet/made"), free);
+    EXPECT_LT(BVolume::FreeBytesAt(""), 0) << "nothing named, nothing measured";
 }

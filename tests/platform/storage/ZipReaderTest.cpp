@@ -229,3 +229,33 @@ TEST(ZipReader, EntriesSharingStoredDataAreADamagedArchive)
     EXPECT_TRUE(withComment.Directory().Known());
     EXPECT_EQ(withComment.Directory().DeclaredBytes(), 5u);
 }
+
+TEST(ZipReader, BackslashSeparatesNamesOnlyInEntriesMadeOnDosHosts)
+{
+    struct Case {
+        const char* stored;
+        bool fatHost;
+        const char* read;
+    };
+    // A Unix tool stores a backslash as part of a name; a DOS tool uses it between names.
+    const Case cases[] = {
+        {"back\\slash", false, "back\\slash"},
+        {"item/a\\b", false, "item/a\\b"},
+        {"dir\\file", true, "dir/file"},
+        {"..\\..\\evil", false, "..\\..\\evil"},
+    };
+    for (const Case& one : cases) {
+        scratch::Dir work;
+        fixtures::ZipEntry entry{one.stored, "x"};
+        entry.fatHost = one.fatHost;
+        ASSERT_TRUE(scratch::WriteFile(work / "a.zip", MakeZip({FolderEntry("other"), entry})));
+        ZipReader reader;
+        ASSERT_EQ(reader.SetTo((work / "a.zip").c_str()), B_OK);
+        ZipEntryInfo info;
+        ASSERT_EQ(reader.NextEntry(&info), B_OK);
+        EXPECT_EQ(info.name, "other");
+        ASSERT_EQ(reader.NextEntry(&info), B_OK);
+        EXPECT_EQ(info.name, one.read) << one.stored;
+        EXPECT_EQ(ReadAll(reader), "x");
+    }
+}

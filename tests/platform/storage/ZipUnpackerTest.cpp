@@ -299,3 +299,23 @@ TEST(ZipUnpacker, FoldersKeepTheStickyBitAndNothingKeepsSetIdBits)
         EXPECT_EQ(facts.st_mode & 07777, c.arrives);
     }
 }
+
+TEST(ZipUnpacker, BackslashNamesOfUnixEntriesStayOneFileWithTheirRecordedTimes)
+{
+    scratch::Dir work;
+    ZipEntry odd{"item/back\\slash", "odd"};
+    odd.modified = 978307200;
+    ZipEntry dos{"item\\dos", "dos"};
+    dos.fatHost = true;
+    const std::string into = work / "into";
+    std::string error;
+    ASSERT_EQ(Unpack(work, MakeZip({FolderEntry("item"), odd, dos}), into, &error), B_OK) << error;
+    // Only a modification time is recorded: the access time is the same, not 1970 (looked
+    // at before anything reads the file).
+    struct stat facts;
+    ASSERT_EQ(stat((into + "/item/back\\slash").c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mtime, 978307200);
+    EXPECT_EQ(facts.st_atime, 978307200);
+    EXPECT_EQ(scratch::ReadFile(into + "/item/back\\slash"), "odd");
+    EXPECT_EQ(scratch::ReadFile(into + "/item/dos"), "dos");
+}
