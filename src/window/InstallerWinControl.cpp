@@ -193,6 +193,8 @@ void InstallerWin::OfferUndo()
     BAlert alert("", "Undo the changes made so far?", "Keep", "Undo", nullptr, B_WIDTH_FROM_WIDEST,
                  B_WARNING_ALERT);
     alert.SetDefaultButton(0);
+    alert.SetShortcut(0, 'k');
+    alert.SetShortcut(1, 'u');
     if (alert.Go() != 1) {
         fEngine.KeepLastRun();
         return;
