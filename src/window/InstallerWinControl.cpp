@@ -167,11 +167,10 @@ void InstallerWin::QuitRunning()
 
 void InstallerWin::QuitOnSignal()
 {
-    if (!fEngine.IsRunning()) {
-        if (fEngine.HasEnded() && fEngine.LastResult() >= 0)
-            fExitStatus = StatusOfResult(fEngine.LastResult());
+    // Stopped, whatever the window showed; only a finished run keeps its own status.
+    fExitStatus = kExitStopped;
+    if (!fEngine.IsRunning())
         return;
-    }
     bool finished = fEngine.HasFinished();
     fEngine.Kill();
     fEngine.KeepLastRun();
