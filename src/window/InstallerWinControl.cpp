@@ -110,8 +110,8 @@ bool InstallerWin::DestinationFound()
         return true;
     // The package's default folder is made by the installation when it starts.
     BPath standard;
-    if (!path.empty() && !BEntry(path.c_str()).Exists() && DefaultStandardFolder(fEngine, &standard) &&
-        path == standard.Path())
+    if (!path.empty() && !BEntry(path.c_str()).Exists() &&
+        DefaultStandardFolder(fEngine, &standard) && path == standard.Path())
         return true;
     // Named, so that the user knows which folder to look for or to choose instead.
     std::string shown = !path.empty() ? path : fDestination->FullText();

@@ -1599,7 +1599,8 @@ TEST_F(FreshHome, StopThenKeepOrUndo)
         });
         WaitUntilPressable(window, "button");
         PressKey(window, FL_Enter, "\r"); // Stop, confirmed with Return
-        ASSERT_TRUE(Pump([&] { return !window->Engine().IsRunning() && fAlerts.CountAlerts() >= 3; }));
+        ASSERT_TRUE(
+            Pump([&] { return !window->Engine().IsRunning() && fAlerts.CountAlerts() >= 3; }));
         Settle();
         fAlerts.SetRule(nullptr);
         SetReplacePrompt(nullptr);
