@@ -38,19 +38,23 @@ bool InstallApp::QuitRequested()
     return true;
 }
 
+void InstallApp::StopOnSignal()
+{
+    // An undo under way ends first; the application ends with it.
+    if (fWindow->IsUndoing())
+        return;
+    fWindow->QuitOnSignal();
+    fExitStatus = fWindow->ExitStatus();
+    Quit();
+}
+
 void InstallApp::MessageReceived(BMessage* message)
 {
     if (message->what == kHelpRequestMessage)
         fHelp.MessageReceived(message);
     else if (message->what == kTipMessage)
         fTipManager.MessageReceived(message);
-    else if (message->what == kStopSignalMessage) {
-        if (fWindow->IsUndoing())
-            return;
-        fWindow->QuitOnSignal();
-        fExitStatus = fWindow->ExitStatus();
-        Quit();
-    }
+
     else
         BApplication::MessageReceived(message);
 }

@@ -14,8 +14,6 @@ class InstallerWin;
 
 constexpr const char* kInstallerSignature = "application/x-vnd.Harlune.Velq";
 constexpr const char* kInstallerDocumentType = "text/x-velq";
-// Posted to the application when a stop signal (SIGINT, SIGTERM, SIGHUP) arrives.
-constexpr uint32 kStopSignalMessage = FourCC("sigs");
 
 class InstallApp : public BApplication
 {
@@ -32,6 +30,10 @@ public:
     InstallerWin* Window() const { return fWindow; }
     // The program's exit status, as the window found it when the application quit.
     int ExitStatus() const { return fExitStatus; }
+    // Main thread, on a stop signal (SIGINT, SIGTERM, SIGHUP): stops a running
+    // installation without a question and ends the application (also from inside an
+    // alert's loop).
+    void StopOnSignal();
     LibTipManager& TipManager() { return fTipManager; }
     HelpManager& Help() { return fHelp; }
 

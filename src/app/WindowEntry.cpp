@@ -53,7 +53,13 @@ int RunInstallerWindow(int argc, char** argv)
     {
         auto app = std::make_unique<InstallApp>();
         InstallApp* running = app.get();
-        signals.Listen([running] { running->PostMessage(kStopSignalMessage); });
+        // Handled on the main thread even inside an alert's loop, whose alerts then close.
+        signals.Listen([running, &presenter] {
+            MainThread::Post([running, &presenter] {
+                running->StopOnSignal();
+                presenter.CloseAll();
+            });
+        });
         app->Run();
         signals.StopListening();
         status = app->ExitStatus();

@@ -61,7 +61,8 @@ public:
     // showing) just ends. Sets the exit status.
     void QuitRunning();
     // Application thread, on a stop signal: stops a running installation without a
-    // question, keeping what it did, and sets the exit status.
+    // question, keeping what it did; the exit status is that of stopping, 130 (a run
+    // whose work was done keeps its own).
     void QuitOnSignal();
     // After a stop or a run with failed items: asks whether to undo what the run did
     // ("Keep" the default), and undoes it while the window shows that it works.

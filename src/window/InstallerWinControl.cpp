@@ -116,8 +116,8 @@ bool InstallerWin::DestinationFound()
         return true;
     // The package's default folder is made by the installation when it starts.
     BPath standard;
-    if (!path.empty() && !BEntry(path.c_str()).Exists() && DefaultStandardFolder(fEngine, &standard) &&
-        path == standard.Path())
+    if (!path.empty() && !BEntry(path.c_str()).Exists() &&
+        DefaultStandardFolder(fEngine, &standard) && path == standard.Path())
         return true;
     // Named, so that the user knows which folder to look for or to choose instead.
     std::string shown = !path.empty() ? path : fDestination->FullText();
@@ -173,11 +173,10 @@ void InstallerWin::QuitRunning()
 
 void InstallerWin::QuitOnSignal()
 {
-    if (!fEngine.IsRunning()) {
-        if (fEngine.HasEnded() && fEngine.LastResult() >= 0)
-            fExitStatus = StatusOfResult(fEngine.LastResult());
+    // Stopped, whatever the window showed; only a finished run keeps its own status.
+    fExitStatus = kExitStopped;
+    if (!fEngine.IsRunning())
         return;
-    }
     bool finished = fEngine.HasFinished();
     fEngine.Kill();
     fEngine.KeepLastRun();
@@ -199,6 +198,8 @@ void InstallerWin::OfferUndo()
     BAlert alert("", "Undo the changes made so far?", "Keep", "Undo", nullptr, B_WIDTH_FROM_WIDEST,
                  B_WARNING_ALERT);
     alert.SetDefaultButton(0);
+    alert.SetShortcut(0, 'k');
+    alert.SetShortcut(1, 'u');
     if (alert.Go() != 1) {
         fEngine.KeepLastRun();
         return;

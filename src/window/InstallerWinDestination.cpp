@@ -54,7 +54,8 @@ void InstallerWin::GetVolumes()
     // marked. A destination still to be made (the package's default folder) stays.
     if (fStage == InstallStage::kInstalling)
         return;
-    bool destinationGone = fDestinationDevice >= 0 && BVolume(fDestinationDevice).InitCheck() != B_OK;
+    bool destinationGone =
+        fDestinationDevice >= 0 && BVolume(fDestinationDevice).InitCheck() != B_OK;
     if (markedGone || destinationGone || fEngine.DestinationPath().empty())
         GetHomeDirectory();
     else

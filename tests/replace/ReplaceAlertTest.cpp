@@ -1,9 +1,9 @@
 // The replace dialog: its texts and facts, and the dialog on screen asked from a worker.
 
 #include "ReplaceAlert.h"
-#include "LibWindow.h"
 #include "GuiEvents.h"
 #include "GuiPump.h"
+#include "LibWindow.h"
 
 #include "AppDefs.h"
 #include "BitmapView.h"

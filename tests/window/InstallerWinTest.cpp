@@ -486,11 +486,17 @@ TEST_F(InstallerWindow, AFailedRunReturnsToInstall)
     Click(window, "button");
     Settle();
     Click(window, "button");
-    ASSERT_TRUE(Pump([&] { return window->Stage() == InstallerWin::InstallStage::kDestination; }));
+    // The run has ended and the page is back.
+    ASSERT_TRUE(Pump([&] {
+        return window->Engine().HasEnded() &&
+               window->Stage() == InstallerWin::InstallStage::kDestination;
+    }));
     EXPECT_STREQ(ViewOf<BButton>(window, "button")->Label(), "Install");
     EXPECT_EQ(Text(window, "instruction"), "Select destination folder and press Install");
     EXPECT_TRUE(ViewOf<LibPictureButton>(window, "folder")->IsEnabled());
     EXPECT_EQ(fApp->fQuitRequests, 0);
+    // Closed now, the program says that items failed, as the unattended mode does.
+    EXPECT_EQ(window->ExitStatus(), 4);
 }
 
 class ReplaceDialog : public InstallerWindow
@@ -1614,7 +1620,8 @@ TEST_F(FreshHome, StopThenKeepOrUndo)
         });
         WaitUntilPressable(window, "button");
         PressKey(window, FL_Enter, "\r"); // Stop, confirmed with Return
-        ASSERT_TRUE(Pump([&] { return !window->Engine().IsRunning() && fAlerts.CountAlerts() >= 3; }));
+        ASSERT_TRUE(
+            Pump([&] { return !window->Engine().IsRunning() && fAlerts.CountAlerts() >= 3; }));
         Settle();
         fAlerts.SetRule(nullptr);
         SetReplacePrompt(nullptr);
@@ -1625,6 +1632,9 @@ TEST_F(FreshHome, StopThenKeepOrUndo)
         EXPECT_EQ(fs::exists(fApplications), c.kept) << "the roots as before";
         EXPECT_EQ(fs::exists(scratch::Home() + "/Extra.txt"), c.kept);
         EXPECT_EQ(scratch::ReadFile(scratch::Home() + "/Tool"), "old tool\n");
+        if (!c.kept) {
+            EXPECT_EQ(Text(window, "instruction"), "The changes have been undone.");
+        }
         fs::remove(scratch::Home() + "/Tool");
         fApp->fWindow = nullptr;
         window->Quit();

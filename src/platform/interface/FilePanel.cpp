@@ -246,8 +246,8 @@ void BFilePanel::GoToTyped(const char* text)
     made.swap(fMadeFolder);
     size_t slash = path.find_last_of('/');
     std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-    if (!made.empty() && path != made && parent == fFolder && !BEntry(path.c_str(), false).Exists() &&
-        BEntry(made.c_str(), false).IsDirectory()) {
+    if (!made.empty() && path != made && parent == fFolder &&
+        !BEntry(path.c_str(), false).Exists() && BEntry(made.c_str(), false).IsDirectory()) {
         // The folder just made, named as typed.
         status_t status = BEntry(made.c_str(), false).Rename(path.c_str());
         Refresh();

@@ -349,8 +349,8 @@ Fl_Window* OwnerWindow()
 {
     for (Fl_Window* window = Fl::first_window(); window != nullptr;
          window = Fl::next_window(window)) {
-        if (dynamic_cast<AlertDialog*>(window) == nullptr && window->shown() &&
-            window->visible() && window->border() && window->parent() == nullptr)
+        if (dynamic_cast<AlertDialog*>(window) == nullptr && window->shown() && window->visible() &&
+            window->border() && window->parent() == nullptr)
             return window;
     }
     return nullptr;
