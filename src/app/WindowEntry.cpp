@@ -64,7 +64,6 @@ int RunInstallerWindow(int argc, char** argv)
         signals.StopListening();
         status = app->ExitStatus();
     }
-    status = InstallerWin::Refusal();
     SetReplacePrompt(nullptr);
     return status;
 }

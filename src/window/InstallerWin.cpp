@@ -192,9 +192,9 @@ bool InstallerWin::LoadResources()
             LibError(kDamagedText, problem.c_str());
         else
             LibError("The installer cannot be used: %s. Nothing was installed.", problem.c_str());
-        sRefusal = check == B_BAD_DATA      ? kInstallDamaged
-                   : check == B_NOT_ALLOWED ? kRefusedUntrusted
-                                            : 64;
+        fExitStatus = check == B_BAD_DATA      ? kExitDamaged
+                      : check == B_NOT_ALLOWED ? kRefusedUntrusted
+                                               : 64;
         if (be_app != nullptr)
             be_app->PostMessage(B_QUIT_REQUESTED);
         return false;

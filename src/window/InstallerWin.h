@@ -46,11 +46,8 @@ public:
     // configuration could not be loaded (the user was told and the application asked to
     // quit).
     bool LoadResources();
-    // Why the last LoadResources refused the package: 0 it did not, kInstallDamaged (2)
-    // for a damaged installer, kRefusedUntrusted (7) for one no trusted key signed. The
-    // process's exit status.
+    // The exit status of an installer that no trusted key signed.
     static constexpr int kRefusedUntrusted = 7;
-    static int Refusal() { return sRefusal; }
 
     void MessageReceived(BMessage* message) override;
     // Asks the application to quit. The window stays until the application ends, so the
@@ -134,7 +131,6 @@ private:
     // Who signed the package ("Signed by PUBLISHER, key ID" or "Not signed"), below the
     // licence.
     BStringView* fSigner = nullptr;
-    static inline int sRefusal = 0;
     BButton* fButton = nullptr;
     std::string fExecutablePath;
 };

@@ -84,7 +84,6 @@ void InstallerWin::ThreadChange(BMessage* message)
     }
     // A damaged package was named in the stop alert and nothing of it stays installed.
     if (status == kInstallDamaged) {
-        sRefusal = kInstallDamaged;
         QuitRequested();
         return;
     }
