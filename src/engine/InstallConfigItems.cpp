@@ -9,6 +9,7 @@
 #include "LibFile.h"
 #include "Node.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -71,7 +72,16 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
     if (unplaced)
         MarkUnplaced(instructions, index, item);
 
+    // The files' digests from unpacking hold for what was placed, but for a desktop entry,
+    // whose text was just filled in.
+    const std::string desktopSuffix = ".desktop";
+    if (!unplaced && !(placed.size() >= desktopSuffix.size() &&
+                       placed.compare(placed.size() - desktopSuffix.size(), desktopSuffix.size(),
+                                      desktopSuffix) == 0))
+        fItemRoot = placed;
     bool deinstallable = TagItem(*run, meta, placed);
+    fItemRoot.clear();
+    fItemFileDigests.clear();
 
     LinkRequest link{*item,
                      meta,
@@ -94,12 +104,15 @@ bool InstallConfig::ExtractItem(int32 index, const char* leaf, const std::string
     if (*leaf == '\0' || std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0)
         return false;
     LibAppResource resources(B_READ_ONLY);
+    resources.CollectFileDigests(true);
     const int32 id = config::kItemResourceBase + index;
     const bool extracted = resources.ExtractEntry(
         id, placed.c_str(), true, [this](uint64 done, uint64 total) { UpdateProgress(done, total); },
         ExpectedDigest(id));
     if (resources.WasDamaged())
         NoteDamaged("item \"" + std::string(leaf) + "\" is damaged");
+    fItemFileDigests = resources.FileDigests();
+    std::sort(fItemFileDigests.begin(), fItemFileDigests.end());
     return extracted;
 }
 

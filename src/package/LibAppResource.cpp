@@ -98,6 +98,7 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
                                   const Sha256::Digest* expected)
 {
     fDamaged = false;
+    fFileDigests.clear();
     const char* namePointer = nullptr;
     size_t size = 0;
     if (destination == nullptr || destination[0] == '\0' ||
@@ -145,6 +146,18 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
     if (unpack) {
         ZipReader reader;
         ZipUnpacker unpacker(folder.Path().c_str());
+        // Entry names start with the resource's name, which becomes the destination.
+        std::unique_ptr<BackgroundSha256> files =
+            fCollectFileDigests ? std::make_unique<BackgroundSha256>() : nullptr;
+        if (files != nullptr) {
+            unpacker.SetDataObserver(
+                [&files](const std::string& entry, const void* data, size_t count) {
+                    if (count > 0)
+                        files->Update(data, count);
+                    else
+                        files->Mark(entry);
+                });
+        }
         status_t status = reader.SetTo(
             [this, id, expected, &hash, &hashed](uint64 offset, void* buffer, size_t count) {
                 const ssize_t read =
@@ -166,6 +179,18 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
             fprintf(stderr, "Could not unpack archive resource %d: %s\n", static_cast<int>(id),
                     why.c_str());
             return false;
+        }
+        if (files != nullptr) {
+            files->Final();
+            for (const auto& [entry, digest] : files->Marks()) {
+                std::string below = entry;
+                while (!below.empty() && below.back() == '/')
+                    below.pop_back();
+                if (below == name)
+                    fFileDigests.emplace_back("", digest);
+                else if (below.compare(0, name.size() + 1, name + "/") == 0)
+                    fFileDigests.emplace_back(below.substr(name.size()), digest);
+            }
         }
         moving = folder.ChildPath(name.c_str());
         if (!BEntry(moving.c_str(), false).Exists()) {

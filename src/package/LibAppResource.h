@@ -17,6 +17,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class BackgroundSha256;
 
@@ -56,6 +59,15 @@ public:
     // Whether the last ExtractEntry failed because the archive's digest did not match.
     bool WasDamaged() const { return fDamaged; }
 
+    // With collect set, each later unpacking ExtractEntry hashes every file it writes
+    // (on a thread of its own); FileDigests then holds them by the file's path below the
+    // destination ("" for the destination itself, "/sub/file" below it).
+    void CollectFileDigests(bool collect) { fCollectFileDigests = collect; }
+    const std::vector<std::pair<std::string, Sha256::Digest>>& FileDigests() const
+    {
+        return fFileDigests;
+    }
+
     // Stores source (file, link or folder) as a zip archive (level 9) in 'RAWT'/id under
     // name, replacing a resource of that type and id. False (on standard error the
     // archive path and "failed") when "zip" is missing or fails or the source is missing:
@@ -82,4 +94,6 @@ private:
     BFile fFile;
     bool fAttached = false;
     bool fDamaged = false;
+    bool fCollectFileDigests = false;
+    std::vector<std::pair<std::string, Sha256::Digest>> fFileDigests;
 };
