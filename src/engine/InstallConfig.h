@@ -190,6 +190,8 @@ private:
     const Sha256::Digest* ExpectedDigest(int32 id) const;
     // Notes an archive whose digest did not match while it was unpacked.
     void NoteDamaged(const std::string& what);
+    // Whether the installer's file is still as it was when CheckPackage hashed it.
+    bool PackageUnchanged() const;
     // The digest the item being placed brought for the file at path, if any.
     struct TaggedDigest;
     TaggedDigest ItemFileDigest(const std::string& path) const;
@@ -290,6 +292,7 @@ private:
     bool fStoppedByRequirements = false;
     std::vector<std::string> fFailures;
     std::map<int32, Sha256::Digest> fExpected;
+    std::string fPackageIdentity; // the installer's file when checked, empty: unknown
     std::string fDamaged;
     // Entries tagged for the deinstaller during the run, and saved entries with the place
     // they came from, for the deinstaller's own records.

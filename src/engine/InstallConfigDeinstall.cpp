@@ -127,6 +127,7 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
         extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true);
     } else {
         LibAppResource installer(B_READ_ONLY);
+        installer.SetVerifiedWhile([this] { return PackageUnchanged(); });
         extracted = installer.ExtractEntry(config::kDeinstallerResourceId, target.c_str(), true,
                                            nullptr, ExpectedDigest(config::kDeinstallerResourceId));
         if (installer.WasDamaged())

@@ -105,12 +105,13 @@ bool InstallConfig::ExtractItem(int32 index, const char* leaf, const std::string
         return false;
     LibAppResource resources(B_READ_ONLY);
     resources.CollectFileDigests(true);
+    resources.SetVerifiedWhile([this] { return PackageUnchanged(); });
     const int32 id = config::kItemResourceBase + index;
     const bool extracted = resources.ExtractEntry(
         id, placed.c_str(), true, [this](uint64 done, uint64 total) { UpdateProgress(done, total); },
         ExpectedDigest(id));
     if (resources.WasDamaged())
-        NoteDamaged("item \"" + std::string(leaf) + "\" is damaged");
+        NoteDamaged("item \"" + std::string(leaf) + "\" is damaged (the installer changed while it ran)");
     fItemFileDigests = resources.FileDigests();
     std::sort(fItemFileDigests.begin(), fItemFileDigests.end());
     return extracted;

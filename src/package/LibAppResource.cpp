@@ -124,8 +124,10 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
 
     // The archive's bytes are hashed as the reader meets them in order; what it skipped
     // or read out of order is hashed from the file before the entry is moved.
+    // A file unchanged since its archives were checked needs no second hashing.
+    const bool trusted = expected != nullptr && fUnchanged && fUnchanged();
     std::unique_ptr<BackgroundSha256> hash =
-        expected != nullptr ? std::make_unique<BackgroundSha256>() : nullptr;
+        expected != nullptr && !trusted ? std::make_unique<BackgroundSha256>() : nullptr;
     uint64 hashed = 0;
     auto finishHash = [&]() {
         std::vector<uint8> buffer(kExtractChunk);
@@ -159,10 +161,10 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
                 });
         }
         status_t status = reader.SetTo(
-            [this, id, expected, &hash, &hashed](uint64 offset, void* buffer, size_t count) {
+            [this, id, &hash, &hashed](uint64 offset, void* buffer, size_t count) {
                 const ssize_t read =
                     ReadResource(config::kArchiveResourceType, id, buffer, off_t(offset), count);
-                if (expected != nullptr && read > 0 && offset <= hashed &&
+                if (hash != nullptr && read > 0 && offset <= hashed &&
                     offset + uint64(read) > hashed) {
                     const uint64 skip = hashed - offset;
                     hash->Update(static_cast<const uint8*>(buffer) + skip, size_t(read) - skip);
@@ -204,7 +206,7 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
             return false;
         hashed = size;
     }
-    if (expected != nullptr && !finishHash()) {
+    if (expected != nullptr && (trusted ? !fUnchanged() : !finishHash())) {
         fDamaged = true;
         fprintf(stderr,
                 "Archive resource %d is damaged: its SHA-256 does not match the package's "
