@@ -221,6 +221,11 @@ private:
     const Sha256::Digest* ExpectedDigest(int32 id) const;
     // Notes an archive whose digest did not match while it was unpacked.
     void NoteDamaged(const std::string& what);
+    // Whether the installer's file is still as it was when CheckPackage hashed it.
+    bool PackageUnchanged() const;
+    // The digest the item being placed brought for the file at path, if any.
+    struct TaggedDigest;
+    TaggedDigest ItemFileDigest(const std::string& path) const;
     // Finds the destination's volume and opens the destination folder, making the
     // package's default folder when that is the missing destination.
     bool OpenDestination(InstallRun* run);
@@ -337,10 +342,21 @@ private:
     bool fStoppedByRequirements = false;
     std::vector<std::string> fFailures;
     std::map<int32, Sha256::Digest> fExpected;
+    std::string fPackageIdentity; // the installer's file when checked, empty: unknown
     std::string fDamaged;
     // Entries tagged for the deinstaller during the run, and saved entries with the place
     // they came from, for the deinstaller's own records.
     std::vector<std::string> fTagged;
+    // Beside fTagged (same index): the SHA-256 of a file as its archive unpacked it, when
+    // known (hashed while it was written).
+    struct TaggedDigest {
+        Sha256::Digest digest{};
+        bool known = false;
+    };
+    std::vector<TaggedDigest> fTaggedDigests;
+    // The item being placed: its path and its files' digests by path below it, sorted.
+    std::string fItemRoot;
+    std::vector<std::pair<std::string, Sha256::Digest>> fItemFileDigests;
     std::vector<std::pair<std::string, std::string>> fSaved;
     // Folders the run created for destinations and links (deepest first per creation),
     // which the deinstaller removes again when they are empty.

@@ -76,6 +76,7 @@ void InstallConfig::ResetRun()
     fStoppedByRequirements = false;
     fExpected.clear();
     fDamaged.clear();
+    fPackageIdentity.clear();
     fRunNotes.clear();
     fJournal.Close();
     fJournalFolder.clear();

@@ -103,7 +103,10 @@ void InstallConfig::AddDeinstallTag(const char* path, const char* tag)
     if (!fInstallationId.empty())
         attributes.emplace_back(InstallJournal::kInstallationAttribute, fInstallationId);
     TreeOps::Tag(path, attributes,
-                 [this](const std::string& tagged) { fTagged.push_back(tagged); });
+                 [this](const std::string& tagged) {
+                     fTagged.push_back(tagged);
+                     fTaggedDigests.push_back(ItemFileDigest(tagged));
+                 });
 }
 
 void InstallConfig::CreateDeinstaller(const InstallRun& run)
@@ -117,6 +120,7 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
     fDeinstallerPath.clear();
     fWithoutDeinstaller = false;
     fTagged.clear();
+    fTaggedDigests.clear();
     fSaved.clear();
     if (installFolder == nullptr || *installFolder == '\0')
         return;
@@ -137,6 +141,8 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
         }
         // The running installer's own deinstaller is checked against its digest; one
         // taken from another installer (a repair) is that installer's business.
+        if (installerPath == nullptr)
+            installer->SetVerifiedWhile([this] { return PackageUnchanged(); });
         extracted = installer->ExtractEntry(
             config::kDeinstallerResourceId, target.c_str(), true, nullptr,
             installerPath != nullptr ? nullptr : ExpectedDigest(config::kDeinstallerResourceId));
@@ -168,18 +174,26 @@ void InstallConfig::FinishDeinstaller()
     std::stable_sort(order.begin(), order.end(),
                      [this](uint32 a, uint32 b) { return fTagged[a] < fTagged[b]; });
     std::vector<bool> first(fTagged.size(), false);
+    // Where a path was placed more than once, the last placing is what stands there.
+    std::vector<uint32> last(fTagged.size());
     for (size_t i = 0; i < order.size(); i++)
         first[order[i]] = i == 0 || fTagged[order[i]] != fTagged[order[i - 1]];
+    for (size_t i = order.size(); i-- > 0;) {
+        const bool lastOfRun = i + 1 == order.size() || first[order[i + 1]];
+        last[order[i]] = lastOfRun ? order[i] : last[order[i + 1]];
+    }
     std::vector<uint32>().swap(order);
     for (size_t i = 0; i < fTagged.size(); i++) {
         if (!first[i])
             continue;
         message.AddString(config::kRecordInstalled, fTagged[i]);
-        // The files as placed, so that the deinstaller can tell which were changed since;
-        // the deinstaller itself is still to be configured.
-        Sha256::Digest digest{};
+        // The files as placed, so that the deinstaller can tell which were changed since:
+        // as hashed while unpacked, else read back (desktop entries, icons); the
+        // deinstaller itself is still to be configured.
+        const TaggedDigest& known = fTaggedDigests[last[i]];
+        Sha256::Digest digest = known.digest;
         const bool hashed = fTagged[i] != fDeinstallerPath &&
-                            Sha256::OfFile(fTagged[i], &digest) == B_OK;
+                            (known.known || Sha256::OfFile(fTagged[i], &digest) == B_OK);
         message.AddString(config::kRecordInstalledDigest,
                           hashed ? Sha256::Hex(digest).c_str() : "");
         // Size and time as the run left the entry, so that a later check finds changes.
@@ -194,6 +208,7 @@ void InstallConfig::FinishDeinstaller()
                                                   int64(info.st_mtim.tv_nsec));
     }
     std::vector<std::string>().swap(fTagged);
+    std::vector<TaggedDigest>().swap(fTaggedDigests);
     for (const auto& [saved, original] : fSaved) {
         message.AddString(config::kRecordSaved, saved);
         message.AddString(config::kRecordSavedFrom, original);
@@ -216,4 +231,24 @@ void InstallConfig::FinishDeinstaller()
                 fDeinstallerPath.c_str());
         NoteFailure(leaf + " (its records of what was installed)");
     }
+}
+
+InstallConfig::TaggedDigest InstallConfig::ItemFileDigest(const std::string& path) const
+{
+    TaggedDigest found;
+    const size_t root = fItemRoot.size();
+    if (root == 0 || path.compare(0, root, fItemRoot) != 0 ||
+        (path.size() > root && path[root] != '/'))
+        return found;
+    const std::string below = path.substr(root);
+    auto at = std::lower_bound(
+        fItemFileDigests.begin(), fItemFileDigests.end(), below,
+        [](const std::pair<std::string, Sha256::Digest>& entry, const std::string& key) {
+            return entry.first < key;
+        });
+    if (at != fItemFileDigests.end() && at->first == below) {
+        found.digest = at->second;
+        found.known = true;
+    }
+    return found;
 }

@@ -13,6 +13,7 @@
 #include "Path.h"
 #include "TypeConstants.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -117,7 +118,16 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
                            sizeof(priority)) != ssize_t(sizeof(priority)))
             Log("\t\t\tUnable to give %s its run priority\n", leaf);
     }
+    // The files' digests from unpacking hold for what was placed, but for a desktop entry,
+    // whose text was just filled in.
+    const std::string desktopSuffix = ".desktop";
+    if (!unplaced && !(placed.size() >= desktopSuffix.size() &&
+                       placed.compare(placed.size() - desktopSuffix.size(), desktopSuffix.size(),
+                                      desktopSuffix) == 0))
+        fItemRoot = placed;
     bool deinstallable = TagItem(*run, meta, placed);
+    fItemRoot.clear();
+    fItemFileDigests.clear();
 
     LinkRequest link{*item,
                      meta,
@@ -153,12 +163,16 @@ bool InstallConfig::ExtractItem(int32 index, const char* leaf, const std::string
     if (*leaf == '\0' || std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0)
         return false;
     LibAppResource resources(B_READ_ONLY);
+    resources.CollectFileDigests(true);
+    resources.SetVerifiedWhile([this] { return PackageUnchanged(); });
     const int32 id = config::kItemResourceBase + index;
     const bool extracted = resources.ExtractEntry(
         id, placed.c_str(), true, [this](uint64 done, uint64 total) { UpdateProgress(done, total); },
         ExpectedDigest(id));
     if (resources.WasDamaged())
-        NoteDamaged("item \"" + std::string(leaf) + "\" is damaged");
+        NoteDamaged("item \"" + std::string(leaf) + "\" is damaged (the installer changed while it ran)");
+    fItemFileDigests = resources.FileDigests();
+    std::sort(fItemFileDigests.begin(), fItemFileDigests.end());
     return extracted;
 }
 

@@ -3,15 +3,43 @@
 #include "InstallConfig.h"
 
 #include "Configuration.h"
+#include "HostTypes.h"
 #include "LibAlert.h"
 #include "LibAppResource.h"
+#include "Node.h"
 #include "PackageCheck.h"
+#include "ProcessFacts.h"
 #include "StopContext.h"
+
+#include <cstdio>
+
+namespace
+{
+
+// The running installer's file as it stands: which file, its size and when its data or
+// facts last changed (the change time cannot be set back by a writer).
+std::string PackageIdentity()
+{
+    std::string path;
+    struct stat facts {};
+    if (GetExecutablePath(&path) != B_OK || BNode(path.c_str()).GetStat(&facts) != B_OK)
+        return std::string();
+    char text[160];
+    snprintf(text, sizeof(text), "%llu:%llu:%lld:%lld.%09ld:%lld.%09ld",
+             static_cast<unsigned long long>(facts.st_dev),
+             static_cast<unsigned long long>(facts.st_ino), static_cast<long long>(facts.st_size),
+             static_cast<long long>(facts.st_mtim.tv_sec), facts.st_mtim.tv_nsec,
+             static_cast<long long>(facts.st_ctim.tv_sec), facts.st_ctim.tv_nsec);
+    return text;
+}
+
+} // namespace
 
 bool InstallConfig::CheckPackage()
 {
     fExpected.clear();
     fDamaged.clear();
+    fPackageIdentity = PackageIdentity();
     LibAppResource resources(B_READ_ONLY);
     if (!resources.IsAttached())
         return true;
@@ -38,6 +66,10 @@ bool InstallConfig::CheckPackage()
         if (status == B_OK && digest != nullptr)
             fExpected[archives[i]] = *digest;
     }
+    // A file that changed while it was checked was not checked.
+    if (status == B_OK && (fPackageIdentity.empty() || PackageIdentity() != fPackageIdentity)) {
+        fPackageIdentity.clear();
+    }
     if (status != B_OK) {
         fDamaged = check.Problem();
         fExpected.clear();
@@ -58,4 +90,9 @@ void InstallConfig::NoteDamaged(const std::string& what)
 {
     if (fDamaged.empty())
         fDamaged = what;
+}
+
+bool InstallConfig::PackageUnchanged() const
+{
+    return !fPackageIdentity.empty() && PackageIdentity() == fPackageIdentity;
 }

@@ -17,11 +17,24 @@ void BackgroundSha256::Update(const void* data, size_t size)
 {
     if (size == 0 || fFinished)
         return;
-    std::vector<uint8> piece(size);
-    std::memcpy(piece.data(), data, size);
+    Piece piece;
+    piece.data.resize(size);
+    std::memcpy(piece.data.data(), data, size);
     std::unique_lock<std::mutex> lock(fLock);
     fChanged.wait(lock, [this] { return fQueued < kMaxQueued; });
     fQueued += size;
+    fQueue.push_back(std::move(piece));
+    fChanged.notify_all();
+}
+
+void BackgroundSha256::Mark(const std::string& name)
+{
+    if (fFinished)
+        return;
+    Piece piece;
+    piece.mark = name;
+    piece.isMark = true;
+    std::lock_guard<std::mutex> lock(fLock);
     fQueue.push_back(std::move(piece));
     fChanged.notify_all();
 }
@@ -44,7 +57,7 @@ Sha256::Digest BackgroundSha256::Final()
 void BackgroundSha256::_Run()
 {
     while (true) {
-        std::vector<uint8> piece;
+        Piece piece;
         {
             std::unique_lock<std::mutex> lock(fLock);
             fChanged.wait(lock, [this] { return fDone || !fQueue.empty(); });
@@ -53,10 +66,14 @@ void BackgroundSha256::_Run()
             piece = std::move(fQueue.front());
             fQueue.pop_front();
         }
-        fHash.Update(piece.data(), piece.size());
+        if (piece.isMark) {
+            fMarks.emplace_back(std::move(piece.mark), fHash.Final());
+            continue;
+        }
+        fHash.Update(piece.data.data(), piece.data.size());
         {
             std::lock_guard<std::mutex> lock(fLock);
-            fQueued -= piece.size();
+            fQueued -= piece.data.size();
             fChanged.notify_all();
         }
     }

@@ -54,6 +54,14 @@ public:
 
     const std::string& Product() const { return fProduct; }
     const std::string& Version() const { return fVersion; }
+    // For a manifest made piece by piece.
+    void SetNames(const std::string& product, const std::string& version)
+    {
+        fProduct = product;
+        fVersion = version;
+    }
+    void AddEntry(const Entry& entry) { fEntries.push_back(entry); }
+
     // The base64 public key line of the signer, empty for an unsigned installer.
     const std::string& Signer() const { return fSigner; }
     void SetSigner(const std::string& base64) { fSigner = base64; }

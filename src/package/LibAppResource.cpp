@@ -99,6 +99,7 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
                                   const Sha256::Digest* expected)
 {
     fDamaged = false;
+    fFileDigests.clear();
     const char* namePointer = nullptr;
     size_t size = 0;
     if (destination == nullptr || destination[0] == '\0' ||
@@ -127,8 +128,10 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
 
     // The archive's bytes are hashed as the reader meets them in order; what it skipped
     // or read out of order is hashed from the file before the entry is moved.
+    // A file unchanged since its archives were checked needs no second hashing.
+    const bool trusted = expected != nullptr && fUnchanged && fUnchanged();
     std::unique_ptr<BackgroundSha256> hash =
-        expected != nullptr ? std::make_unique<BackgroundSha256>() : nullptr;
+        expected != nullptr && !trusted ? std::make_unique<BackgroundSha256>() : nullptr;
     uint64 hashed = 0;
     auto finishHash = [&]() {
         std::vector<uint8> buffer(kExtractChunk);
@@ -149,11 +152,23 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
     if (unpack) {
         ZipReader reader;
         ZipUnpacker unpacker(folder.Path().c_str());
+        // Entry names start with the resource's name, which becomes the destination.
+        std::unique_ptr<BackgroundSha256> files =
+            fCollectFileDigests ? std::make_unique<BackgroundSha256>() : nullptr;
+        if (files != nullptr) {
+            unpacker.SetDataObserver(
+                [&files](const std::string& entry, const void* data, size_t count) {
+                    if (count > 0)
+                        files->Update(data, count);
+                    else
+                        files->Mark(entry);
+                });
+        }
         status_t status = reader.SetTo(
-            [this, id, expected, &hash, &hashed](uint64 offset, void* buffer, size_t count) {
+            [this, id, &hash, &hashed](uint64 offset, void* buffer, size_t count) {
                 const ssize_t read =
                     ReadResource(config::kArchiveResourceType, id, buffer, off_t(offset), count);
-                if (expected != nullptr && read > 0 && offset <= hashed &&
+                if (hash != nullptr && read > 0 && offset <= hashed &&
                     offset + uint64(read) > hashed) {
                     const uint64 skip = hashed - offset;
                     hash->Update(static_cast<const uint8*>(buffer) + skip, size_t(read) - skip);
@@ -171,6 +186,18 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
                     why.c_str());
             return false;
         }
+        if (files != nullptr) {
+            files->Final();
+            for (const auto& [entry, digest] : files->Marks()) {
+                std::string below = entry;
+                while (!below.empty() && below.back() == '/')
+                    below.pop_back();
+                if (below == name)
+                    fFileDigests.emplace_back("", digest);
+                else if (below.compare(0, name.size() + 1, name + "/") == 0)
+                    fFileDigests.emplace_back(below.substr(name.size()), digest);
+            }
+        }
         moving = folder.ChildPath(name.c_str());
         if (!TreeOps::Exists(moving)) {
             fprintf(stderr, "Archive resource %d holds no entry named %s\n", static_cast<int>(id),
@@ -183,7 +210,7 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
             return false;
         hashed = size;
     }
-    if (expected != nullptr && !finishHash()) {
+    if (expected != nullptr && (trusted ? !fUnchanged() : !finishHash())) {
         fDamaged = true;
         fprintf(stderr,
                 "Archive resource %d is damaged: its SHA-256 does not match the package's "

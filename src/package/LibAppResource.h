@@ -18,6 +18,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class BackgroundSha256;
 
@@ -56,6 +59,20 @@ public:
                       const Sha256::Digest* expected = nullptr);
     // Whether the last ExtractEntry failed because the archive's digest did not match.
     bool WasDamaged() const { return fDamaged; }
+    // The archives were checked against their digests before: while unchanged answers
+    // true (the file is as it was then), an extraction given an expected digest trusts
+    // that check instead of hashing again, and fails as damaged when the file changed
+    // before the entry is moved into place.
+    void SetVerifiedWhile(std::function<bool()> unchanged) { fUnchanged = std::move(unchanged); }
+
+    // With collect set, each later unpacking ExtractEntry hashes every file it writes
+    // (on a thread of its own); FileDigests then holds them by the file's path below the
+    // destination ("" for the destination itself, "/sub/file" below it).
+    void CollectFileDigests(bool collect) { fCollectFileDigests = collect; }
+    const std::vector<std::pair<std::string, Sha256::Digest>>& FileDigests() const
+    {
+        return fFileDigests;
+    }
 
     // Reads the directory of the archive resource 'RAWT'/id without unpacking it: the
     // entries it lists, their declared sizes and names. False when the resource is absent
@@ -89,4 +106,7 @@ private:
     BFile fFile;
     bool fAttached = false;
     bool fDamaged = false;
+    bool fCollectFileDigests = false;
+    std::function<bool()> fUnchanged;
+    std::vector<std::pair<std::string, Sha256::Digest>> fFileDigests;
 };

@@ -60,6 +60,17 @@ InstallerWin::InstallerWin(const char* executablePath)
     fImage = new InstallImage(BPoint(10, 16), false);
     background->AddChild(fImage);
     BRect panel = fImage->Frame();
+    // Who signed the package, on two lines at the foot of the product panel.
+    BFont small = *be_plain_font;
+    small.SetSize(9);
+    for (BStringView** line : {&fSigner, &fSignerKey}) {
+        const float top = line == &fSigner ? 174 : 186;
+        *line = new BStringView(BRect(2, top, panel.Width() - 2, top + 12),
+                                line == &fSigner ? "signer" : "signer_key", "");
+        (*line)->SetFont(&small, B_FONT_ALL);
+        (*line)->Hide();
+        fImage->AddChild(*line);
+    }
 
     // Licence page.
     BRect pageFrame(panel.right + 5, 10, Bounds().right - 10, panel.bottom);
@@ -70,7 +81,6 @@ InstallerWin::InstallerWin(const char* executablePath)
     textFrame.InsetBy(10, 10);
     textFrame.top += 5;
     textFrame.right -= 15;
-    textFrame.bottom -= 14;
     BRect textRect = textFrame;
     textRect.OffsetTo(0, 0);
     textRect.InsetBy(2, 2);
@@ -81,14 +91,6 @@ InstallerWin::InstallerWin(const char* executablePath)
     plain.SetSize(10);
     fLicenseText->SetFontAndColor(&plain, B_FONT_ALL);
     fLicenseBox->AddChild(new BScrollView("license_view", fLicenseText));
-    // The whole width of the box: a publisher's name and a 16-digit key ID are long.
-    fSigner = new BStringView(BRect(textFrame.left - 6, textFrame.bottom + 3,
-                                    fLicenseBox->Bounds().right - 3, textFrame.bottom + 15),
-                              "signer", "");
-    BFont small = plain;
-    small.SetSize(9);
-    fSigner->SetFont(&small, B_FONT_ALL);
-    fLicenseBox->AddChild(fSigner);
 
     // Installation page.
     fInstallBox = new BBox(pageFrame, "install_box");
@@ -212,7 +214,13 @@ bool InstallerWin::LoadResources()
 
     Lock();
     fImage->SetProduct(fEngine);
-    fSigner->SetText(signer.c_str());
+    // "Signed by PUBLISHER" above "key ID", or "Not signed".
+    const size_t keyAt = signer.rfind(", key ");
+    fSigner->SetText(signer.substr(0, keyAt).c_str());
+    fSignerKey->SetText(keyAt == std::string::npos ? "" : signer.substr(keyAt + 2).c_str());
+    fSigner->Show();
+    if (keyAt != std::string::npos)
+        fSignerKey->Show();
 
     fLicenseText->SetText(fEngine.GetString(config::kLicense).c_str());
     if (fLicenseText->TextLength() == 0)

@@ -128,9 +128,10 @@ private:
     BStringView* fVolumeSize = nullptr;
     LibStringView* fDestination = nullptr;
     BStringView* fInstruction = nullptr;
-    // Who signed the package ("Signed by PUBLISHER, key ID" or "Not signed"), below the
-    // licence.
+    // Who signed the package ("Signed by PUBLISHER" and "key ID", or "Not signed"), at
+    // the foot of the product panel.
     BStringView* fSigner = nullptr;
+    BStringView* fSignerKey = nullptr;
     BButton* fButton = nullptr;
     std::string fExecutablePath;
 };

@@ -335,8 +335,8 @@ TEST_F(DeinstallTest, FinishRecordsTaggedAndSavedEntries)
     EXPECT_EQ(names,
               (std::vector<std::string>{"app_name", "version", "release_date", "company",
                                         "support_email", "edit_bootscript", "edit_bootscript_tag",
-                                        "edit_setup_env", "VQC:installed", "VQC:installed_size",
-                                        "VQC:installed_time", "VQC:saved", "VQC:saved_from",
+                                        "edit_setup_env", "VQC:installed", "VQC:installed_sha256",
+                                        "VQC:installed_size", "VQC:installed_time", "VQC:saved", "VQC:saved_from",
                                         "VQC:install_folder", "VQC:tag", "VQC:install_time"}));
     EXPECT_EQ(Strings(message, "VQC:installed"),
               (std::vector<std::string>{zeta, folder, folder + "/a"}));
@@ -355,6 +355,11 @@ TEST_F(DeinstallTest, FinishRecordsTaggedAndSavedEntries)
         EXPECT_TRUE(facts[index].second < 0 ? time > 0 : time == facts[index].second) << index;
     }
     EXPECT_GT(message.GetInt64(config::kRecordInstallTime), 0);
+    // Each file's SHA-256 beside it (of "z" and "a"); none for the folder.
+    EXPECT_EQ(Strings(message, "VQC:installed_sha256"),
+              (std::vector<std::string>{
+                  "594e519ae499312b29433b7dd8a97ff068defcba9755b6d5d00e84c524d67b06", "",
+                  "ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb"}));
     EXPECT_EQ(Strings(message, "VQC:saved"), (std::vector<std::string>{saved + "/tool"}));
     EXPECT_EQ(Strings(message, "VQC:saved_from"), (std::vector<std::string>{dest / "tool"}));
     EXPECT_EQ(message.GetString("VQC:install_folder"), fInstall.Path());

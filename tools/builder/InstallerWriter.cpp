@@ -8,11 +8,15 @@
 #include "ProcessFacts.h"
 #include "Resources.h"
 #include "SecretKey.h"
+#include "Sha256.h"
 #include "TypeConstants.h"
 #include "ZipWriter.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -20,6 +24,16 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+// The digests gathered while an installer is written: those of the resources stored
+// before, and each archive's as its producer finishes (read back from the new file); the
+// manifest's producer, which runs after all of them, lists them in resource order.
+struct DigestState {
+    std::map<std::pair<type_code, int32>, std::pair<uint64, Sha256::Digest>> known;
+    std::vector<std::tuple<type_code, int32, std::string>> order;
+    std::set<int32> streamed; // archive ids written by producers
+    std::string manifest;
+};
 
 namespace
 {
@@ -59,6 +73,29 @@ std::string ByteWords(uint64 bytes)
     snprintf(text, sizeof(text), "%.2f GiB (%llu bytes)", double(bytes) / double(1ull << 30),
              static_cast<unsigned long long>(bytes));
     return text;
+}
+
+// The SHA-256 of what a producer wrote, read back through its sink.
+status_t DigestWritten(BResourceSink& sink, Sha256::Digest* digest)
+{
+    Sha256 hash;
+    std::vector<uint8> block(1024 * 1024);
+    const uint64 size = sink.Position();
+    for (uint64 offset = 0; offset < size;) {
+        const size_t part = size_t(std::min<uint64>(block.size(), size - offset));
+        status_t status = sink.ReadAt(offset, block.data(), part);
+        if (status != B_OK)
+            return status;
+        hash.Update(block.data(), part);
+        offset += part;
+    }
+    *digest = hash.Final();
+    return B_OK;
+}
+
+status_t WriteText(BResourceSink& sink, const std::string& text)
+{
+    return sink.Write(text.data(), text.size());
 }
 
 // One archive to write: what is packed, under which entry name, into which resource.
@@ -128,43 +165,70 @@ status_t CopyFile(const std::string& from, const std::string& to)
 
 } // namespace
 
-status_t InstallerWriter::AddDigests(const std::string& path, const BMessage& configuration,
-                                     const Signing* signing, std::string* problem)
+status_t InstallerWriter::AddDigestResources(BResources& resources,
+                                             const BMessage& configuration,
+                                             const Signing* signing,
+                                             std::shared_ptr<DigestState> state,
+                                             std::string* problem)
 {
-    BResources resources(path.c_str());
-    status_t status = resources.InitCheck();
-    if (status != B_OK) {
-        *problem = "cannot read the new installer's resources";
-        return status;
+    // What is stored already is digested now; the archives as they are written.
+    type_code type = 0;
+    int32 id = 0;
+    const char* name = nullptr;
+    size_t size = 0;
+    for (int32 index = 0; resources.GetResourceInfo(index, &type, &id, &name, &size); index++) {
+        if (DigestManifest::IsOwnResource(type, id))
+            continue;
+        state->order.emplace_back(type, id, name != nullptr ? name : "");
+        if (type == config::kArchiveResourceType && state->streamed.count(id) != 0)
+            continue;
+        Sha256::Digest digest{};
+        status_t status = DigestManifest::Digest(resources, type, id, size, &digest);
+        if (status != B_OK) {
+            *problem = "cannot read resource " + std::to_string(id) + " of the stub";
+            return status;
+        }
+        state->known[{type, id}] = {size, digest};
     }
     const std::string product = configuration.GetString(config::kAppName);
     const std::string version = configuration.GetString(config::kVersion);
-    DigestManifest manifest;
-    status = DigestManifest::Compute(resources, product, version, &manifest, problem);
-    if (status != B_OK)
-        return status;
-    if (signing != nullptr)
-        manifest.SetSigner(signing->key->Public().Base64());
-    const std::string text = manifest.Text();
-    status = resources.AddResource(config::kArchiveResourceType, config::kDigestsResourceId,
-                                   text.data(), text.size(), config::kDigestsResourceName);
+    const std::string signer = signing != nullptr ? signing->key->Public().Base64() : "";
+    status_t status = resources.AddStreamedResource(
+        config::kArchiveResourceType, config::kDigestsResourceId, config::kDigestsResourceName,
+        [state, product, version, signer](BResourceSink& sink) -> status_t {
+            DigestManifest manifest;
+            manifest.SetNames(product, version);
+            manifest.SetSigner(signer);
+            for (const auto& [entryType, entryId, entryName] : state->order) {
+                auto found = state->known.find({entryType, entryId});
+                if (found == state->known.end())
+                    return B_ERROR;
+                DigestManifest::Entry entry;
+                entry.type = entryType;
+                entry.id = entryId;
+                entry.size = found->second.first;
+                entry.digest = found->second.second;
+                entry.name = entryName;
+                manifest.AddEntry(entry);
+            }
+            state->manifest = manifest.Text();
+            return WriteText(sink, state->manifest);
+        });
     if (status == B_OK && signing != nullptr) {
+        const SecretKey* key = signing->key;
         const std::string comment =
             PackageSignature::PackageComment({product, version, signing->publisher});
-        const std::string signature =
-            PackageSignature::Create(*signing->key, reinterpret_cast<const uint8*>(text.data()),
-                                     text.size(), comment)
-                .Text();
-        status = resources.AddResource(config::kArchiveResourceType,
-                                       config::kSignatureResourceId, signature.data(),
-                                       signature.size(), config::kSignatureResourceName);
+        status = resources.AddStreamedResource(
+            config::kArchiveResourceType, config::kSignatureResourceId,
+            config::kSignatureResourceName, [state, key, comment](BResourceSink& sink) -> status_t {
+                const auto* data = reinterpret_cast<const uint8*>(state->manifest.data());
+                return WriteText(sink, PackageSignature::Create(*key, data, state->manifest.size(),
+                                                                comment)
+                                           .Text());
+            });
     }
-    if (status == B_OK)
-        status = resources.Sync();
-    if (status != B_OK) {
-        *problem = "cannot store the digest manifest: " + StatusWords(status);
-        resources.DiscardChanges();
-    }
+    if (status != B_OK)
+        *problem = "cannot add the digest manifest";
     return status;
 }
 
@@ -280,12 +344,15 @@ status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
                 *problem = "cannot store the configuration";
         }
         const int64 clampTime = plan.clampTime;
+        auto state = std::make_shared<DigestState>();
+        for (const Archive& archive : archives)
+            state->streamed.insert(archive.id);
         for (const Archive& archive : archives) {
             if (status != B_OK)
                 break;
             status = resources.AddStreamedResource(
                 config::kArchiveResourceType, archive.id, archive.resourceName.c_str(),
-                [archive, clampTime, failure](BResourceSink& sink) {
+                [archive, clampTime, failure, state, digests](BResourceSink& sink) {
                     ZipWriter writer(sink, clampTime);
                     std::string text;
                     status_t result =
@@ -294,10 +361,19 @@ status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
                         result = writer.Finish(&text);
                     if (result != B_OK)
                         *failure = {archive.source, text};
+                    Sha256::Digest digest{};
+                    if (result == B_OK && digests) {
+                        result = DigestWritten(sink, &digest);
+                        state->known[{config::kArchiveResourceType, archive.id}] = {
+                            sink.Position(), digest};
+                    }
                     return result;
                 });
             if (status != B_OK)
                 *problem = "cannot add the archive of \"" + archive.source + "\"";
+        }
+        if (status == B_OK && digests) {
+            status = AddDigestResources(resources, plan.configuration, signing, state, problem);
         }
         if (status == B_OK) {
             status = resources.Sync();
@@ -318,8 +394,6 @@ status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
         // A failed build is abandoned: nothing more is written on the way out.
         resources.DiscardChanges();
     }
-    if (status == B_OK && digests)
-        status = AddDigests(partial.string(), plan.configuration, signing, problem);
     if (status == B_OK) {
         fs::rename(partial, target, error);
         if (error) {

@@ -15,9 +15,12 @@
 #include "BuildPlan.h"
 #include "SupportDefs.h"
 
+#include <memory>
 #include <string>
 
 class BMessage;
+class BResources;
+struct DigestState;
 class SecretKey;
 
 class InstallerWriter
@@ -40,10 +43,7 @@ public:
                           std::string* problem, const Signing* signing = nullptr,
                           bool digests = true);
 
-    // Adds the digest manifest of the installer at path (and its signature when signing
-    // is given) and writes the file anew.
-    static status_t AddDigests(const std::string& path, const BMessage& configuration,
-                               const Signing* signing, std::string* problem);
+
 
     // Whether path is an installer stub (or an installer: it carries the installer's
     // signature), or a deinstaller. False with a problem text naming path otherwise.
@@ -53,4 +53,12 @@ public:
     // The words for a status met while writing, naming the system's error where one is
     // behind it ("no space left on the device (ENOSPC)").
     static std::string StatusWords(status_t status);
+
+private:
+    // Adds the digest manifest (and the signature when signing is given) as the last
+    // resources, written when everything before them has been; state gathers the digests.
+    static status_t AddDigestResources(BResources& resources, const BMessage& configuration,
+                                       const Signing* signing,
+                                       std::shared_ptr<DigestState> state,
+                                       std::string* problem);
 };

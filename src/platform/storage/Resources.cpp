@@ -173,6 +173,16 @@ public:
         return fStatus;
     }
 
+    // Reads bytes written before (position + size at most Position()).
+    status_t ReadBack(uint64 position, void* data, size_t size)
+    {
+        if (position + size > Position())
+            return B_BAD_VALUE;
+        if (Flush() != B_OK)
+            return fStatus;
+        return ReadAt(fFd, static_cast<uint8*>(data), size, position);
+    }
+
     // Offset in the file of the next byte written (meaningful while Status() is B_OK).
     uint64 Position() const { return fPosition + fBuffer.size(); }
     status_t Status() const { return fStatus; }
@@ -232,6 +242,13 @@ public:
     }
 
     uint64 Position() const override { return fWriter.Position() - fStart; }
+
+    status_t ReadAt(uint64 offset, void* data, size_t size) override
+    {
+        if (offset > Position() || size > Position() - offset)
+            return B_BAD_VALUE;
+        return fWriter.ReadBack(fStart + offset, data, size);
+    }
 
 private:
     FileWriter& fWriter;

@@ -40,6 +40,15 @@ public:
     virtual status_t WriteAt(uint64 offset, const void* data, size_t size) = 0;
     // Bytes written so far.
     virtual uint64 Position() const = 0;
+    // Reads back bytes already written (offset + size must not pass Position()), as they
+    // stand after any WriteAt. B_UNSUPPORTED where the sink cannot.
+    virtual status_t ReadAt(uint64 offset, void* data, size_t size)
+    {
+        (void)offset;
+        (void)data;
+        (void)size;
+        return B_UNSUPPORTED;
+    }
 };
 
 // Writes a streamed resource's whole data into the sink, in order; B_OK, or an error

@@ -320,6 +320,8 @@ status_t ZipUnpacker::_WriteFile(ZipReader& reader, const ZipEntryInfo& entry, i
                      std::to_string(declared) + " bytes it declares";
             return B_BAD_DATA;
         }
+        if (fObserver)
+            fObserver(entry.name, data, size);
         const char* bytes = static_cast<const char*>(data);
         size_t left = size;
         while (left > 0) {
@@ -340,6 +342,8 @@ status_t ZipUnpacker::_WriteFile(ZipReader& reader, const ZipEntryInfo& entry, i
                  std::to_string(declared) + " bytes it declares";
         return B_BAD_DATA;
     }
+    if (fObserver)
+        fObserver(entry.name, nullptr, 0);
     if ((status = SystemCalls::ChangeMode(file.Get(), entry.mode & kKeptModeBits)) != B_OK)
         return _Failed(entry.name, status);
     if (entry.modifiedKnown) {

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ZipReader;
@@ -33,6 +34,10 @@ class ZipUnpacker
 public:
     // Progress in archive bytes: how far reading has come and the archive's size.
     using ProgressFunction = std::function<void(uint64 done, uint64 total)>;
+    // Sees a file's data as it is written: each piece in order, then once with no data
+    // when the file is complete. name is the entry's stored name.
+    using DataFunction =
+        std::function<void(const std::string& name, const void* data, size_t size)>;
 
     // Unpacks into the folder at path (links followed for the folder itself only).
     explicit ZipUnpacker(const char* folder);
@@ -41,6 +46,8 @@ public:
     ZipUnpacker& operator=(const ZipUnpacker&) = delete;
 
     status_t InitCheck() const { return fStatus; }
+    // Set before Unpack: every file's data is shown to observer as it is written.
+    void SetDataObserver(DataFunction observer) { fObserver = std::move(observer); }
 
     // Writes every entry of the reader (positioned before its first entry) into the
     // folder. B_OK; B_NOT_ALLOWED for a refused entry; B_BAD_DATA for a damaged archive;
@@ -87,4 +94,5 @@ private:
     std::vector<FolderFacts> fFolders;
     uint64 fEntries = 0;
     std::string fError;
+    DataFunction fObserver;
 };
