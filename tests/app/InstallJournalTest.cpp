@@ -561,17 +561,21 @@ TEST_F(InstallJournalTest, AnInstallationFolderNamedDotDotIsRefusedWithNothingCh
 
 TEST_F(InstallJournalTest, OnFailureUndoRemovesTheFoldersTheRunMade)
 {
-    TestMount volume("tmpfs", "size=512k");
+    // A volume that runs out of entries while the folder item is unpacked: the disk check
+    // passes, and the run fails after it made the user's Applications folder.
+    TestMount volume("tmpfs", "size=8m,nr_inodes=24");
     SKIP_UNLESS_MOUNTED(volume);
     fs::remove_all(fHome + "/Applications");
     // The user's own menu entry of that name is replaced, and must come back.
-    scratch::WriteFile(fHome + "/.local/share/applications/Tool.desktop", "the user's entry\n");
+    const std::string entry = fHome + "/.local/share/applications/velquor-sample-tool.desktop";
+    scratch::WriteFile(entry, "the user's entry\n");
     scratch::WriteFile(fSources / "Tool", "tool\n");
-    scratch::WriteFile(fSources / "Big", std::string(2 * 1024 * 1024, 'b'));
+    for (int file = 0; file < 40; file++)
+        scratch::WriteFile(fSources / ("Many/file" + std::to_string(file)), "x");
     Package package(fWork.Path());
     package.SetDeinstaller(fUnvelquor);
     package.AddItem(fSources / "Tool", Meta("False", "Applications", "User Deskbar"));
-    package.AddItem(fSources / "Big", Meta("False", "User Selected"));
+    package.AddItem(fSources / "Many", Meta("False", "User Selected"));
     std::string installer = package.Build("FullInstaller");
     auto before = RootSnapshot(scratch::Root());
     Outcome full = RunProgram(
@@ -579,9 +583,8 @@ TEST_F(InstallJournalTest, OnFailureUndoRemovesTheFoldersTheRunMade)
     EXPECT_EQ(full.status, 4) << full.out << full.err;
     EXPECT_FALSE(fs::exists(fHome + "/Applications"));
     EXPECT_EQ(Differences(before, RootSnapshot(scratch::Root())), "");
-    EXPECT_EQ(scratch::ReadFile(fHome + "/.local/share/applications/Tool.desktop"),
-              "the user's entry\n");
-    fs::remove(fHome + "/.local/share/applications/Tool.desktop");
+    EXPECT_EQ(scratch::ReadFile(entry), "the user's entry\n");
+    fs::remove(entry);
 }
 
 TEST_F(InstallJournalTest, UndoAndDeinstallRemoveTheFoldersTheRunMadeAndNothingOfTheMime)

@@ -169,7 +169,8 @@ TEST_F(UnattendedEdgesTest, AnUnusableTemporaryFolderChangesNothingOfTheRun)
         setenv("TMPDIR", fTemp.Path().c_str(), 1);
         EXPECT_EQ(run.status, 0) << temp << "\n" << run.out << run.err;
         EXPECT_TRUE(fs::exists(destination / "Sample/Sample 1.0 Deinstaller")) << temp;
-        EXPECT_TRUE(fs::exists(fHome + "/.local/share/applications/Tool.desktop")) << temp;
+        EXPECT_TRUE(fs::exists(fHome + "/.local/share/applications/velquor-sample-tool.desktop"))
+            << temp;
         Outcome removal =
             RunProgram({destination / "Sample/Sample 1.0 Deinstaller", "--unattended"});
         EXPECT_EQ(removal.status, 0) << temp << "\n" << removal.err;

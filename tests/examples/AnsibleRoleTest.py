@@ -191,7 +191,7 @@ def main():
 
         result, counts = play(damaged)
         checks.expect(counts is not None and counts[2] == 1 and
-                      "Error obtaining configuration in installer" in result.stdout,
+                      "the installer is incomplete" in result.stdout,
                       "a damaged installer fails the play with the installer's message",
                       result.stdout[-3000:])
 
