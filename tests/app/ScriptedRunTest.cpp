@@ -3,6 +3,8 @@
 
 #include "CommandLine.h"
 #include "Configuration.h"
+#include "ConfigurationLoader.h"
+#include "LibAppResource.h"
 #include "InstallerFixture.h"
 #include "Scratch.h"
 
@@ -122,6 +124,36 @@ TEST_F(ScriptedRun, StatusFollowsTheInstallationAndNoticesChangedFiles)
                   damaged["problems"].end())
             << damaged.dump();
     }
+}
+
+TEST_F(ScriptedRun, StatusComparesSizesAndTimesWhereNoDigestsWereRecorded)
+{
+    fInstaller = fPackage.Build();
+    ASSERT_EQ(Install({}).status, 0);
+    const std::string folder = fDestination / "Sample";
+    const std::string deinstaller = folder + "/Sample 1.0 Deinstaller";
+    // The records of an installation made before digests were kept.
+    {
+        BMessage records(0);
+        ASSERT_EQ(LoadConfiguration(&records, deinstaller.c_str()), B_OK);
+        ASSERT_TRUE(records.HasString(config::kRecordInstalledDigest));
+        records.RemoveName(config::kRecordInstalledDigest);
+        std::vector<uint8> bytes = records.Flatten();
+        LibAppResource resources(deinstaller.c_str(), B_READ_WRITE);
+        ASSERT_EQ(resources.AddResource(config::kConfigResourceType, config::kConfigResourceId,
+                                        bytes.data(), bytes.size(), config::kConfigResourceName),
+                  B_OK);
+        ASSERT_EQ(resources.SyncInPlace(), B_OK);
+    }
+    json status = Status();
+    EXPECT_EQ(status["check"], "sizes-and-times") << status.dump();
+    scratch::WriteFile(folder + "/Docs/intro.txt", "Read me!\n");
+    status = Status();
+    EXPECT_EQ(status["check"], "sizes-and-times");
+    EXPECT_NE(std::find(status["problems"].begin(), status["problems"].end(),
+                        "changed " + folder + "/Docs/intro.txt"),
+              status["problems"].end())
+        << status.dump();
 }
 
 TEST_F(ScriptedRun, StatusFindsAnInstallationFolderMovedToAnotherDestination)
