@@ -7,6 +7,7 @@
 #include "InstallJournal.h"
 #include "InstallSelection.h"
 #include "Path.h"
+#include "Sha256.h"
 #include "TreeOps.h"
 
 #include <algorithm>
@@ -99,8 +100,16 @@ bool InstallationStatus::Look(const std::string& destination)
         fInstallTime = records.GetInt64(config::kRecordInstallTime);
         InstallJournal::State journal = InstallJournal::Read(folder);
         fFinished = !journal.exists || journal.finished;
-        if (journal.exists && journal.tag == records.GetString(config::kRecordTag))
+        if (journal.exists && journal.tag == records.GetString(config::kRecordTag)) {
             fInstallationId = journal.id;
+            // The folder was moved since: what was recorded inside it is looked for where
+            // it stands now, as its deinstaller does.
+            fMovedFrom = records.GetString(config::kRecordInstallFolder);
+            while (fMovedFrom.size() > 1 && fMovedFrom.back() == '/')
+                fMovedFrom.pop_back();
+            if (fMovedFrom == fFolder)
+                fMovedFrom.clear();
+        }
         CheckEntries(records);
         return true;
     }
@@ -117,32 +126,51 @@ void InstallationStatus::CheckEntries(const BMessage& records)
         if (count++ < kProblemsNamed)
             fProblems.push_back(text);
     };
-    const char* path = nullptr;
+    const char* recorded = nullptr;
     bool sized = records.HasInt64(config::kRecordInstalledSize);
-    fCheck = sized ? kSizesAndTimes : kPresence;
-    for (int32 index = 0; records.FindString(config::kRecordInstalled, index, &path) == B_OK;
+    bool digested = records.HasString(config::kRecordInstalledDigest);
+    fCheck = digested ? kDigests : sized ? kSizesAndTimes : kPresence;
+    for (int32 index = 0; records.FindString(config::kRecordInstalled, index, &recorded) == B_OK;
          index++) {
         fEntries++;
+        const std::string path = Here(recorded);
         struct stat info = {};
         if (TreeOps::Stat(path, &info) != B_OK) {
-            problem(std::string("missing ") + path);
+            problem("missing " + path);
             continue;
         }
         int64 size = -1;
         int64 modified = 0;
-        if (!sized || records.FindInt64(config::kRecordInstalledSize, index, &size) != B_OK ||
-            records.FindInt64(config::kRecordInstalledTime, index, &modified) != B_OK)
+        // Size and time are the quick first test; an entry that passes it and has a
+        // recorded digest is read, so a change that kept both is found too.
+        if (sized && records.FindInt64(config::kRecordInstalledSize, index, &size) == B_OK &&
+            records.FindInt64(config::kRecordInstalledTime, index, &modified) == B_OK &&
+            size >= 0) {
+            int64 now = int64(info.st_mtim.tv_sec) * 1000000000 + int64(info.st_mtim.tv_nsec);
+            if (S_ISDIR(info.st_mode) || int64(info.st_size) != size || now != modified) {
+                problem("changed " + path);
+                continue;
+            }
+        }
+        Sha256::Digest expected{};
+        if (!digested ||
+            !Sha256::FromHex(records.GetString(config::kRecordInstalledDigest, index, ""),
+                             &expected))
             continue;
-        if (size < 0)
-            continue;
-        // Recorded content digests, where an installation holds them, are compared here
-        // too (and the check is then kDigests); sizes and times stay the quick first test.
-        int64 now = int64(info.st_mtim.tv_sec) * 1000000000 + int64(info.st_mtim.tv_nsec);
-        if (S_ISDIR(info.st_mode) || int64(info.st_size) != size || now != modified)
-            problem(std::string("changed ") + path);
+        Sha256::Digest digest{};
+        if (Sha256::OfFile(path, &digest) != B_OK || digest != expected)
+            problem("changed " + path);
     }
     if (count > kProblemsNamed)
         fProblems.push_back(std::to_string(count - kProblemsNamed) + " more");
+}
+
+std::string InstallationStatus::Here(const std::string& recorded) const
+{
+    if (fMovedFrom.empty() || recorded.compare(0, fMovedFrom.size(), fMovedFrom) != 0 ||
+        (recorded.size() > fMovedFrom.size() && recorded[fMovedFrom.size()] != '/'))
+        return recorded;
+    return fFolder + recorded.substr(fMovedFrom.size());
 }
 
 bool InstallationStatus::Current() const

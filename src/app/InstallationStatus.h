@@ -41,10 +41,14 @@ public:
 private:
     bool Look(const std::string& destination);
     void CheckEntries(const BMessage& records);
+    // A recorded path inside the folder the installation was made in, inside the folder
+    // it stands in now.
+    std::string Here(const std::string& recorded) const;
 
     const BMessage& fConfig;
     bool fInstalled = false;
     std::string fFolder;
+    std::string fMovedFrom;
     std::string fDeinstaller;
     std::string fVersion;
     std::string fInstallationId;

@@ -68,21 +68,22 @@ int VerifyPackage(FILE* out)
     return damaged ? kExitUnreadable : 0;
 }
 
-int CheckPackageBeforeInstall(const std::string& program, std::string* signer)
+int CheckPackageBeforeInstall(const std::string& program, std::string* signer, bool installing)
 {
     std::string problem;
+    const char* outcome = installing ? "; nothing was installed" : "";
     switch (PackageCheck::CheckInstaller(nullptr, signer, &problem)) {
     case B_OK:
         return 0;
     case B_NOT_ALLOWED:
-        fprintf(stderr, "%s: %s; nothing was installed\n", program.c_str(), problem.c_str());
+        fprintf(stderr, "%s: %s%s\n", program.c_str(), problem.c_str(), outcome);
         return kExitUntrusted;
     case B_BAD_VALUE:
         fprintf(stderr, "%s: --trusted-key %s\n", program.c_str(), problem.c_str());
         return kExitUsage;
     default:
-        fprintf(stderr, "%s: the installer is damaged: %s; nothing was installed\n",
-                program.c_str(), problem.c_str());
+        fprintf(stderr, "%s: the installer is damaged: %s%s\n", program.c_str(),
+                problem.c_str(), outcome);
         return kExitUnreadable;
     }
 }

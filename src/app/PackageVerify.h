@@ -11,6 +11,8 @@
 // configured, 64 for a trusted key file that cannot be read.
 int VerifyPackage(FILE* out);
 
-// The check before an unattended installation writes anything: 0 with signer set to
-// the signer line, else the exit status (2, 7 or 64) after a line on standard error.
-int CheckPackageBeforeInstall(const std::string& program, std::string* signer);
+// The check before an unattended installation writes anything, or "--status" answers
+// (installing false): 0 with signer set to the signer line, else the exit status (2, 7
+// or 64) after a line on standard error.
+int CheckPackageBeforeInstall(const std::string& program, std::string* signer,
+                              bool installing = true);

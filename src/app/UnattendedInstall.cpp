@@ -297,6 +297,12 @@ int UnattendedInstall::List(FILE* out)
 
 int UnattendedInstall::Status(const CommandLine& commandLine)
 {
+    // A damaged installer, or one the trust policy refuses, says nothing about what is
+    // installed: it could not install it either.
+    std::string signer;
+    const int checked = CheckPackageBeforeInstall(commandLine.Program(), &signer, false);
+    if (checked != 0)
+        return checked;
     InstallConfig engine;
     if (LoadInstallerConfiguration(&engine) != B_OK) {
         fprintf(stderr, "%s\n", ConfigurationErrorText().c_str());

@@ -3,6 +3,8 @@
 
 #include "CommandLine.h"
 #include "Configuration.h"
+#include "ConfigurationLoader.h"
+#include "LibAppResource.h"
 #include "InstallerFixture.h"
 #include "Scratch.h"
 
@@ -91,7 +93,7 @@ TEST_F(ScriptedRun, StatusFollowsTheInstallationAndNoticesChangedFiles)
     EXPECT_EQ(after["installation_folder"], folder);
     EXPECT_EQ(after["deinstaller"], folder + "/Sample 1.0 Deinstaller");
     EXPECT_EQ(after["intact"], true) << after.dump();
-    EXPECT_EQ(after["check"], "sizes-and-times");
+    EXPECT_EQ(after["check"], "digests");
     EXPECT_FALSE(after["installation_id"].get<std::string>().empty());
 
     // Each change to an installed entry makes the installation not intact, and says where.
@@ -100,6 +102,16 @@ TEST_F(ScriptedRun, StatusFollowsTheInstallationAndNoticesChangedFiles)
         std::string problem;
     };
     const Damage damages[] = {
+        // Same size, same time: only the content's digest tells.
+        {[&] {
+             const std::string tool = folder + "/Tool";
+             const auto time = fs::last_write_time(tool);
+             std::string text = scratch::ReadFile(tool);
+             text[text.size() - 2] ^= 0x20;
+             scratch::WriteFile(tool, text);
+             fs::last_write_time(tool, time);
+         },
+         "changed " + folder + "/Tool"},
         {[&] { scratch::WriteFile(folder + "/Docs/intro.txt", "Read me!\n"); },
          "changed " + folder + "/Docs/intro.txt"},
         {[&] { fs::remove(folder + "/Tool"); }, "missing " + folder + "/Tool"},
@@ -112,6 +124,51 @@ TEST_F(ScriptedRun, StatusFollowsTheInstallationAndNoticesChangedFiles)
                   damaged["problems"].end())
             << damaged.dump();
     }
+}
+
+TEST_F(ScriptedRun, StatusComparesSizesAndTimesWhereNoDigestsWereRecorded)
+{
+    fInstaller = fPackage.Build();
+    ASSERT_EQ(Install({}).status, 0);
+    const std::string folder = fDestination / "Sample";
+    const std::string deinstaller = folder + "/Sample 1.0 Deinstaller";
+    // The records of an installation made before digests were kept.
+    {
+        BMessage records(0);
+        ASSERT_EQ(LoadConfiguration(&records, deinstaller.c_str()), B_OK);
+        ASSERT_TRUE(records.HasString(config::kRecordInstalledDigest));
+        records.RemoveName(config::kRecordInstalledDigest);
+        std::vector<uint8> bytes = records.Flatten();
+        LibAppResource resources(deinstaller.c_str(), B_READ_WRITE);
+        ASSERT_EQ(resources.AddResource(config::kConfigResourceType, config::kConfigResourceId,
+                                        bytes.data(), bytes.size(), config::kConfigResourceName),
+                  B_OK);
+        ASSERT_EQ(resources.SyncInPlace(), B_OK);
+    }
+    json status = Status();
+    EXPECT_EQ(status["check"], "sizes-and-times") << status.dump();
+    scratch::WriteFile(folder + "/Docs/intro.txt", "Read me!\n");
+    status = Status();
+    EXPECT_EQ(status["check"], "sizes-and-times");
+    EXPECT_NE(std::find(status["problems"].begin(), status["problems"].end(),
+                        "changed " + folder + "/Docs/intro.txt"),
+              status["problems"].end())
+        << status.dump();
+}
+
+TEST_F(ScriptedRun, StatusFindsAnInstallationFolderMovedToAnotherDestination)
+{
+    fInstaller = fPackage.Build();
+    ASSERT_EQ(Install({}).status, 0);
+    scratch::Dir elsewhere("elsewhere");
+    fs::create_directories(elsewhere.Path());
+    fs::rename(fDestination / "Sample", elsewhere / "Sample");
+    Outcome outcome =
+        RunProgram({fInstaller, "--status", "--destination", elsewhere.Path()});
+    json moved = Lines(outcome.out).at(0);
+    EXPECT_EQ(moved["installation_folder"], elsewhere / "Sample");
+    EXPECT_EQ(moved["intact"], true) << moved.dump();
+    EXPECT_GT(moved["entries"].get<int>(), 2);
 }
 
 TEST_F(ScriptedRun, IfNeededInstallsOnceAndRepairsWhatChanged)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The Ansible role of examples/ansible driven by ansible-playbook against this machine:
-install, no-op, upgrade, removal, a second removal and a damaged installer, with the
+install, no-op, a refused untrusted signer, an upgrade signed by the trusted key, removal,
+a second removal and a damaged installer, with the
 changed counts of the play recap; and every JSON object the installer and the deinstaller
 print checked against docs/json.schema.json. Everything happens in scratch folders.
 Exits 77 (skipped) when ansible-playbook or the jsonschema module is missing."""
@@ -113,6 +114,17 @@ def main():
         scratch = Scratch(root)
         playbook = os.path.join(arguments.source, "examples", "ansible", "site.yml")
 
+        # Two signing keys (no password): the newer version is signed with the first.
+        password = os.path.join(root, "no-password")
+        with open(password, "w") as password_file:
+            password_file.write("\n")
+        scratch.env["VELQUOR_SIGN_PASSWORD_FILE"] = password
+        keys = {}
+        for name in ("publisher", "stranger"):
+            keys[name] = os.path.join(root, name + ".key")
+            made = scratch.run([arguments.builder, "--generate-key", keys[name]])
+            checks.expect(made.returncode == 0, "the %s key is made" % name, made.stderr)
+
         # A newer version of the example package, built from the same staged folder.
         newer_stage = os.path.join(root, "newer")
         shutil.copytree(arguments.stage, newer_stage, symlinks=True)
@@ -124,7 +136,8 @@ def main():
             json.dump(manifest, manifest_file)
         newer = os.path.join(root, "ExampleInstaller-1.1")
         built = scratch.run([arguments.builder, "--stub", arguments.stub, "--deinstaller",
-                             arguments.deinstaller, manifest_path, newer])
+                             arguments.deinstaller, "--sign", keys["publisher"], manifest_path,
+                             newer])
         checks.expect(built.returncode == 0, "the newer example installer is built", built.stderr)
 
         # A damaged copy: its resources cut off at the end.
@@ -133,8 +146,9 @@ def main():
         with open(damaged, "r+b") as damaged_file:
             damaged_file.truncate(os.path.getsize(damaged) - 4096)
 
-        def play(installer, state="present"):
-            extra = json.dumps({"velquor_installer": installer, "velquor_state": state})
+        def play(installer, state="present", trusted=()):
+            extra = json.dumps({"velquor_installer": installer, "velquor_state": state,
+                                "velquor_trusted_keys": [keys[name] + ".pub" for name in trusted]})
             result = scratch.run([playbook_program, "-i", "localhost,", "-c", "local",
                                   playbook, "-e", extra])
             recap = re.search(r"^localhost\s*:\s*ok=(\d+)\s+changed=(\d+)\s+unreachable=(\d+)"
@@ -159,15 +173,23 @@ def main():
                       and scratch.listing() == before,
                       "--dry-run names the menu entry and changes nothing")
 
+        result, counts = play(newer, trusted=["stranger"])
+        checks.expect(counts is not None and counts[2] == 1 and
+                      "not signed by a trusted key" in result.stdout and
+                      status(newer).get("installed") is False,
+                      "a trusted key that did not sign the installer fails the play with its message",
+                      result.stdout[-3000:])
+
         steps = [
-            ("first run installs", arguments.installer, "present", (1, 0, 0)),
-            ("second run changes nothing", arguments.installer, "present", (0, 0, 0)),
-            ("a newer version upgrades", newer, "present", (1, 0, 0)),
-            ("absent removes", newer, "absent", (1, 0, 0)),
-            ("a second absent changes nothing", newer, "absent", (0, 0, 0)),
+            ("first run installs", arguments.installer, "present", (1, 0, 0), []),
+            ("second run changes nothing", arguments.installer, "present", (0, 0, 0), []),
+            ("a newer version signed by the trusted key upgrades", newer, "present", (1, 0, 0),
+             ["publisher"]),
+            ("absent removes", newer, "absent", (1, 0, 0), []),
+            ("a second absent changes nothing", newer, "absent", (0, 0, 0), []),
         ]
-        for what, installer, state, expected in steps:
-            result, counts = play(installer, state)
+        for what, installer, state, expected, trusted in steps:
+            result, counts = play(installer, state, trusted)
             checks.expect(counts == expected, "%s: changed, unreachable, failed = %s" % (what, expected),
                           "got %s\n%s\n%s" % (counts, result.stdout[-3000:], result.stderr[-2000:]))
             now = status(installer)
@@ -190,8 +212,9 @@ def main():
             checks.expect("EXAMPLE_SOFTWARE_EXAMPLE" not in text, "absent removes the section of " + script)
 
         result, counts = play(damaged)
+        message = scratch.run([damaged, "--status"]).stderr.strip()
         checks.expect(counts is not None and counts[2] == 1 and
-                      "the installer is incomplete" in result.stdout,
+                      message.startswith("Error obtaining configuration") and message in result.stdout,
                       "a damaged installer fails the play with the installer's message",
                       result.stdout[-3000:])
 

@@ -92,11 +92,20 @@ protected:
         return copy;
     }
 
-    // Refused by --verify and by an installation, with exit 2 and nothing on disk.
-    void ExpectRefusedUnchanged(const std::string& installer, const std::string& what)
+    // Refused by --verify and by an installation, with exit 2 and nothing on disk; by
+    // --status too unless the damage is in an item's archive, checked when unpacked.
+    void ExpectRefusedUnchanged(const std::string& installer, const std::string& what,
+                                bool statusRefuses = true)
     {
         RunResult verify = RunInstaller(installer, "--verify", fWork);
         EXPECT_EQ(verify.status, 2) << what << "\n" << verify.out << verify.err;
+        if (statusRefuses) {
+            RunResult status = RunInstaller(installer, "--status", fWork);
+            EXPECT_EQ(status.status, 2) << what << "\n" << status.out << status.err;
+            EXPECT_EQ(status.out, "") << what;
+            EXPECT_NE(status.err.find("the installer is damaged"), std::string::npos)
+                << what << "\n" << status.err;
+        }
         scratch::Dir destination("destination");
         const auto home = builder_fixtures::Tree(scratch::Home());
         RunResult run = RunInstaller(
@@ -162,7 +171,9 @@ TEST_F(SignedInstaller, AFlippedByteInAnyResourceRefusesWithNothingChanged)
     for (const auto& resource : kResources) {
         const std::string copy = Copy("flipped");
         FlipByte(copy, resource.type, resource.id);
-        ExpectRefusedUnchanged(copy, resource.what);
+        ExpectRefusedUnchanged(copy, resource.what,
+                               resource.type != config::kArchiveResourceType ||
+                                   resource.id < config::kItemResourceBase);
     }
 }
 
@@ -278,6 +289,16 @@ TEST_F(SignedInstaller, TrustedKeysRefuseWhatNoneOfThemSigned)
         RunInstaller(fInstaller, "--verify --trusted-key " + ShellQuoted(otherKey + ".pub"), fWork);
     EXPECT_EQ(foreign.status, 7);
     EXPECT_NE(foreign.out.find("not signed by a trusted key"), std::string::npos);
+    // --status refuses as an installation would, and answers for a trusted signer.
+    RunResult foreignStatus =
+        RunInstaller(fInstaller, "--status --trusted-key " + ShellQuoted(otherKey + ".pub"), fWork);
+    EXPECT_EQ(foreignStatus.status, 7);
+    EXPECT_EQ(foreignStatus.out, "");
+    EXPECT_NE(foreignStatus.err.find("not signed by a trusted key"), std::string::npos);
+    RunResult trustedStatus = RunInstaller(fInstaller, "--status " + trust, fWork);
+    EXPECT_EQ(trustedStatus.status, 0) << trustedStatus.err;
+    EXPECT_NE(trustedStatus.out.find("\"installed\":false"), std::string::npos)
+        << trustedStatus.out;
     EXPECT_EQ(RunInstaller(fInstaller, "--verify --trusted-key " + ShellQuoted(fWork / "none.pub"),
                            fWork)
                   .status,
@@ -325,6 +346,16 @@ TEST_F(SignedInstaller, DeinstallerVerifyNamesFilesChangedOrMissingSinceInstalla
     EXPECT_NE(changed.out.find("missing\t" + folder + "/Example Extras/"), std::string::npos)
         << changed.out;
     EXPECT_EQ(changed.out.find("Example/Example\n"), std::string::npos) << changed.out;
+
+    // A renamed installation folder is checked where it stands now, as removal would find it.
+    const std::string renamed = destination / "Renamed";
+    fs::rename(folder, renamed);
+    RunResult moved = RunInstaller(renamed + "/Example 1.0 Deinstaller", "--verify", fWork);
+    EXPECT_EQ(moved.status, 1);
+    EXPECT_NE(moved.out.find("changed\t" + renamed + "/README.txt\n"), std::string::npos)
+        << moved.out;
+    EXPECT_EQ(moved.out.find(folder + "/"), std::string::npos) << moved.out;
+    EXPECT_NE(moved.out.find("2 of "), std::string::npos) << moved.out;
 }
 
 TEST_F(SignedInstaller, StoringAHelpFileKeepsAnUnsignedInstallerIntactAndSparesASignedOne)

@@ -677,11 +677,15 @@ size_t Deinstaller::Verify(FILE* out) const
 {
     size_t differing = 0;
     size_t checked = 0;
-    const char* path = nullptr;
+    const char* recordedPath = nullptr;
     for (int32 index = 0;
-         fConfiguration.FindString(config::kRecordInstalled, index, &path) == B_OK; index++) {
+         fConfiguration.FindString(config::kRecordInstalled, index, &recordedPath) == B_OK;
+         index++) {
         const std::string recorded =
             fConfiguration.GetString(config::kRecordInstalledDigest, index, "");
+        // Found where removal would find it: in the folder the deinstaller stands in now.
+        const std::string here = _Here(recordedPath);
+        const char* path = here.c_str();
         checked++;
         if (!TreeOps::Exists(path)) {
             fprintf(out, "missing\t%s\n", path);
