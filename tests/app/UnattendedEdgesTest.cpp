@@ -265,7 +265,9 @@ TEST_F(UnattendedEdgesTest, AVolumeThatFillsDuringTheRunIsNamedAndTheLaterItemsW
 TEST_F(UnattendedEdgesTest, HelpThatCannotBeStoredEndsWithStatusOne)
 {
     // Root writes through any mode: only a read-only file system refuses it.
-    TestMount medium("tmpfs", "size=64m");
+    // Room for the program whatever the build makes of it (a sanitizer build is large).
+    const uintmax_t room = fs::file_size(StubPath()) + (16u << 20);
+    TestMount medium("tmpfs", "size=" + std::to_string(room));
     SKIP_UNLESS_MOUNTED(medium);
     fs::copy_file(StubPath(), medium / "Setup");
     ASSERT_TRUE(scratch::WriteFile(fWork / "Help.xml", "<help></help>\n"));

@@ -710,7 +710,9 @@ TEST_F(Unattended, AnInstallerOnAReadOnlyMountInstallsFully)
     std::string installer = package.Build();
     std::string media = fWork / "media";
     fs::create_directories(media);
-    if (::mount("tmpfs", media.c_str(), "tmpfs", 0, "size=64m") != 0)
+    // Room for the installer whatever the build makes of it (a sanitizer build is large).
+    const std::string size = "size=" + std::to_string(fs::file_size(installer) + (16u << 20));
+    if (::mount("tmpfs", media.c_str(), "tmpfs", 0, size.c_str()) != 0)
         GTEST_SKIP() << "cannot mount a tmpfs here";
     fs::copy_file(installer, media + "/installer");
     bool readOnly = ::mount(nullptr, media.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
