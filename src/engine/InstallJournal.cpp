@@ -322,9 +322,12 @@ void InstallJournal::Confirm(int32 number, const std::vector<std::string>& extra
     Append(record, false);
 }
 
-int32 InstallJournal::NotePlaced(const std::string& path)
+int32 InstallJournal::NotePlaced(const std::string& path, const std::string& from)
 {
-    return Note({"placed", path, Exists(path) ? "1" : "0"});
+    JournalFile::Record record{"placed", path, Exists(path) ? "1" : "0"};
+    if (!from.empty())
+        record.push_back(from);
+    return Note(record);
 }
 
 void InstallJournal::ConfirmPlaced(int32 number, const std::string& path)
@@ -391,12 +394,20 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
 
         if (kind == "unpack" && record.size() >= 2 && run) {
             // Unpacking that never finished: what arrived is the run's, not yet marked.
-            if (!confirmed)
+            // Killed right after the item took its name, its links' stored marks are
+            // carried along first, so that the item is known as the run's there.
+            if (!confirmed) {
+                if (record.size() >= 3)
+                    TreeOps::FollowRename(record[1], record[2]);
                 TreeOps::Remove(record[1]);
+            }
         } else if (kind == "placed" && record.size() >= 3) {
             const std::string& path = record[1];
             if (!Exists(path))
                 continue;
+            // A move killed right after its rename: its links' stored marks follow first.
+            if (!confirmed && record.size() >= 4)
+                TreeOps::FollowRename(record[3], path);
             if (run)
                 undo.Clear(path, restored.count(path) != 0);
             else

@@ -516,6 +516,37 @@ TEST_F(InstallJournalTest, AKillWhileTheUserFolderIsCopiedToAnotherVolumeIsUndon
            equal);
 }
 
+TEST_F(InstallJournalTest, AKillRightAfterEachRenameIsUndoneCompletely)
+{
+    // A rename is done before the attributes kept beside its nodes (a link's) follow it.
+    MakeUserFiles();
+    std::string installer = BuildPackage("1.0");
+    auto before = RootSnapshot(scratch::Root());
+    int tried = 0, equal = 0;
+    bool completed = false;
+    for (int renames = 1; renames <= 40 && !completed; renames++) {
+        Outcome killed = RunWith(Install(installer), "VELQUOR_TEST_KILL_AFTER_TREE_STEPS",
+                                 std::to_string(renames));
+        completed = killed.status == 0;
+        if (!completed) {
+            ASSERT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+        }
+        Outcome again = RunProgram(Install(installer));
+        ASSERT_EQ(again.status, 0) << "after rename " << renames << ": " << again.err;
+        Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
+        EXPECT_EQ(removal.status, 0) << "after rename " << renames << ": " << removal.err;
+        tried++;
+        std::string differences = Differences(before, RootSnapshot(scratch::Root()));
+        EXPECT_EQ(differences, "") << "killed after rename " << renames << ": " << again.out;
+        ExpectUserFiles();
+        equal += differences.empty() ? 1 : 0;
+        // What one kill left behind is not counted against the next.
+        fs::remove_all(fDestination / "Sample");
+    }
+    EXPECT_TRUE(completed) << "the run never got past its last rename";
+    printf("kills right after a rename: %d tried, %d roots as they were\n", tried, equal);
+}
+
 TEST_F(InstallJournalTest, AnUndoThatFailsIsAFailureOfTheRunAndInstallsNothing)
 {
     MakeUserFiles();
