@@ -554,7 +554,6 @@ struct Ends {
             TreeStep();
         return status;
     }
-
 };
 
 // Carries the stored attributes of a tree renamed in place: its nodes are the same ones.
