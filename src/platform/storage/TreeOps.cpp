@@ -9,7 +9,6 @@
 #include "TypeConstants.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
