@@ -405,9 +405,23 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
             const std::string& path = record[1];
             if (!Exists(path))
                 continue;
-            // A move killed right after its rename: its links' stored marks follow first.
-            if (!confirmed && record.size() >= 4)
-                TreeOps::FollowRename(record[3], path);
+            if (!confirmed && record.size() >= 4) {
+                const std::string& from = record[3];
+                // A move killed right after its rename: its links' stored marks follow.
+                TreeOps::FollowRename(from, path);
+                // A move to another volume killed inside its copy, or while removing the
+                // source after it: the halves go together again where the item came from,
+                // so that nothing of the copy is taken for the user's.
+                struct stat fromStat, pathStat;
+                if (run && record[2] == "0" && StatOf(from, &fromStat) && StatOf(path, &pathStat) &&
+                    fromStat.st_dev != pathStat.st_dev) {
+                    status_t status = MergeBack(path, from);
+                    if (status != B_OK)
+                        failures.push_back("Could not put \"" + path + "\" back to \"" + from +
+                                           "\": " + StatusText(status));
+                    continue;
+                }
+            }
             if (run)
                 undo.Clear(path, restored.count(path) != 0);
             else

@@ -547,26 +547,39 @@ TEST_F(InstallJournalTest, AKillRightAfterEachStepOfMovingEntriesIsUndoneComplet
 {
     // Each rename, copied entry and removed entry is a step; a rename is done before the
     // attributes kept beside its nodes (a link's) follow it. The folder item with a link
-    // stays in the installation folder, or is moved on to the user's Applications.
+    // stays in the installation folder, or is moved on to the user's Applications, from
+    // the same volume or from another one (a copy entry by entry).
+    TestMount volume("tmpfs", "size=16m");
+    struct Trial {
+        bool docsInApplications;
+        bool otherVolume;
+    };
     int tried = 0, equal = 0;
-    for (bool docsInApplications : {false, true}) {
+    for (const Trial& trial : {Trial{false, false}, Trial{true, false}, Trial{true, true}}) {
+        if (trial.otherVolume && !volume.Mounted())
+            continue;
+        std::string destination = trial.otherVolume ? volume.Path() : fDestination.Path();
+        std::vector<std::string> args{"", "--unattended", "--destination", destination};
         MakeUserFiles();
-        std::string installer = BuildPackage("1.0", true, docsInApplications);
+        args[0] = BuildPackage("1.0", true, trial.docsInApplications);
         auto before = RootSnapshot(scratch::Root());
         bool completed = false;
         for (int steps = 1; steps <= 40 && !completed; steps++) {
-            std::string where = (docsInApplications ? "Docs in Applications, step "
-                                                    : "Docs in the installation folder, step ") +
-                                std::to_string(steps);
-            Outcome killed = RunWith(Install(installer), "VELQUOR_TEST_KILL_AFTER_TREE_STEPS",
-                                     std::to_string(steps));
+            std::string where =
+                std::string(trial.docsInApplications ? "Docs in Applications"
+                                                     : "Docs in the installation folder") +
+                (trial.otherVolume ? " from another volume" : "") + ", step " +
+                std::to_string(steps);
+            Outcome killed =
+                RunWith(args, "VELQUOR_TEST_KILL_AFTER_TREE_STEPS", std::to_string(steps));
             completed = killed.status == 0;
             if (!completed) {
                 ASSERT_EQ(killed.status, 128 + SIGKILL) << where << killed.err;
             }
-            Outcome again = RunProgram(Install(installer));
+            Outcome again = RunProgram(args);
             ASSERT_EQ(again.status, 0) << where << ": " << again.err;
-            Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
+            Outcome removal =
+                RunProgram({destination + "/Sample/Sample 1.0 Deinstaller", "--unattended"});
             EXPECT_EQ(removal.status, 0) << where << ": " << removal.err;
             tried++;
             std::string differences = Differences(before, RootSnapshot(scratch::Root()));
@@ -574,7 +587,7 @@ TEST_F(InstallJournalTest, AKillRightAfterEachStepOfMovingEntriesIsUndoneComplet
             ExpectUserFiles();
             equal += differences.empty() ? 1 : 0;
             // What one kill left behind is not counted against the next.
-            fs::remove_all(fDestination / "Sample");
+            fs::remove_all(destination + "/Sample");
             fs::remove_all(fHome + "/Applications/Docs");
         }
         EXPECT_TRUE(completed) << "the run never got past its last step";
