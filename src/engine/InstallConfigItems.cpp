@@ -78,7 +78,7 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
     if (placed.size() >= 8 && placed.compare(placed.size() - 8, 8, ".desktop") == 0)
         working += ".desktop";
     std::string unpacked = InstallRun::Join(run->installFolder, working);
-    int32 unpacking = fJournal.Note({"unpack", unpacked});
+    int32 unpacking = fJournal.Note({"unpack", unpacked, placed});
     if (!ExtractItem(index, leaf, unpacked) || !TakeUnpacked(unpacked, placed)) {
         // Nothing arrived, so nothing is placed, linked, tagged or offered for launch.
         Log("\t\t\tUnable to extract %s\n", leaf);
@@ -219,7 +219,7 @@ bool InstallConfig::PlaceItem(InstallRun* run, const BMessage& meta, const char*
         RemoveReplaced(target);
         Log("\t\t\tRemoved existing folder %s\n", target.c_str());
     }
-    int32 record = fJournal.NotePlaced(target);
+    int32 record = fJournal.NotePlaced(target, *placed);
     if (!LibMove(placed->c_str(), folder.c_str())) {
         Log("\t\t\tUnable to place item in %s\n", folder.c_str());
         NoteFailure(leaf);

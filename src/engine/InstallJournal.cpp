@@ -322,9 +322,12 @@ void InstallJournal::Confirm(int32 number, const std::vector<std::string>& extra
     Append(record, false);
 }
 
-int32 InstallJournal::NotePlaced(const std::string& path)
+int32 InstallJournal::NotePlaced(const std::string& path, const std::string& from)
 {
-    return Note({"placed", path, Exists(path) ? "1" : "0"});
+    JournalFile::Record record{"placed", path, Exists(path) ? "1" : "0"};
+    if (!from.empty())
+        record.push_back(from);
+    return Note(record);
 }
 
 void InstallJournal::ConfirmPlaced(int32 number, const std::string& path)
@@ -391,12 +394,34 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
 
         if (kind == "unpack" && record.size() >= 2 && run) {
             // Unpacking that never finished: what arrived is the run's, not yet marked.
-            if (!confirmed)
+            // Killed right after the item took its name, its links' stored marks are
+            // carried along first, so that the item is known as the run's there.
+            if (!confirmed) {
+                if (record.size() >= 3)
+                    TreeOps::FollowRename(record[1], record[2]);
                 TreeOps::Remove(record[1]);
+            }
         } else if (kind == "placed" && record.size() >= 3) {
             const std::string& path = record[1];
             if (!Exists(path))
                 continue;
+            if (!confirmed && record.size() >= 4) {
+                const std::string& from = record[3];
+                // A move killed right after its rename: its links' stored marks follow.
+                TreeOps::FollowRename(from, path);
+                // A move to another volume killed inside its copy, or while removing the
+                // source after it: the halves go together again where the item came from,
+                // so that nothing of the copy is taken for the user's.
+                struct stat fromStat, pathStat;
+                if (run && record[2] == "0" && StatOf(from, &fromStat) && StatOf(path, &pathStat) &&
+                    fromStat.st_dev != pathStat.st_dev) {
+                    status_t status = MergeBack(path, from);
+                    if (status != B_OK)
+                        failures.push_back("Could not put \"" + path + "\" back to \"" + from +
+                                           "\": " + StatusText(status));
+                    continue;
+                }
+            }
             if (run)
                 undo.Clear(path, restored.count(path) != 0);
             else

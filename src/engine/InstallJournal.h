@@ -6,11 +6,12 @@
 //
 // Records (fields after the kind): "begin" product, version, tag, installation id;
 // "trashed" original path, Trash path; "folder" path (made by the run); "placed" path,
-// whether something stood there ("1"/"0"); "link" path, target, occupied; "aside"
-// original, new name; "saved" original, saved path; "script" script path, section tag,
-// whether the script existed, copy of the script before the edit; "unpack" path (an
-// item unpacked into the installation folder, confirmed once its entries carry the
-// run's id); "end". A confirmation
+// whether something stood there ("1"/"0"), and the path it is moved from, if any; "link"
+// path, target, occupied; "aside" original, new name; "saved" original, saved path;
+// "script" script path, section tag, whether the script existed, copy of the script
+// before the edit; "unpack" path (an item unpacked into the installation folder under a
+// working name, confirmed once its entries carry the run's id and it took its name), the
+// item's name there; "end". A confirmation
 // "ok" names the record's number (0 for the first) and, for "placed", the device and
 // node of what was placed.
 //
@@ -55,7 +56,7 @@ public:
     void Confirm(int32 number, const std::vector<std::string>& extra = {});
     // Notes an entry placed at path (before it is placed), then confirms it with the
     // node that arrived.
-    int32 NotePlaced(const std::string& path);
+    int32 NotePlaced(const std::string& path, const std::string& from = std::string());
     void ConfirmPlaced(int32 number, const std::string& path);
     // Copies the script before it is edited, flushed to the disk; the copy's path, to be
     // noted, or empty when no complete copy could be made.

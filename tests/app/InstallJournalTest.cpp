@@ -92,7 +92,8 @@ protected:
     // A package with a replaced and saved file with a link, a folder item holding a
     // link with a link of its own, a file whose existing namesake is renamed aside, and
     // a boot-script section; the user's files it meets are made too.
-    std::string BuildPackage(const std::string& version, bool withNotes = true)
+    std::string BuildPackage(const std::string& version, bool withNotes = true,
+                             bool docsInApplications = false)
     {
         scratch::WriteFile(fSources / "Tool", "#!/bin/sh\necho tool " + version + "\n");
         scratch::WriteFile(fSources / "Docs/Guide/intro.txt", "Read me " + version + ".\n");
@@ -109,7 +110,10 @@ protected:
         config.AddString(config::kEditBootscriptContents, "echo sample");
         package.AddItem(fSources / "Tool",
                         Meta("False", "Applications", "User Deskbar", "Replace"));
-        package.AddItem(fSources / "Docs", Meta("False", "User Selected", "Applications"));
+        if (docsInApplications)
+            package.AddItem(fSources / "Docs", Meta("False", "Applications"));
+        else
+            package.AddItem(fSources / "Docs", Meta("False", "User Selected", "Applications"));
         if (withNotes)
             package.AddItem(fSources / "Notes", Meta("False", "Applications", "None", "Rename"));
         return package.Build("SampleInstaller-" + version);
@@ -483,8 +487,10 @@ TEST_F(InstallJournalTest, AKillWhileTheUserFolderIsCopiedToAnotherVolumeIsUndon
     TestMount volume("tmpfs", "size=64m");
     SKIP_UNLESS_MOUNTED(volume);
     // The user's Tool is a folder on the home's volume; the installation saves it into
-    // the destination's "Saved Files" on the other volume, a copy file by file.
-    for (int file = 0; file < 1500; file++)
+    // the destination's "Saved Files" on the other volume, a copy entry by entry, and
+    // removes it from the home once the copy is complete.
+    constexpr int kFiles = 300, kParts = 3, kEntries = kFiles + kParts;
+    for (int file = 0; file < kFiles; file++)
         scratch::WriteFile(fHome + "/Applications/Tool/part" + std::to_string(file / 100) +
                                "/file" + std::to_string(file),
                            std::string(2048, char('a' + file % 26)));
@@ -492,27 +498,101 @@ TEST_F(InstallJournalTest, AKillWhileTheUserFolderIsCopiedToAnotherVolumeIsUndon
     std::string installer = BuildPackage("1.0", false);
     auto before = RootSnapshot(scratch::Root());
     auto args = std::vector<std::string>{installer, "--unattended", "--destination", volume.Path()};
-    int tried = 0, equal = 0;
-    for (int delay : {0, 1, 2, 4, 8, 16, 32, 64}) {
-        pid_t pid = Start(args, fLogs / "out", fLogs / "err");
-        // Killed once the copy has begun, a while into it.
-        for (int wait = 0; wait < 5000 && !fs::exists(volume / "Sample/Saved Files/Tool"); wait++)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-        kill(pid, SIGKILL);
-        Finish(pid, fLogs / "out", fLogs / "err");
+    int tried = 0, equal = 0, first = 0;
+    bool completed = false;
+    // Killed right after the given number of steps of tree operations; whether the copy
+    // had begun by then.
+    auto killAfter = [&](int steps) {
+        Outcome killed = RunWith(args, "VELQUOR_TEST_KILL_AFTER_TREE_STEPS", std::to_string(steps));
+        completed = killed.status == 0;
+        if (!completed) {
+            EXPECT_EQ(killed.status, 128 + SIGKILL) << killed.err;
+        }
+        bool copying = fs::exists(volume / "Sample/Saved Files/Tool");
         Outcome again = RunProgram(args);
-        EXPECT_EQ(again.status, 0) << delay << " ms: " << again.out << again.err;
+        EXPECT_EQ(again.status, 0) << steps << " steps: " << again.out << again.err;
         EXPECT_NE((again.out + again.err).find("successfully"), std::string::npos) << again.err;
         Outcome removal = RunProgram({volume / "Sample/Sample 1.0 Deinstaller", "--unattended"});
         EXPECT_EQ(removal.status, 0) << removal.err;
         tried++;
         std::string differences = Differences(before, RootSnapshot(scratch::Root()));
-        EXPECT_EQ(differences, "") << "killed " << delay << " ms into the copy";
+        EXPECT_EQ(differences, "") << "killed after " << steps << " steps: " << again.out;
         EXPECT_FALSE(fs::exists(volume / "Sample"));
         equal += differences.empty() ? 1 : 0;
+        // What one kill left behind is not counted against the next.
+        fs::remove_all(volume / "Sample");
+        return copying;
+    };
+    // Step by step up to the copy's first entry; then at its next entries, halfway, its
+    // last, between the copy and the removal of the original, and halfway through that;
+    // then step by step from the removal's last entry to the end of the run.
+    for (int steps = 1; steps <= 40 && first == 0 && !completed; steps++) {
+        if (killAfter(steps))
+            first = steps;
     }
+    ASSERT_NE(first, 0) << "the copy to the other volume never began";
+    for (int offset : {1, 2, kEntries / 2, kEntries - 2, kEntries - 1, kEntries, kEntries + 1,
+                       kEntries + kEntries / 2})
+        killAfter(first + offset);
+    completed = false;
+    for (int steps = first + 2 * kEntries - 1; steps < first + 2 * kEntries + 40 && !completed;
+         steps++)
+        killAfter(steps);
+    EXPECT_TRUE(completed) << "the run never got past its last step";
     printf("kills during a copy to another volume: %d tried, %d roots as they were\n", tried,
+           equal);
+}
+
+TEST_F(InstallJournalTest, AKillRightAfterEachStepOfMovingEntriesIsUndoneCompletely)
+{
+    // Each rename, copied entry and removed entry is a step; a rename is done before the
+    // attributes kept beside its nodes (a link's) follow it. The folder item with a link
+    // stays in the installation folder, or is moved on to the user's Applications, from
+    // the same volume or from another one (a copy entry by entry).
+    TestMount volume("tmpfs", "size=16m");
+    struct Trial {
+        bool docsInApplications;
+        bool otherVolume;
+    };
+    int tried = 0, equal = 0;
+    for (const Trial& trial : {Trial{false, false}, Trial{true, false}, Trial{true, true}}) {
+        if (trial.otherVolume && !volume.Mounted())
+            continue;
+        std::string destination = trial.otherVolume ? volume.Path() : fDestination.Path();
+        std::vector<std::string> args{"", "--unattended", "--destination", destination};
+        MakeUserFiles();
+        args[0] = BuildPackage("1.0", true, trial.docsInApplications);
+        auto before = RootSnapshot(scratch::Root());
+        bool completed = false;
+        for (int steps = 1; steps <= 40 && !completed; steps++) {
+            std::string where =
+                std::string(trial.docsInApplications ? "Docs in Applications"
+                                                     : "Docs in the installation folder") +
+                (trial.otherVolume ? " from another volume" : "") + ", step " +
+                std::to_string(steps);
+            Outcome killed =
+                RunWith(args, "VELQUOR_TEST_KILL_AFTER_TREE_STEPS", std::to_string(steps));
+            completed = killed.status == 0;
+            if (!completed) {
+                ASSERT_EQ(killed.status, 128 + SIGKILL) << where << killed.err;
+            }
+            Outcome again = RunProgram(args);
+            ASSERT_EQ(again.status, 0) << where << ": " << again.err;
+            Outcome removal =
+                RunProgram({destination + "/Sample/Sample 1.0 Deinstaller", "--unattended"});
+            EXPECT_EQ(removal.status, 0) << where << ": " << removal.err;
+            tried++;
+            std::string differences = Differences(before, RootSnapshot(scratch::Root()));
+            EXPECT_EQ(differences, "") << "killed after " << where << ": " << again.out;
+            ExpectUserFiles();
+            equal += differences.empty() ? 1 : 0;
+            // What one kill left behind is not counted against the next.
+            fs::remove_all(destination + "/Sample");
+            fs::remove_all(fHome + "/Applications/Docs");
+        }
+        EXPECT_TRUE(completed) << "the run never got past its last step";
+    }
+    printf("kills right after a step of moving entries: %d tried, %d roots as they were\n", tried,
            equal);
 }
 

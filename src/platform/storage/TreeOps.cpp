@@ -3,10 +3,13 @@
 #include "Node.h"
 
 #include "AttributeStore.h"
+#include "Environment.h"
 #include "StopContext.h"
 #include "SystemCalls.h"
 #include "TypeConstants.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -76,6 +79,23 @@ status_t StatAt(int folder, const std::string& leaf, struct stat* st)
     return SystemCalls::GetStatAt(folder, leaf.c_str(), AT_SYMLINK_NOFOLLOW, st);
 }
 
+// One step of a tree operation done: a rename (before the stored attributes follow the
+// renamed nodes), an entry copied into a folder's copy, or an entry removed from a folder.
+// For fault-injection tests, VELQUOR_TEST_KILL_AFTER_TREE_STEPS=N makes the process kill
+// itself (SIGKILL) right after its Nth step.
+void TreeStep()
+{
+    static const long killAfter = [] {
+        std::string value;
+        return Environment::Get("VELQUOR_TEST_KILL_AFTER_TREE_STEPS", &value)
+                   ? strtol(value.c_str(), nullptr, 10)
+                   : 0L;
+    }();
+    static std::atomic<long> steps{0};
+    if (killAfter > 0 && ++steps >= killAfter)
+        SystemCalls::RaiseSignal(SIGKILL);
+}
+
 // The names in an open folder, read before anything in it changes.
 status_t ListNames(int folder, std::vector<std::string>* names)
 {
@@ -100,10 +120,14 @@ status_t RemoveContents(int folder)
                 status = RemoveContents(child.Get());
             if (status == B_OK)
                 status = SystemCalls::UnlinkAt(folder, name.c_str(), AT_REMOVEDIR);
+            if (status == B_OK)
+                TreeStep();
             if (result == B_OK)
                 result = status;
         } else {
             status_t status = SystemCalls::UnlinkAt(folder, name.c_str(), 0);
+            if (status == B_OK)
+                TreeStep();
             if (status != B_OK && status != B_ENTRY_NOT_FOUND && result == B_OK)
                 result = status;
         }
@@ -281,6 +305,8 @@ status_t Copier::CopyFolder(int sourceParent, const std::string& sourceLeaf, con
         if (result != B_OK)
             break;
         result = CopyAt(from.Get(), name, to.Get(), name, Join(targetPath, name));
+        if (result == B_OK)
+            TreeStep();
     }
     if (result != B_OK)
         return result;
@@ -521,8 +547,11 @@ struct Ends {
     }
     status_t Rename(unsigned int flags = 0) const
     {
-        return SystemCalls::RenameAt(sourceParent.Get(), sourceLeaf.c_str(), targetParent.Get(),
-                                     targetLeaf.c_str(), flags);
+        status_t status = SystemCalls::RenameAt(sourceParent.Get(), sourceLeaf.c_str(),
+                                                targetParent.Get(), targetLeaf.c_str(), flags);
+        if (status == B_OK)
+            TreeStep();
+        return status;
     }
 };
 
@@ -787,6 +816,23 @@ status_t TreeOps::Rename(const std::string& rawSource, const std::string& rawTar
         return status;
     CarryAttributes(stored, ends.source, ends.target);
     return B_OK;
+}
+
+void TreeOps::FollowRename(const std::string& rawSource, const std::string& rawTarget)
+{
+    std::string source = Trimmed(rawSource);
+    std::string target = Trimmed(rawTarget);
+    if (source.empty() || target.empty() || source == target)
+        return;
+    std::vector<AttributeStore::Record> moved;
+    for (AttributeStore::Record& record : AttributeStore::Under(source)) {
+        struct stat st;
+        std::string path = Rebased(record.path, source, target);
+        if (SystemCalls::GetLinkStat(path.c_str(), &st) == B_OK && st.st_dev == record.device &&
+            st.st_ino == record.inode)
+            moved.push_back(std::move(record));
+    }
+    CarryAttributes(moved, source, target);
 }
 
 status_t TreeOps::Move(const std::string& rawSource, const std::string& rawTarget)

@@ -35,6 +35,12 @@ public:
     // once the copy is complete. B_CROSS_DEVICE_LINK is never answered.
     static status_t Move(const std::string& source, const std::string& target);
 
+    // Completes a rename of source to target whose process was killed before the stored
+    // attributes followed it: each record of a node under source whose node now stands at
+    // its place under target (the same device and node) follows it. Nothing changes for
+    // a rename that did not happen or whose records already followed.
+    static void FollowRename(const std::string& source, const std::string& target);
+
     // Renames source to target on one file system without replacing anything:
     // B_FILE_EXISTS when target is taken, B_CROSS_DEVICE_LINK across file systems.
     static status_t Rename(const std::string& source, const std::string& target);
