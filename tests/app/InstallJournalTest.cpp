@@ -484,7 +484,9 @@ TEST_F(InstallJournalTest, TheDeinstallerOfARenamedFolderRestoresFromWhereItStan
 
 TEST_F(InstallJournalTest, AKillWhileTheUserFolderIsCopiedToAnotherVolumeIsUndoneCompletely)
 {
-    TestMount volume("tmpfs", "size=64m");
+    // Room for the deinstaller twice over, whatever the build makes of it, and the rest.
+    TestMount volume("tmpfs",
+                     "size=" + std::to_string(2 * fs::file_size(fUnvelquor) + (48u << 20)));
     SKIP_UNLESS_MOUNTED(volume);
     // The user's Tool is a folder on the home's volume; the installation saves it into
     // the destination's "Saved Files" on the other volume, a copy entry by entry, and
@@ -549,7 +551,7 @@ TEST_F(InstallJournalTest, AKillRightAfterEachStepOfMovingEntriesIsUndoneComplet
     // attributes kept beside its nodes (a link's) follow it. The folder item with a link
     // stays in the installation folder, or is moved on to the user's Applications, from
     // the same volume or from another one (a copy entry by entry).
-    TestMount volume("tmpfs", "size=16m");
+    TestMount volume("tmpfs", "size=" + std::to_string(2 * fs::file_size(fUnvelquor) + (8u << 20)));
     struct Trial {
         bool docsInApplications;
         bool otherVolume;

@@ -161,8 +161,7 @@ TEST_F(UnattendedEdgesTest, AnUnusableTemporaryFolderChangesNothingOfTheRun)
     scratch::WriteFile(full / "filler", std::string(64 * 1024, 'f'));
     std::string aFile = fTemp / "a file";
     ASSERT_TRUE(scratch::WriteFile(aFile, "not a folder"));
-    for (const std::string& temp :
-         {fTemp / "missing", aFile, readOnly.Path(), full.Path()}) {
+    for (const std::string& temp : {fTemp / "missing", aFile, readOnly.Path(), full.Path()}) {
         scratch::Dir destination("edge-destination");
         setenv("TMPDIR", temp.c_str(), 1);
         Outcome run = RunProgram(Install(installer, destination.Path()));
@@ -197,8 +196,8 @@ TEST_F(UnattendedEdgesTest, AKillWhileTheMenuEntryIsMadeLeavesNothingOutsideTheI
             EXPECT_EQ(entry.path().filename().string().rfind(".velquor-entry", 0),
                       std::string::npos)
                 << "killed after record " << records << ": " << entry.path();
-        ASSERT_EQ(RunProgram({destination / "Sample/Sample 1.0 Deinstaller", "--unattended"}).status,
-                  0);
+        ASSERT_EQ(
+            RunProgram({destination / "Sample/Sample 1.0 Deinstaller", "--unattended"}).status, 0);
     }
     EXPECT_TRUE(completed);
 }
@@ -266,7 +265,8 @@ TEST_F(UnattendedEdgesTest, HelpThatCannotBeStoredEndsWithStatusOne)
 {
     // Root writes through any mode: only a read-only file system refuses it.
     // Room for the program whatever the build makes of it (a sanitizer build is large).
-    const uintmax_t room = fs::file_size(StubPath()) + (16u << 20);
+    // A stored help file means a whole new copy beside the program.
+    const uintmax_t room = 2 * fs::file_size(StubPath()) + (16u << 20);
     TestMount medium("tmpfs", "size=" + std::to_string(room));
     SKIP_UNLESS_MOUNTED(medium);
     fs::copy_file(StubPath(), medium / "Setup");
@@ -275,7 +275,8 @@ TEST_F(UnattendedEdgesTest, HelpThatCannotBeStoredEndsWithStatusOne)
         unsigned long readOnly;
         std::string file;
         int status;
-    } cases[] = {{MS_RDONLY, fWork / "Help.xml", 1}, {MS_RDONLY, fWork / "none.xml", 1},
+    } cases[] = {{MS_RDONLY, fWork / "Help.xml", 1},
+                 {MS_RDONLY, fWork / "none.xml", 1},
                  {0, fWork / "Help.xml", 0}};
     for (const auto& c : cases) {
         ASSERT_EQ(mount("tmpfs", medium.Path().c_str(), "tmpfs", MS_REMOUNT | c.readOnly, nullptr),
