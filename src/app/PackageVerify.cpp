@@ -41,22 +41,16 @@ int VerifyPackage(FILE* out)
         return damaged ? kExitUnreadable : 0;
     }
     std::set<std::pair<type_code, int32>> present;
-    type_code type = 0;
-    int32 id = 0;
-    const char* name = nullptr;
-    size_t size = 0;
-    for (int32 index = 0; resources.GetResourceInfo(index, &type, &id, &name, &size); index++) {
-        if (DigestManifest::IsOwnResource(type, id))
-            continue;
-        const std::string leaf = name != nullptr ? name : "";
-        present.insert({type, id});
+    for (const DigestManifest::Entry& resource : DigestManifest::Listed(resources)) {
+        present.insert({resource.type, resource.id});
         const char* verdict = "intact";
-        if (check.Manifest().Find(type, id) == nullptr)
+        if (check.Manifest().Find(resource.type, resource.id) == nullptr)
             verdict = "added";
-        else if (check.CheckResource(type, id) != B_OK)
+        else if (check.CheckResource(resource.type, resource.id) != B_OK)
             verdict = "damaged";
         damaged = damaged || std::string(verdict) != "intact";
-        fprintf(out, "%s\t%s\n", verdict, PackageCheck::ResourceWords(type, id, leaf).c_str());
+        fprintf(out, "%s\t%s\n", verdict,
+                PackageCheck::ResourceWords(resource.type, resource.id, resource.name).c_str());
     }
     for (const DigestManifest::Entry& entry : check.Manifest().Entries()) {
         if (present.count({entry.type, entry.id}) == 0) {
@@ -82,8 +76,8 @@ int CheckPackageBeforeInstall(const std::string& program, std::string* signer, b
         fprintf(stderr, "%s: --trusted-key %s\n", program.c_str(), problem.c_str());
         return kExitUsage;
     default:
-        fprintf(stderr, "%s: the installer is damaged: %s%s\n", program.c_str(),
-                problem.c_str(), outcome);
+        fprintf(stderr, "%s: the installer is damaged: %s%s\n", program.c_str(), problem.c_str(),
+                outcome);
         return kExitUnreadable;
     }
 }

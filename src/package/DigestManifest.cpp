@@ -76,9 +76,8 @@ bool DigestManifest::IsOwnResource(type_code type, int32 id)
            (id == config::kDigestsResourceId || id == config::kSignatureResourceId);
 }
 
-status_t DigestManifest::Digest(const BResources& resources, type_code type, int32 id,
-                                uint64 size, Sha256::Digest* digest,
-                                const std::function<void()>& check)
+status_t DigestManifest::Digest(const BResources& resources, type_code type, int32 id, uint64 size,
+                                Sha256::Digest* digest, const std::function<void()>& check)
 {
     // Reading goes on while the last piece is hashed.
     BackgroundSha256 hash;
@@ -105,7 +104,21 @@ status_t DigestManifest::Compute(const BResources& resources, const std::string&
 {
     manifest->fProduct = product;
     manifest->fVersion = version;
-    manifest->fEntries.clear();
+    manifest->fEntries = Listed(resources);
+    for (Entry& entry : manifest->fEntries) {
+        status_t status = Digest(resources, entry.type, entry.id, entry.size, &entry.digest);
+        if (status != B_OK) {
+            *problem =
+                "cannot read resource " + std::to_string(entry.id) + " \"" + entry.name + "\"";
+            return status;
+        }
+    }
+    return B_OK;
+}
+
+std::vector<DigestManifest::Entry> DigestManifest::Listed(const BResources& resources)
+{
+    std::vector<Entry> entries;
     type_code type = 0;
     int32 id = 0;
     const char* name = nullptr;
@@ -118,14 +131,9 @@ status_t DigestManifest::Compute(const BResources& resources, const std::string&
         entry.id = id;
         entry.size = size;
         entry.name = name != nullptr ? name : "";
-        status_t status = Digest(resources, type, id, size, &entry.digest);
-        if (status != B_OK) {
-            *problem = "cannot read resource " + std::to_string(id) + " \"" + entry.name + "\"";
-            return status;
-        }
-        manifest->fEntries.push_back(std::move(entry));
+        entries.push_back(std::move(entry));
     }
-    return B_OK;
+    return entries;
 }
 
 std::string DigestManifest::Text() const
@@ -200,8 +208,8 @@ status_t DigestManifest::Parse(const std::string& text, DigestManifest* manifest
         }
         Entry entry;
         uint64 number = 0;
-        if (fields[0].size() != 8 || fields[0].find_first_not_of("0123456789abcdef") !=
-                                         std::string::npos)
+        if (fields[0].size() != 8 ||
+            fields[0].find_first_not_of("0123456789abcdef") != std::string::npos)
             return fail("bad type");
         entry.type = type_code(std::stoul(fields[0], nullptr, 16));
         bool negative = !fields[1].empty() && fields[1][0] == '-';

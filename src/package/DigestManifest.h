@@ -36,6 +36,9 @@ public:
 
     // Whether type/id is the manifest's or the signature's own resource.
     static bool IsOwnResource(type_code type, int32 id);
+    // Every resource a manifest covers (all but its own), in the file's order: type, id,
+    // size and name; the digests are not read.
+    static std::vector<Entry> Listed(const BResources& resources);
 
     // The manifest of resources, product and version as given. B_OK, or the read error
     // with problem naming the resource.
@@ -48,8 +51,7 @@ public:
                            Sha256::Digest* digest, const std::function<void()>& check = nullptr);
 
     // Reads the text; B_BAD_DATA with problem naming the line otherwise.
-    static status_t Parse(const std::string& text, DigestManifest* manifest,
-                          std::string* problem);
+    static status_t Parse(const std::string& text, DigestManifest* manifest, std::string* problem);
     std::string Text() const;
 
     const std::string& Product() const { return fProduct; }

@@ -35,10 +35,7 @@ status_t ReadText(const BResources& resources, int32 id, std::string* text, bool
 
 } // namespace
 
-PackageCheck::PackageCheck(const BResources& resources)
-    : fResources(resources)
-{
-}
+PackageCheck::PackageCheck(const BResources& resources) : fResources(resources) {}
 
 std::string PackageCheck::ResourceWords(type_code type, int32 id, const std::string& name)
 {
@@ -112,8 +109,8 @@ status_t PackageCheck::Open(const TrustedKeys* trusted)
             return _Damaged("the digest manifest names no signer");
         if (PackageSignature::Parse(signatureText, &fSignature, &why) != B_OK)
             return _Damaged("the signature is damaged (" + why + ")");
-        status = fSignature.Verify(signer, reinterpret_cast<const uint8*>(text.data()),
-                                   text.size());
+        status =
+            fSignature.Verify(signer, reinterpret_cast<const uint8*>(text.data()), text.size());
         if (status == B_MISMATCHED_VALUES)
             return _Damaged("the signature was made by another key (" + fSignature.KeyId() +
                             ") than the package names (" + signer.Id() + ")");
@@ -135,20 +132,14 @@ status_t PackageCheck::Open(const TrustedKeys* trusted)
 
     // Every resource listed, with its size; nothing added.
     std::set<std::pair<type_code, int32>> listed;
-    type_code type = 0;
-    int32 id = 0;
-    const char* name = nullptr;
-    size_t size = 0;
-    for (int32 index = 0; fResources.GetResourceInfo(index, &type, &id, &name, &size); index++) {
-        if (DigestManifest::IsOwnResource(type, id))
-            continue;
-        const std::string leaf = name != nullptr ? name : "";
-        const DigestManifest::Entry* entry = fManifest.Find(type, id);
+    for (const DigestManifest::Entry& present : DigestManifest::Listed(fResources)) {
+        const DigestManifest::Entry* entry = fManifest.Find(present.type, present.id);
         if (entry == nullptr)
-            return _Damaged(ResourceWords(type, id, leaf) + " was added to the package");
-        if (entry->size != size || entry->name != leaf)
-            return _Damaged(ResourceWords(type, id, entry->name) + " is damaged");
-        listed.insert({type, id});
+            return _Damaged(ResourceWords(present.type, present.id, present.name) +
+                            " was added to the package");
+        if (entry->size != present.size || entry->name != present.name)
+            return _Damaged(ResourceWords(present.type, present.id, entry->name) + " is damaged");
+        listed.insert({present.type, present.id});
     }
     for (const DigestManifest::Entry& entry : fManifest.Entries()) {
         if (listed.count({entry.type, entry.id}) == 0)

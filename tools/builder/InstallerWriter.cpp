@@ -14,12 +14,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <set>
-#include <tuple>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -165,30 +165,25 @@ status_t CopyFile(const std::string& from, const std::string& to)
 
 } // namespace
 
-status_t InstallerWriter::AddDigestResources(BResources& resources,
-                                             const BMessage& configuration,
+status_t InstallerWriter::AddDigestResources(BResources& resources, const BMessage& configuration,
                                              const Signing* signing,
                                              std::shared_ptr<DigestState> state,
                                              std::string* problem)
 {
     // What is stored already is digested now; the archives as they are written.
-    type_code type = 0;
-    int32 id = 0;
-    const char* name = nullptr;
-    size_t size = 0;
-    for (int32 index = 0; resources.GetResourceInfo(index, &type, &id, &name, &size); index++) {
-        if (DigestManifest::IsOwnResource(type, id))
-            continue;
-        state->order.emplace_back(type, id, name != nullptr ? name : "");
-        if (type == config::kArchiveResourceType && state->streamed.count(id) != 0)
+    for (const DigestManifest::Entry& resource : DigestManifest::Listed(resources)) {
+        state->order.emplace_back(resource.type, resource.id, resource.name);
+        if (resource.type == config::kArchiveResourceType &&
+            state->streamed.count(resource.id) != 0)
             continue;
         Sha256::Digest digest{};
-        status_t status = DigestManifest::Digest(resources, type, id, size, &digest);
+        status_t status =
+            DigestManifest::Digest(resources, resource.type, resource.id, resource.size, &digest);
         if (status != B_OK) {
-            *problem = "cannot read resource " + std::to_string(id) + " of the stub";
+            *problem = "cannot read resource " + std::to_string(resource.id) + " of the stub";
             return status;
         }
-        state->known[{type, id}] = {size, digest};
+        state->known[{resource.type, resource.id}] = {resource.size, digest};
     }
     const std::string product = configuration.GetString(config::kAppName);
     const std::string version = configuration.GetString(config::kVersion);
@@ -222,9 +217,9 @@ status_t InstallerWriter::AddDigestResources(BResources& resources,
             config::kArchiveResourceType, config::kSignatureResourceId,
             config::kSignatureResourceName, [state, key, comment](BResourceSink& sink) -> status_t {
                 const auto* data = reinterpret_cast<const uint8*>(state->manifest.data());
-                return WriteText(sink, PackageSignature::Create(*key, data, state->manifest.size(),
-                                                                comment)
-                                           .Text());
+                return WriteText(
+                    sink,
+                    PackageSignature::Create(*key, data, state->manifest.size(), comment).Text());
             });
     }
     if (status != B_OK)
@@ -364,8 +359,8 @@ status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
                     Sha256::Digest digest{};
                     if (result == B_OK && digests) {
                         result = DigestWritten(sink, &digest);
-                        state->known[{config::kArchiveResourceType, archive.id}] = {
-                            sink.Position(), digest};
+                        state->known[{config::kArchiveResourceType, archive.id}] = {sink.Position(),
+                                                                                    digest};
                     }
                     return result;
                 });

@@ -313,8 +313,8 @@ void BResources::Unset()
     if (fInitStatus == B_OK && fDirty) {
         status_t status = Sync();
         if (status != B_OK)
-            fprintf(stderr, "BResources: could not write the resources of %s: %s\n",
-                    fPath.c_str(), StatusText(status).c_str());
+            fprintf(stderr, "BResources: could not write the resources of %s: %s\n", fPath.c_str(),
+                    StatusText(status).c_str());
     }
     _Close();
     fInitStatus = B_NO_INIT;
@@ -1242,14 +1242,7 @@ status_t BResources::SyncInPlace()
     }
     fSpool.Close();
     fSpoolEnd = 0;
-    for (size_t i = 0; i < fItems.size(); i++) {
-        fItems[i].source = Source::kFile;
-        fItems[i].offset = offsets[i];
-        fItems[i].size = sizes[i];
-        fItems[i].capacity = 0;
-        fItems[i].producer = nullptr;
-    }
-    fDirty = false;
+    _TakeWritten(offsets, sizes);
     return B_OK;
 }
 
@@ -1317,6 +1310,12 @@ status_t BResources::Sync()
         fContainer = Container::kStandalone;
         fStart = 4;
     }
+    _TakeWritten(offsets, sizes);
+    return B_OK;
+}
+
+void BResources::_TakeWritten(const std::vector<uint64>& offsets, const std::vector<uint64>& sizes)
+{
     for (size_t i = 0; i < fItems.size(); i++) {
         fItems[i].source = Source::kFile;
         fItems[i].offset = offsets[i];
@@ -1325,5 +1324,4 @@ status_t BResources::Sync()
         fItems[i].producer = nullptr;
     }
     fDirty = false;
-    return B_OK;
 }

@@ -180,10 +180,11 @@ private:
     std::string _FileFolder() const;
     status_t _SpoolWrite(uint64 offset, const void* data, size_t size);
     status_t _MoveToSpool(Item& item, uint64 capacity);
-    status_t _WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
-                           std::vector<uint64>* dataSizes, bool overImage = false,
-                           uint64* fileEnd = nullptr) const;
+    status_t _WriteNewFile(int fd, std::vector<uint64>* dataOffsets, std::vector<uint64>* dataSizes,
+                           bool overImage = false, uint64* fileEnd = nullptr) const;
     void _Close();
+    // After a whole write: every resource is read from the file, at offsets with sizes.
+    void _TakeWritten(const std::vector<uint64>& offsets, const std::vector<uint64>& sizes);
 
     status_t fInitStatus;
     std::string fPath;     // resolved path of the attached file
