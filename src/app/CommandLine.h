@@ -26,68 +26,67 @@ public:
     // Parses argv; on a usage error Mode() is kUsage and Error() says why in one line.
     CommandLine(int argc, const char* const* argv);
 
-    Mode GetMode() const { return fMode; }
-    const std::string& Error() const { return fError; }
-    const std::string& Program() const { return fProgram; }
+    // What the arguments said; the accessors below read it.
+    struct Options {
+        Mode mode = kWindow;
+        std::string error;
+        std::string program;
+        std::string destination;
+        std::string type = "Standard";
+        std::vector<std::string> select;
+        std::vector<std::string> deselect;
+        bool replace = true;
+        bool continueOnRequirements = false;
+        bool launch = false;
+        bool restart = false;
+        bool undoOnFailure = false;
+        bool wait = false;
+        std::string helpFile;
+        std::vector<std::string> trustedKeys;
+        bool json = false;
+        bool ifNeeded = false;
+        bool acceptLicense = false;
+        bool dryRun = false;
+        std::string logFile;
+    };
+
+    Mode GetMode() const { return fOptions.mode; }
+    const std::string& Error() const { return fOptions.error; }
+    const std::string& Program() const { return fOptions.program; }
 
     // Unattended choices.
-    const std::string& Destination() const { return fDestination; }
-    const std::string& InstallType() const { return fType; }
-    const std::vector<std::string>& Selected() const { return fSelect; }
-    const std::vector<std::string>& Deselected() const { return fDeselect; }
-    bool Replace() const { return fReplace; }
-    bool ContinueOnRequirements() const { return fContinue; }
-    bool Launch() const { return fLaunch; }
-    bool Restart() const { return fRestart; }
+    const std::string& Destination() const { return fOptions.destination; }
+    const std::string& InstallType() const { return fOptions.type; }
+    const std::vector<std::string>& Selected() const { return fOptions.select; }
+    const std::vector<std::string>& Deselected() const { return fOptions.deselect; }
+    bool Replace() const { return fOptions.replace; }
+    bool ContinueOnRequirements() const { return fOptions.continueOnRequirements; }
+    bool Launch() const { return fOptions.launch; }
+    bool Restart() const { return fOptions.restart; }
     // "--on-failure undo": a stopped run, or one that ended with failed items, is undone.
-    bool UndoOnFailure() const { return fUndoOnFailure; }
+    bool UndoOnFailure() const { return fOptions.undoOnFailure; }
     // "--wait": wait for another installation into the same destination to end.
-    bool Wait() const { return fWait; }
+    bool Wait() const { return fOptions.wait; }
     // The key files of "--trusted-key PUBFILE" (any mode, repeatable).
-    const std::vector<std::string>& TrustedKeyFiles() const { return fTrustedKeys; }
+    const std::vector<std::string>& TrustedKeyFiles() const { return fOptions.trustedKeys; }
     // "--json": standard output carries JSON lines only (docs/json.md).
-    bool Json() const { return fJson; }
+    bool Json() const { return fOptions.json; }
     // "--if-needed": install only when this version is not installed intact.
-    bool IfNeeded() const { return fIfNeeded; }
+    bool IfNeeded() const { return fOptions.ifNeeded; }
     // "--accept-license": the licence counts as accepted (and the log says so).
-    bool AcceptLicense() const { return fAcceptLicense; }
+    bool AcceptLicense() const { return fOptions.acceptLicense; }
     // "--dry-run" (with --unattended, or first instead of it): say what the installation
     // would do, and change nothing.
-    bool DryRun() const { return fDryRun; }
+    bool DryRun() const { return fOptions.dryRun; }
     // "--log FILE": the installation log is written to FILE as well (empty: not asked).
-    const std::string& LogFile() const { return fLogFile; }
+    const std::string& LogFile() const { return fOptions.logFile; }
     // The help file of "-help FILE".
-    const std::string& HelpFile() const { return fHelpFile; }
+    const std::string& HelpFile() const { return fOptions.helpFile; }
 
     static const char* Usage();
 
 private:
-    bool Fail(const std::string& reason);
-    // Takes a flag of --unattended (no value); false for any other option.
-    bool SetFlag(const std::string& option);
-    // The options of "--status".
-    void ParseStatus(int argc, const char* const* argv);
-
-    Mode fMode = kWindow;
-    std::string fError;
-    std::string fProgram;
-    std::string fDestination;
-    std::string fType = "Standard";
-    std::vector<std::string> fSelect;
-    std::vector<std::string> fDeselect;
-    bool fReplace = true;
-    bool fContinue = false;
-    bool fLaunch = false;
-    bool fRestart = false;
-    bool fUndoOnFailure = false;
-    bool fWait = false;
-    std::string fHelpFile;
-    std::vector<std::string> fTrustedKeys;
-    bool fJson = false;
-    bool fIfNeeded = false;
-    bool fAcceptLicense = false;
-    bool fDryRun = false;
-    std::string fLogFile;
+    Options fOptions;
 };
 
 // Exit statuses of the command line beyond the engine's own results.
