@@ -360,108 +360,132 @@ int UnattendedInstall::Run()
     int status = 0;
     {
         InstallConfig engine;
-        // The package is checked before its configuration is even read.
-        std::string signer;
-        status = CheckPackageBeforeInstall(fCommandLine.Program(), &signer);
-        if (status == 0 && LoadInstallerConfiguration(&engine) != B_OK) {
-            engine.MakeEmpty();
-            LibError("%s", ConfigurationErrorText().c_str());
-            status = kExitUnreadable;
-        } else if (status == 0) {
-            // Who signed the package is said before anything else happens.
-            printf("The installer is %s.\n", signer.c_str());
-            fflush(stdout);
-            status = -1;
-        }
-
+        status = LoadPackage(engine);
         std::vector<BMessage> items = InstallItemsOf(engine);
         std::vector<bool> selected(items.size(), false);
-        auto indexOf = [&items](const std::string& name) -> int {
-            for (size_t index = 0; index < items.size(); index++) {
-                std::string fileName = items[index].GetString(config::kFileName);
-                if (name == config::LeafOf(fileName.c_str()))
-                    return int(index);
-            }
-            return -1;
-        };
-        if (status == -1) {
-            for (size_t index = 0; index < items.size(); index++) {
-                std::vector<std::string> types = InstallTypesOf(items[index]);
-                for (const std::string& type : types)
-                    selected[index] = selected[index] || type == fCommandLine.InstallType();
-            }
-            for (const auto* names : {&fCommandLine.Selected(), &fCommandLine.Deselected()}) {
-                for (const std::string& name : *names) {
-                    int index = indexOf(name);
-                    if (index < 0) {
-                        fprintf(stderr, "%s: no install item named \"%s\"\n",
-                                fCommandLine.Program().c_str(), name.c_str());
-                        status = kExitUsage;
-                        break;
-                    }
-                    selected[index] = names == &fCommandLine.Selected();
-                }
-                if (status != -1)
-                    break;
-            }
-        }
-        // A package that asks for its licence to be accepted is not installed by a script
-        // that has not said so.
-        if (status == -1 && !fCommandLine.DryRun() && !fCommandLine.AcceptLicense() &&
-            engine.GetBool(config::kLicenseMustBeAccepted)) {
-            fprintf(stderr,
-                    "%s: the licence of this package must be accepted: read it with "
-                    "--print-license and run again with --accept-license\n",
-                    fCommandLine.Program().c_str());
-            status = kExitUsage;
-        }
-
-        if (status == -1 && !fCommandLine.Destination().empty()) {
-            std::string problem;
-            if (!PrepareDestination(fCommandLine.Destination(), &problem)) {
-                fprintf(stderr, "%s: %s\n", fCommandLine.Program().c_str(), problem.c_str());
-                status = kInstallNoFolder;
-            }
-        }
+        if (status == -1)
+            status = SelectItems(items, &selected);
+        if (status == -1)
+            status = CheckLicenseAndDestination(engine);
         if (status == -1) {
             MarkSelection(&engine, selected);
-            if (fCommandLine.Destination().empty())
-                engine.SetDestination(InitialDestination(engine));
-            else
-                engine.SetDestination(fCommandLine.Destination());
-            engine.SetWaitForLock(fCommandLine.Wait());
-            engine.SetMayOpenFolder(false);
-            engine.SetExtraLog(fCommandLine.LogFile());
-            engine.SetLicenseAccepted(fCommandLine.AcceptLicense());
-            const std::string folder =
-                InstallationStatus::FolderUnder(engine, engine.DestinationPath());
-
-            InstallationStatus before(engine, engine.DestinationPath());
-            if (fCommandLine.DryRun()) {
-                DryRun(engine, before, fCommandLine.Replace()).Report(events, stdout);
-                status = 0;
-            } else if (fCommandLine.IfNeeded() && before.Current()) {
-                fprintf(human, "%s %s is already installed in %s.\n",
-                        engine.GetString(config::kAppName).c_str(),
-                        engine.GetString(config::kVersion).c_str(),
-                        before.InstallationFolder().c_str());
-                fflush(human);
-                result.folder = before.InstallationFolder();
-                status = 0;
-            } else {
-                status = RunEngine(engine, signals, events, human, &result);
-                for (size_t index = 0; index < items.size(); index++) {
-                    if (!selected[index])
-                        continue;
-                    ReportItem(engine, items[index], index, events, &result);
-                }
-                result.failed = engine.Failures();
-                if (result.changed && LibExists(folder.c_str()))
-                    result.folder = folder;
-            }
+            status = Install(engine, items, selected, RunOutput{signals, events, human}, &result);
         }
     }
+    WriteResult(events, status, result);
+    SetReplacePrompt(nullptr);
+    SetAlertPresenter(nullptr);
+    return status;
+}
 
+int UnattendedInstall::LoadPackage(InstallConfig& engine) const
+{
+    // The package is checked before its configuration is even read.
+    std::string signer;
+    int status = CheckPackageBeforeInstall(fCommandLine.Program(), &signer);
+    if (status != 0)
+        return status;
+    if (LoadInstallerConfiguration(&engine) != B_OK) {
+        engine.MakeEmpty();
+        LibError("%s", ConfigurationErrorText().c_str());
+        return kExitUnreadable;
+    }
+    // Who signed the package is said before anything else happens.
+    printf("The installer is %s.\n", signer.c_str());
+    fflush(stdout);
+    return -1;
+}
+
+int UnattendedInstall::SelectItems(const std::vector<BMessage>& items,
+                                   std::vector<bool>* selected) const
+{
+    auto indexOf = [&items](const std::string& name) -> int {
+        for (size_t index = 0; index < items.size(); index++) {
+            std::string fileName = items[index].GetString(config::kFileName);
+            if (name == config::LeafOf(fileName.c_str()))
+                return int(index);
+        }
+        return -1;
+    };
+    for (size_t index = 0; index < items.size(); index++) {
+        for (const std::string& type : InstallTypesOf(items[index]))
+            (*selected)[index] = (*selected)[index] || type == fCommandLine.InstallType();
+    }
+    for (const auto* names : {&fCommandLine.Selected(), &fCommandLine.Deselected()}) {
+        for (const std::string& name : *names) {
+            int index = indexOf(name);
+            if (index < 0) {
+                fprintf(stderr, "%s: no install item named \"%s\"\n",
+                        fCommandLine.Program().c_str(), name.c_str());
+                return kExitUsage;
+            }
+            (*selected)[index] = names == &fCommandLine.Selected();
+        }
+    }
+    return -1;
+}
+
+int UnattendedInstall::CheckLicenseAndDestination(const InstallConfig& engine) const
+{
+    // A package that asks for its licence to be accepted is not installed by a script
+    // that has not said so.
+    if (!fCommandLine.DryRun() && !fCommandLine.AcceptLicense() &&
+        engine.GetBool(config::kLicenseMustBeAccepted)) {
+        fprintf(stderr,
+                "%s: the licence of this package must be accepted: read it with "
+                "--print-license and run again with --accept-license\n",
+                fCommandLine.Program().c_str());
+        return kExitUsage;
+    }
+    std::string problem;
+    if (!fCommandLine.Destination().empty() &&
+        !PrepareDestination(fCommandLine.Destination(), &problem)) {
+        fprintf(stderr, "%s: %s\n", fCommandLine.Program().c_str(), problem.c_str());
+        return kInstallNoFolder;
+    }
+    return -1;
+}
+
+int UnattendedInstall::Install(InstallConfig& engine, const std::vector<BMessage>& items,
+                               const std::vector<bool>& selected, const RunOutput& output,
+                               RunResult* result)
+{
+    if (fCommandLine.Destination().empty())
+        engine.SetDestination(InitialDestination(engine));
+    else
+        engine.SetDestination(fCommandLine.Destination());
+    engine.SetWaitForLock(fCommandLine.Wait());
+    engine.SetMayOpenFolder(false);
+    engine.SetExtraLog(fCommandLine.LogFile());
+    engine.SetLicenseAccepted(fCommandLine.AcceptLicense());
+    const std::string folder = InstallationStatus::FolderUnder(engine, engine.DestinationPath());
+
+    InstallationStatus before(engine, engine.DestinationPath());
+    if (fCommandLine.DryRun()) {
+        DryRun(engine, before, fCommandLine.Replace()).Report(output.events, stdout);
+        return 0;
+    }
+    if (fCommandLine.IfNeeded() && before.Current()) {
+        fprintf(output.human, "%s %s is already installed in %s.\n",
+                engine.GetString(config::kAppName).c_str(),
+                engine.GetString(config::kVersion).c_str(), before.InstallationFolder().c_str());
+        fflush(output.human);
+        result->folder = before.InstallationFolder();
+        return 0;
+    }
+    const int status = RunEngine(engine, output.signals, output.events, output.human, result);
+    for (size_t index = 0; index < items.size(); index++) {
+        if (selected[index])
+            ReportItem(engine, items[index], index, output.events, result);
+    }
+    result->failed = engine.Failures();
+    if (result->changed && LibExists(folder.c_str()))
+        result->folder = folder;
+    return status;
+}
+
+void UnattendedInstall::WriteResult(LibEventLines& events, int status, const RunResult& result)
+{
     events.Write("result", LibJsonObject()
                                .Add("status", int32(status))
                                .Add("installed", result.installed)
@@ -471,9 +495,6 @@ int UnattendedInstall::Run()
                                           ? LibJsonObject().AddNull("installation_folder")
                                           : LibJsonObject().Add("installation_folder",
                                                                 result.folder)));
-    SetReplacePrompt(nullptr);
-    SetAlertPresenter(nullptr);
-    return status;
 }
 
 void UnattendedInstall::ReportItem(const InstallConfig& engine, const BMessage& item,

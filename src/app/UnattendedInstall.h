@@ -46,6 +46,26 @@ private:
         std::string folder;
     };
 
+    // Where a run's words go and what stops it.
+    struct RunOutput {
+        StopSignals& signals;
+        LibEventLines& events;
+        FILE* human;
+    };
+
+    // Checks the package and reads its configuration; -1 to go on, else the exit status.
+    int LoadPackage(InstallConfig& engine) const;
+    // Selects the items of the install type, then those named by --select and
+    // --deselect; -1 to go on, or the usage status for a name no item has.
+    int SelectItems(const std::vector<BMessage>& items, std::vector<bool>* selected) const;
+    // Refuses a licence that must be accepted and was not, and makes a missing
+    // destination; -1 to go on, else the exit status.
+    int CheckLicenseAndDestination(const InstallConfig& engine) const;
+    // Installs the selection (or only plans it, or finds it installed); the exit status.
+    int Install(InstallConfig& engine, const std::vector<BMessage>& items,
+                const std::vector<bool>& selected, const RunOutput& output, RunResult* result);
+    // The final result event.
+    static void WriteResult(LibEventLines& events, int status, const RunResult& result);
     // Runs the engine on its worker until it ends or is stopped; the exit status.
     int RunEngine(InstallConfig& engine, StopSignals& signals, LibEventLines& events, FILE* human,
                   RunResult* result);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 // ---------------------------------------------------------------------------------------
@@ -1064,6 +1065,44 @@ bool UsesMiniForm(size_t count, size_t dataLength)
     return count <= 255 && dataLength <= 255;
 }
 
+// Writes a flattened message into a buffer known to be large enough.
+class FlatWriter
+{
+public:
+    explicit FlatWriter(uint8* out) : fOut(out) {}
+
+    void Put8(uint8 value) { fOut[fPos++] = value; }
+    void Put32(uint32 value)
+    {
+        WriteLE32(fOut + fPos, value);
+        fPos += 4;
+    }
+    // A count or length: one byte in the mini form, four otherwise.
+    void PutLength(size_t value, bool mini)
+    {
+        if (mini)
+            Put8(uint8(value));
+        else
+            Put32(uint32(value));
+    }
+    void PutBytes(const uint8* bytes, size_t length)
+    {
+        if (length > 0)
+            memcpy(fOut + fPos, bytes, length);
+        fPos += length;
+    }
+    void PutZeros(size_t length)
+    {
+        memset(fOut + fPos, 0, length);
+        fPos += length;
+    }
+    size_t Position() const { return fPos; }
+
+private:
+    uint8* const fOut;
+    size_t fPos = 0;
+};
+
 } // namespace
 
 ssize_t BMessage::FlattenedSize() const
@@ -1088,23 +1127,12 @@ status_t BMessage::Flatten(char* buffer, ssize_t size) const
         return B_BAD_VALUE;
 
     uint8* out = reinterpret_cast<uint8*>(buffer);
-    size_t pos = 0;
-    auto put8 = [&](uint8 value) { out[pos++] = value; };
-    auto put32 = [&](uint32 value) {
-        WriteLE32(out + pos, value);
-        pos += 4;
-    };
-    auto putBytes = [&](const uint8* bytes, size_t length) {
-        if (length > 0)
-            memcpy(out + pos, bytes, length);
-        pos += length;
-    };
-
-    put32(kFormatLittle);
-    put32(0); // checksum, filled in once the header is complete
-    put32(uint32(needed));
-    put32(what);
-    put8(kHeaderFlags);
+    FlatWriter writer(out);
+    writer.Put32(kFormatLittle);
+    writer.Put32(0); // checksum, filled in once the header is complete
+    writer.Put32(uint32(needed));
+    writer.Put32(what);
+    writer.Put8(kHeaderFlags);
     WriteLE32(out + 4, HeaderChecksum(out + 8, kHeaderSize - 8));
 
     for (const auto& field : fFields) {
@@ -1118,35 +1146,26 @@ status_t BMessage::Flatten(char* buffer, ssize_t size) const
             flags |= kFieldFixed;
         if (count == 1)
             flags |= kFieldSingle;
-        put8(flags);
-        put32(field->type);
-        if (count != 1) {
-            if (mini)
-                put8(uint8(count));
-            else
-                put32(uint32(count));
-        }
-        if (mini)
-            put8(uint8(dataLength));
-        else
-            put32(uint32(dataLength));
-        put8(uint8(field->name.size()));
-        putBytes(reinterpret_cast<const uint8*>(field->name.data()), field->name.size());
+        writer.Put8(flags);
+        writer.Put32(field->type);
+        if (count != 1)
+            writer.PutLength(size_t(count), mini);
+        writer.PutLength(dataLength, mini);
+        writer.Put8(uint8(field->name.size()));
+        writer.PutBytes(reinterpret_cast<const uint8*>(field->name.data()), field->name.size());
         if (field->fixedSize) {
-            putBytes(field->data.data(), field->data.size());
+            writer.PutBytes(field->data.data(), field->data.size());
             continue;
         }
         for (int32 i = 0; i < count; i++) {
             size_t length = field->ItemSize(i);
-            put32(uint32(length));
-            putBytes(field->ItemData(i), length);
-            size_t padding = PaddedItemSize(length) - 4 - length;
-            memset(out + pos, 0, padding);
-            pos += padding;
+            writer.Put32(uint32(length));
+            writer.PutBytes(field->ItemData(i), length);
+            writer.PutZeros(PaddedItemSize(length) - 4 - length);
         }
     }
-    put8(0);
-    return pos == size_t(needed) ? B_OK : B_ERROR;
+    writer.Put8(0);
+    return writer.Position() == size_t(needed) ? B_OK : B_ERROR;
 }
 
 status_t BMessage::Flatten(std::vector<uint8>* bytes) const
@@ -1194,25 +1213,86 @@ status_t BMessage::Unflatten(const std::vector<uint8>& bytes)
     return Unflatten(reinterpret_cast<const char*>(bytes.data()), ssize_t(bytes.size()));
 }
 
-// Reads one flattened message that must fill `size` bytes exactly into `out` (a fresh
-// message). `level` is this message's nesting level, 1 for the outermost; `depth` receives
-// how many levels the message spans itself.
-status_t BMessage::Parse(const uint8* bytes, size_t size, int level, BMessage* out, int* depth)
+namespace
 {
-    if (level > kMaxNesting)
-        return B_BAD_DATA;
+
+// Reads a flattened message's numbers in the byte order it was written in, and refuses
+// to read past its end.
+class FlatReader
+{
+public:
+    FlatReader(const uint8* bytes, size_t size, bool big) : fBytes(bytes), fSize(size), fBig(big)
+    {
+    }
+
+    uint32 Read32(const uint8* p) const { return fBig ? ReadBE32(p) : ReadLE32(p); }
+    bool Big() const { return fBig; }
+    size_t Remaining() const { return fSize - fPos; }
+    size_t Position() const { return fPos; }
+    void SetPosition(size_t position) { fPos = position; }
+
+    bool Take8(uint8* value)
+    {
+        if (Remaining() < 1)
+            return false;
+        *value = fBytes[fPos++];
+        return true;
+    }
+    bool Take32(uint32* value)
+    {
+        if (Remaining() < 4)
+            return false;
+        *value = Read32(fBytes + fPos);
+        fPos += 4;
+        return true;
+    }
+    // A count or length: one unsigned byte in the mini form, a signed 32-bit number
+    // otherwise.
+    bool TakeLength(bool mini, int64* value)
+    {
+        uint8 small = 0;
+        uint32 large = 0;
+        if (mini ? !Take8(&small) : !Take32(&large))
+            return false;
+        *value = mini ? int64(small) : int64(int32(large));
+        return true;
+    }
+    // The next `length` bytes, or null when fewer are left.
+    const uint8* TakeBytes(size_t length)
+    {
+        if (Remaining() < length)
+            return nullptr;
+        const uint8* start = fBytes + fPos;
+        fPos += length;
+        return start;
+    }
+
+private:
+    const uint8* const fBytes;
+    const size_t fSize;
+    const bool fBig;
+    size_t fPos = 0;
+};
+
+// One field's header as flattened, and where its data area lies.
+struct FlatField {
+    uint8 flags = 0;
+    type_code type = 0;
+    int64 count = 1;
+    std::string name;
+    const uint8* area = nullptr;
+    size_t areaLength = 0;
+};
+
+// Reads the message header: its byte order, checksum and size; leaves the reader after it.
+status_t ReadHeader(const uint8* bytes, size_t size, uint32* what, std::optional<FlatReader>* out)
+{
     if (size < 4)
         return B_NOT_A_MESSAGE;
     uint32 magic = ReadLE32(bytes);
-    bool big;
-    if (magic == kFormatLittle)
-        big = false;
-    else if (magic == kFormatBig)
-        big = true;
-    else
+    if (magic != kFormatLittle && magic != kFormatBig)
         return B_NOT_A_MESSAGE;
-    auto read32 = [big](const uint8* p) { return big ? ReadBE32(p) : ReadLE32(p); };
-
+    FlatReader reader(bytes, size, magic == kFormatBig);
     if (size < kHeaderSize)
         return B_NOT_A_MESSAGE;
     uint8 headerFlags = bytes[16];
@@ -1220,130 +1300,156 @@ status_t BMessage::Parse(const uint8* bytes, size_t size, int level, BMessage* o
                        ((headerFlags & kHeaderHasReply) ? 16 : 0);
     if (size < headerEnd)
         return B_NOT_A_MESSAGE;
-    if (read32(bytes + 4) != HeaderChecksum(bytes + 8, headerEnd - 8))
+    if (reader.Read32(bytes + 4) != HeaderChecksum(bytes + 8, headerEnd - 8))
         return B_NOT_A_MESSAGE;
-    if (read32(bytes + 8) != size)
+    if (reader.Read32(bytes + 8) != size)
         return B_BAD_DATA;
-    out->what = read32(bytes + 12);
+    *what = reader.Read32(bytes + 12);
+    reader.SetPosition(headerEnd);
+    out->emplace(reader);
+    return B_OK;
+}
 
-    size_t pos = headerEnd;
-    auto remaining = [&]() { return size - pos; };
-    for (;;) {
-        if (remaining() < 1)
-            return B_BAD_DATA;
-        uint8 flags = bytes[pos++];
-        if (!(flags & kFieldValid))
-            break;
-        bool mini = flags & kFieldMini;
-        bool fixed = flags & kFieldFixed;
-        bool single = flags & kFieldSingle;
-        size_t lengthBytes = mini ? 1 : 4;
+// Reads the next field's header and data area; false at the end marker, B_BAD_DATA in
+// *status when the field runs past the message or is malformed.
+bool ReadField(FlatReader& reader, FlatField* field, status_t* status)
+{
+    *status = B_BAD_DATA;
+    if (!reader.Take8(&field->flags))
+        return false;
+    if (!(field->flags & kFieldValid)) {
+        *status = B_OK;
+        return false;
+    }
+    const bool mini = field->flags & kFieldMini;
+    int64 dataLength = 0;
+    uint8 nameLength = 0;
+    if (!reader.Take32(&field->type))
+        return false;
+    if (!(field->flags & kFieldSingle) && !reader.TakeLength(mini, &field->count))
+        return false;
+    if (!reader.TakeLength(mini, &dataLength))
+        return false;
+    if (field->count <= 0 || dataLength <= 0 || dataLength < field->count)
+        return false;
+    if (!reader.Take8(&nameLength))
+        return false;
+    const uint8* name = reader.TakeBytes(nameLength);
+    if (name == nullptr)
+        return false;
+    field->name.assign(reinterpret_cast<const char*>(name), nameLength);
+    field->areaLength = size_t(dataLength);
+    field->area = reader.TakeBytes(field->areaLength);
+    // Names are C strings to every caller, so a NUL inside one is malformed.
+    return field->area != nullptr && field->name.find('\0') == std::string::npos;
+}
 
-        if (remaining() < 4)
-            return B_BAD_DATA;
-        type_code type = read32(bytes + pos);
-        pos += 4;
-        int64 count = 1;
-        if (!single) {
-            if (remaining() < lengthBytes)
-                return B_BAD_DATA;
-            count = mini ? bytes[pos] : int32(read32(bytes + pos));
-            pos += lengthBytes;
-        }
-        if (remaining() < lengthBytes)
-            return B_BAD_DATA;
-        int64 dataLength = mini ? bytes[pos] : int32(read32(bytes + pos));
-        pos += lengthBytes;
-        if (count <= 0 || dataLength <= 0 || dataLength < count)
-            return B_BAD_DATA;
-        if (remaining() < 1)
-            return B_BAD_DATA;
-        size_t nameLength = bytes[pos++];
-        if (remaining() < nameLength)
+} // namespace
+
+// Reads one flattened message that must fill `size` bytes exactly into `out` (a fresh
+// message). `level` is this message's nesting level, 1 for the outermost; `depth` receives
+// how many levels the message spans itself.
+status_t BMessage::Parse(const uint8* bytes, size_t size, int level, BMessage* out, int* depth)
+{
+    if (level > kMaxNesting)
+        return B_BAD_DATA;
+    std::optional<FlatReader> reader;
+    status_t status = ReadHeader(bytes, size, &out->what, &reader);
+    if (status != B_OK)
+        return status;
+    FlatField flat;
+    while (ReadField(*reader, &flat, &status)) {
+        if (out->fIndex.count(flat.name) != 0)
             return B_BAD_DATA;
         auto field = std::make_unique<Field>();
-        field->name.assign(reinterpret_cast<const char*>(bytes + pos), nameLength);
-        pos += nameLength;
-        if (remaining() < size_t(dataLength))
-            return B_BAD_DATA;
-        const uint8* area = bytes + pos;
-        size_t areaLength = size_t(dataLength);
-        pos += areaLength;
-        // Names are C strings to every caller, so a NUL inside one is malformed.
-        if (field->name.find('\0') != std::string::npos || out->fIndex.count(field->name) != 0)
-            return B_BAD_DATA;
-        field->type = type;
-        field->fixedSize = fixed && type != B_MESSAGE_TYPE;
-
-        // Cuts the data area into items, by stride or by length prefixes.
-        size_t itemCount = size_t(count);
-        size_t stride = 0;
-        if (fixed) {
-            if (areaLength % itemCount != 0)
-                return B_BAD_DATA;
-            stride = areaLength / itemCount;
-        } else if (itemCount > areaLength / 4) {
-            return B_BAD_DATA;
-        }
-        if (field->fixedSize) {
-            field->itemSize = stride;
-            field->data.assign(area, area + areaLength);
-        } else if (type != B_MESSAGE_TYPE) {
-            field->data.reserve(areaLength);
-            field->ends.reserve(itemCount);
-        }
-        size_t offset = 0;
-        for (size_t i = 0; i < itemCount; i++) {
-            size_t itemStart = offset;
-            size_t itemLength = stride;
-            if (fixed) {
-                offset += stride;
-            } else {
-                if (areaLength - offset < 4)
-                    return B_BAD_DATA;
-                int32 length = int32(read32(area + offset));
-                if (length < 0 || size_t(length) > areaLength - offset - 4)
-                    return B_BAD_DATA;
-                itemStart = offset + 4;
-                itemLength = size_t(length);
-                // The last item's padding may be missing; it must never run past the area.
-                offset += std::min(PaddedItemSize(itemLength), areaLength - offset);
-            }
-            if (type == B_MESSAGE_TYPE) {
-                BMessage nested;
-                int nestedDepth = 0;
-                status_t status =
-                    Parse(area + itemStart, itemLength, level + 1, &nested, &nestedDepth);
-                if (status != B_OK)
-                    return B_BAD_DATA;
-                std::vector<uint8> canonical;
-                status = nested.Flatten(&canonical);
-                if (status != B_OK)
-                    return status;
-                field->Append(canonical.data(), canonical.size(), uint8(nestedDepth));
-                continue;
-            }
-            uint8* item;
-            if (field->fixedSize) {
-                item = field->data.data() + itemStart;
-            } else {
-                field->Append(area + itemStart, itemLength, 0);
-                item = field->data.data() + field->data.size() - itemLength;
-            }
-            if (big)
-                SwapItem(type, item, itemLength);
-            if (!ItemIsWellFormed(type, item, itemLength))
-                return B_BAD_DATA;
-        }
-        if (offset != areaLength)
-            return B_BAD_DATA;
+        field->name = flat.name;
+        field->type = flat.type;
+        field->fixedSize = (flat.flags & kFieldFixed) && flat.type != B_MESSAGE_TYPE;
+        status = ParseItems(flat.area, flat.areaLength, size_t(flat.count),
+                            flat.flags & kFieldFixed, reader->Big(), level, field.get());
+        if (status != B_OK)
+            return status;
         out->fIndex.emplace(field->name, field.get());
         out->fFields.push_back(std::move(field));
+        flat = FlatField();
     }
-    if (pos != size)
+    if (status != B_OK || reader->Remaining() != 0)
         return B_BAD_DATA;
     *depth = out->Depth();
     return B_OK;
+}
+
+status_t BMessage::ParseItems(const uint8* area, size_t areaLength, size_t itemCount, bool fixed,
+                              bool big, int level, Field* field)
+{
+    // Cuts the data area into items, by stride or by length prefixes.
+    const FlatReader numbers(area, areaLength, big);
+    size_t stride = 0;
+    if (fixed) {
+        if (areaLength % itemCount != 0)
+            return B_BAD_DATA;
+        stride = areaLength / itemCount;
+    } else if (itemCount > areaLength / 4) {
+        return B_BAD_DATA;
+    }
+    if (field->fixedSize) {
+        field->itemSize = stride;
+        field->data.assign(area, area + areaLength);
+    } else if (field->type != B_MESSAGE_TYPE) {
+        field->data.reserve(areaLength);
+        field->ends.reserve(itemCount);
+    }
+    size_t offset = 0;
+    for (size_t i = 0; i < itemCount; i++) {
+        size_t itemStart = offset;
+        size_t itemLength = stride;
+        if (fixed) {
+            offset += stride;
+        } else {
+            if (areaLength - offset < 4)
+                return B_BAD_DATA;
+            int32 length = int32(numbers.Read32(area + offset));
+            if (length < 0 || size_t(length) > areaLength - offset - 4)
+                return B_BAD_DATA;
+            itemStart = offset + 4;
+            itemLength = size_t(length);
+            // The last item's padding may be missing; it must never run past the area.
+            offset += std::min(PaddedItemSize(itemLength), areaLength - offset);
+        }
+        status_t status = AddParsedItem(area + itemStart, itemLength, i, big, level, field);
+        if (status != B_OK)
+            return status;
+    }
+    return offset == areaLength ? B_OK : B_BAD_DATA;
+}
+
+status_t BMessage::AddParsedItem(const uint8* bytes, size_t length, size_t index, bool big,
+                                 int level, Field* field)
+{
+    const type_code type = field->type;
+    if (type == B_MESSAGE_TYPE) {
+        BMessage nested;
+        int nestedDepth = 0;
+        if (Parse(bytes, length, level + 1, &nested, &nestedDepth) != B_OK)
+            return B_BAD_DATA;
+        std::vector<uint8> canonical;
+        status_t status = nested.Flatten(&canonical);
+        if (status != B_OK)
+            return status;
+        field->Append(canonical.data(), canonical.size(), uint8(nestedDepth));
+        return B_OK;
+    }
+    uint8* item;
+    if (field->fixedSize) {
+        // Fixed items were copied with the whole area; this one lies where it lay there.
+        item = field->data.data() + index * field->itemSize;
+    } else {
+        field->Append(bytes, length, 0);
+        item = field->data.data() + field->data.size() - length;
+    }
+    if (big)
+        SwapItem(type, item, length);
+    return ItemIsWellFormed(type, item, length) ? B_OK : B_BAD_DATA;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1353,6 +1459,99 @@ void BMessage::PrintToStream() const
 {
     PrintToStream(stdout, 0);
 }
+
+namespace
+{
+
+// An item's bytes as a value of T, zero-filled when it is shorter.
+template <typename T> T ItemValue(const uint8* item, size_t size)
+{
+    T value{};
+    memcpy(&value, item, std::min(size, sizeof(value)));
+    return value;
+}
+
+// Prints a number item of its type's exact size; false for other types and sizes.
+bool PrintNumber(FILE* stream, type_code type, const uint8* item, size_t size)
+{
+    if (type == B_INT8_TYPE && size == 1) {
+        fprintf(stream, "0x%02x (%d)\n", unsigned(uint8(item[0])), int(int8(item[0])));
+    } else if (type == B_INT16_TYPE && size == 2) {
+        const int16 value = ItemValue<int16>(item, size);
+        fprintf(stream, "0x%04x (%d)\n", unsigned(uint16(value)), int(value));
+    } else if ((type == B_INT32_TYPE || type == B_UINT32_TYPE) && size == 4) {
+        const uint32 value = ItemValue<uint32>(item, size);
+        fprintf(stream, "0x%08" PRIx32 " (%" PRId32 ", or %" PRIu32 ")\n", value, int32(value),
+                value);
+    } else if (type == B_INT64_TYPE && size == 8) {
+        fprintf(stream, "0x%016" PRIx64 " (%" PRId64 ")\n", ItemValue<uint64>(item, size),
+                ItemValue<int64>(item, size));
+    } else if (type == B_FLOAT_TYPE && size == 4) {
+        fprintf(stream, "%.6g\n", double(ItemValue<float>(item, size)));
+    } else if (type == B_DOUBLE_TYPE && size == 8) {
+        fprintf(stream, "%.10g\n", ItemValue<double>(item, size));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Prints a point, rectangle, reference or nested message item that is well formed; false
+// for other types and for malformed items.
+bool PrintShape(FILE* stream, type_code type, const uint8* item, size_t size, int indent)
+{
+    float v[4];
+    if (type == B_POINT_TYPE && size == 8) {
+        memcpy(v, item, 2 * sizeof(float));
+        fprintf(stream, "BPoint(x:%.1f, y:%.1f)\n", double(v[0]), double(v[1]));
+        return true;
+    }
+    if (type == B_RECT_TYPE && size == 16) {
+        memcpy(v, item, sizeof(v));
+        fprintf(stream, "BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)\n", double(v[0]), double(v[1]),
+                double(v[2]), double(v[3]));
+        return true;
+    }
+    entry_ref ref;
+    if (type == B_REF_TYPE && entry_ref::Unflatten(item, size, &ref) == B_OK) {
+        fprintf(stream, "device=%" PRId32 ", directory=%" PRId64 ", name=\"", ref.device,
+                ref.directory);
+        PrintEscaped(stream, ref.name.data(), ref.name.size());
+        fputs("\"\n", stream);
+        return true;
+    }
+    BMessage nested;
+    if (type == B_MESSAGE_TYPE &&
+        nested.Unflatten(reinterpret_cast<const char*>(item), ssize_t(size)) == B_OK) {
+        nested.PrintToStream(stream, indent + 4);
+        return true;
+    }
+    return false;
+}
+
+// Prints one item's value and ends its line; opaque or malformed data as its first bytes
+// in hexadecimal.
+void PrintItem(FILE* stream, type_code type, const uint8* item, size_t size, int indent)
+{
+    if (type == B_STRING_TYPE) {
+        fputc('"', stream);
+        PrintEscaped(stream, reinterpret_cast<const char*>(item), size > 0 ? size - 1 : 0);
+        fputs("\"\n", stream);
+        return;
+    }
+    if (type == B_BOOL_TYPE) {
+        fputs(size > 0 && item[0] != 0 ? "TRUE\n" : "FALSE\n", stream);
+        return;
+    }
+    if (PrintNumber(stream, type, item, size) || PrintShape(stream, type, item, size, indent))
+        return;
+    size_t shown = std::min<size_t>(size, 16);
+    for (size_t b = 0; b < shown; b++)
+        fprintf(stream, "%02x ", unsigned(item[b]));
+    fputs(size > shown ? "...\n" : "\n", stream);
+}
+
+} // namespace
 
 void BMessage::PrintToStream(FILE* stream, int indent) const
 {
@@ -1370,106 +1569,11 @@ void BMessage::PrintToStream(FILE* stream, int indent) const
         }
         int32 count = field->Count();
         for (int32 i = 0; i < count; i++) {
-            const uint8* item = field->ItemData(i);
             size_t size = field->ItemSize(i);
             fprintf(stream,
                     "%s    entry %14s, type='%s', c=%" PRId32 ", size=%3zu, data[%" PRId32 "]: ",
                     pad.c_str(), field->name.c_str(), typeText.c_str(), count, size, i);
-            auto value = [&](auto sample) {
-                decltype(sample) v{};
-                memcpy(&v, item, std::min(size, sizeof(v)));
-                return v;
-            };
-            bool exact = false;
-            switch (field->type) {
-            case B_STRING_TYPE:
-                fputc('"', stream);
-                PrintEscaped(stream, reinterpret_cast<const char*>(item), size > 0 ? size - 1 : 0);
-                fputs("\"\n", stream);
-                continue;
-            case B_BOOL_TYPE:
-                fputs(size > 0 && item[0] != 0 ? "TRUE\n" : "FALSE\n", stream);
-                continue;
-            case B_INT8_TYPE:
-                exact = size == 1;
-                if (exact)
-                    fprintf(stream, "0x%02x (%d)\n", unsigned(uint8(item[0])), int(int8(item[0])));
-                break;
-            case B_INT16_TYPE:
-                exact = size == 2;
-                if (exact)
-                    fprintf(stream, "0x%04x (%d)\n", unsigned(uint16(value(int16()))),
-                            int(value(int16())));
-                break;
-            case B_INT32_TYPE:
-            case B_UINT32_TYPE:
-                exact = size == 4;
-                if (exact)
-                    fprintf(stream, "0x%08" PRIx32 " (%" PRId32 ", or %" PRIu32 ")\n",
-                            value(uint32()), int32(value(uint32())), value(uint32()));
-                break;
-            case B_INT64_TYPE:
-                exact = size == 8;
-                if (exact)
-                    fprintf(stream, "0x%016" PRIx64 " (%" PRId64 ")\n", value(uint64()),
-                            value(int64()));
-                break;
-            case B_FLOAT_TYPE:
-                exact = size == 4;
-                if (exact)
-                    fprintf(stream, "%.6g\n", double(value(float())));
-                break;
-            case B_DOUBLE_TYPE:
-                exact = size == 8;
-                if (exact)
-                    fprintf(stream, "%.10g\n", value(double()));
-                break;
-            case B_POINT_TYPE:
-                exact = size == 8;
-                if (exact) {
-                    float v[2];
-                    memcpy(v, item, sizeof(v));
-                    fprintf(stream, "BPoint(x:%.1f, y:%.1f)\n", double(v[0]), double(v[1]));
-                }
-                break;
-            case B_RECT_TYPE:
-                exact = size == 16;
-                if (exact) {
-                    float v[4];
-                    memcpy(v, item, sizeof(v));
-                    fprintf(stream, "BRect(l:%.1f, t:%.1f, r:%.1f, b:%.1f)\n", double(v[0]),
-                            double(v[1]), double(v[2]), double(v[3]));
-                }
-                break;
-            case B_REF_TYPE: {
-                entry_ref ref;
-                exact = entry_ref::Unflatten(item, size, &ref) == B_OK;
-                if (exact) {
-                    fprintf(stream, "device=%" PRId32 ", directory=%" PRId64 ", name=\"",
-                            ref.device, ref.directory);
-                    PrintEscaped(stream, ref.name.data(), ref.name.size());
-                    fputs("\"\n", stream);
-                }
-                break;
-            }
-            case B_MESSAGE_TYPE: {
-                BMessage nested;
-                exact =
-                    nested.Unflatten(reinterpret_cast<const char*>(item), ssize_t(size)) == B_OK;
-                if (exact)
-                    nested.PrintToStream(stream, indent + 4);
-                break;
-            }
-            default:
-                break;
-            }
-            if (exact)
-                continue;
-            // Opaque data: the first bytes in hexadecimal.
-            size_t shown = std::min<size_t>(size, 16);
-            for (size_t b = 0; b < shown; b++)
-                fprintf(stream, "%02x ", unsigned(item[b]));
-            fputs(size > shown ? "...\n" : "\n", stream);
+            PrintItem(stream, field->type, field->ItemData(i), size, indent);
         }
     }
 }

@@ -178,6 +178,14 @@ private:
     static status_t PrepareItem(type_code type, const void* data, ssize_t numBytes,
                                 std::vector<uint8>* storage, uint8* depth);
     static status_t Parse(const uint8* bytes, size_t size, int level, BMessage* out, int* depth);
+    // Cuts a field's flattened data area into its items (by stride when fixed, else by
+    // length prefixes) and adds them to field.
+    static status_t ParseItems(const uint8* area, size_t areaLength, size_t itemCount, bool fixed,
+                               bool big, int level, Field* field);
+    // Adds the item at index of a field being read: a nested message in its canonical form,
+    // other data in this host's byte order; B_BAD_DATA when it is malformed.
+    static status_t AddParsedItem(const uint8* bytes, size_t length, size_t index, bool big,
+                                  int level, Field* field);
 
     std::vector<std::unique_ptr<Field>> fFields;         // in insertion order
     std::unordered_map<std::string_view, Field*> fIndex; // by name; keys view the fields' names
