@@ -2,6 +2,7 @@
 
 #include "AppDefs.h"
 #include "Message.h"
+#include "MountTable.h"
 #include "SystemCalls.h"
 
 #include <charconv>
@@ -34,7 +35,7 @@ std::string Unescape(const std::string& text)
 } // namespace
 
 MountWatcher::MountWatcher(const BMessenger& target, const char* tablePath)
-    : fTarget(target), fPath(tablePath != nullptr ? tablePath : "")
+    : fTarget(target), fPath(tablePath != nullptr ? tablePath : MountTable::Path())
 {
     if (fTable.Open(fPath.c_str()) != B_OK)
         return;

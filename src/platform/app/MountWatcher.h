@@ -17,8 +17,9 @@
 class MountWatcher
 {
 public:
-    // Starts watching at once; the first reading is the baseline and sends nothing.
-    explicit MountWatcher(const BMessenger& target, const char* tablePath = "/proc/self/mountinfo");
+    // Starts watching at once; the first reading is the baseline and sends nothing. Without
+    // a path it watches the table the storage kit reads (MountTable::Path()).
+    explicit MountWatcher(const BMessenger& target, const char* tablePath = nullptr);
     // Stops the thread and waits for it.
     ~MountWatcher();
     MountWatcher(const MountWatcher&) = delete;
