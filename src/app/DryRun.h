@@ -31,7 +31,6 @@ public:
         std::string path;
         std::string detail; // replace: where the original goes; link: its target; section: tag
     };
-    const std::vector<Action>& Actions() const { return fActions; }
 
 private:
     void PlanFolder(const InstallationStatus& earlier);

@@ -34,7 +34,6 @@ public:
     // installation without a question and ends the application (also from inside an
     // alert's loop).
     void StopOnSignal();
-    LibTipManager& TipManager() { return fTipManager; }
     HelpManager& Help() { return fHelp; }
 
 private:

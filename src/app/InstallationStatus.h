@@ -30,7 +30,6 @@ public:
     const std::string& InstallationFolder() const { return fFolder; }
     const std::string& DeinstallerPath() const { return fDeinstaller; }
     // What differs from the records, one line each ("missing PATH", "changed PATH").
-    const std::vector<std::string>& Problems() const { return fProblems; }
 
     // The status object of "--status" (docs/json.md).
     LibJsonObject Json() const;

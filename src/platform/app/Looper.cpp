@@ -136,19 +136,12 @@ void BLooper::RemoveHandler(BHandler* handler)
 bool BLooper::Lock()
 {
     fLock.lock();
-    fLockCount++;
     return true;
 }
 
 void BLooper::Unlock()
 {
-    fLockCount--;
     fLock.unlock();
-}
-
-bool BLooper::IsLocked() const
-{
-    return fLockCount.load() > 0;
 }
 
 void BLooper::SetWakeHook(std::function<void()> hook)

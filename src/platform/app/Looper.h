@@ -71,7 +71,6 @@ public:
     // The looper's lock, recursive, for callers that change its state from another thread.
     bool Lock();
     void Unlock();
-    bool IsLocked() const;
 
     // Called (from the posting thread) after each post; the GUI uses it to wake the main
     // thread. Set before other threads post.
@@ -83,5 +82,4 @@ private:
     std::shared_ptr<LooperPort> fPort;
     std::vector<BHandler*> fHandlers;
     std::recursive_mutex fLock;
-    std::atomic<int> fLockCount{0};
 };

@@ -16,11 +16,6 @@ void SetReplacePrompt(ReplacePrompt* prompt)
     sPrompt.store(prompt);
 }
 
-ReplacePrompt* GetReplacePrompt()
-{
-    return sPrompt.load();
-}
-
 ReplaceAnswer AskReplace(const char* incomingPath, const char* existingPath, bool offerApplyToAll)
 {
     StopContext::Checkpoint();

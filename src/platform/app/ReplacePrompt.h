@@ -27,7 +27,6 @@ public:
 // Installs the prompt (not owned; null: none, and every question is answered "don't
 // replace", which loses nothing).
 void SetReplacePrompt(ReplacePrompt* prompt);
-ReplacePrompt* GetReplacePrompt();
 
 // What the engine calls: asks the installed prompt with the calling thread's StopContext.
 // A worker checkpoint: throws WorkerStopped when the worker is stopped before or while

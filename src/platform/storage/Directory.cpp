@@ -138,15 +138,6 @@ std::string BDirectory::ChildPath(const char* name) const
     return BPath::Normalize(Join(PathText(), name != nullptr ? name : ""));
 }
 
-status_t BDirectory::GetEntry(BEntry* entry) const
-{
-    if (entry == nullptr)
-        return B_BAD_VALUE;
-    if (InitCheck() != B_OK)
-        return B_NO_INIT;
-    return entry->SetTo(PathText().c_str());
-}
-
 bool BDirectory::IsRootDirectory() const
 {
     if (InitCheck() != B_OK)

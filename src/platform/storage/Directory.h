@@ -31,7 +31,6 @@ public:
     status_t SetTo(const BDirectory* dir, const char* path);
     void Unset() override;
 
-    status_t GetEntry(BEntry* entry) const;
     bool IsRootDirectory() const;
     // Finds an entry by a path relative to this folder (or absolute).
     status_t FindEntry(const char* path, BEntry* entry, bool traverse = false) const;

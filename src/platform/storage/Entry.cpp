@@ -126,15 +126,6 @@ status_t BEntry::GetRef(entry_ref* ref) const
     return B_OK;
 }
 
-status_t BEntry::GetPath(BPath* path) const
-{
-    if (path == nullptr)
-        return B_BAD_VALUE;
-    if (fStatus != B_OK)
-        return B_NO_INIT;
-    return path->SetTo(fPath.c_str());
-}
-
 status_t BEntry::GetName(char* buffer) const
 {
     if (buffer == nullptr)

@@ -33,7 +33,6 @@ public:
     // Fills the ref (device and inode of the folder, leaf name, folder path) and
     // registers the folder so that refs read back from flattened bytes find it.
     status_t GetRef(entry_ref* ref) const;
-    status_t GetPath(BPath* path) const;
     // Copies the leaf name into buffer (B_FILE_NAME_LENGTH bytes).
     status_t GetName(char* buffer) const;
     status_t GetParent(BEntry* parent) const;
@@ -56,7 +55,7 @@ public:
     status_t GetModificationTime(time_t* mtime) const;
     status_t GetCreationTime(time_t* ctime) const;
 
-    // The absolute path, empty when not initialised (a convenience beside GetPath).
+    // The absolute path, empty when not initialised.
     const std::string& PathText() const { return fPath; }
 
     bool operator==(const BEntry& other) const;

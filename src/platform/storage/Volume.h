@@ -80,9 +80,7 @@ public:
     bool IsReadOnly() const { return fEntry.readOnly; }
     bool IsPersistent() const { return fEntry.persistent; }
     bool IsShared() const { return fEntry.shared; }
-    bool KnowsMime() const { return fEntry.native; }
     bool KnowsAttr() const { return fEntry.native; }
-    bool KnowsQuery() const { return false; }
     bool IsBootVolume() const;
 
     const MountEntry& Entry() const { return fEntry; }

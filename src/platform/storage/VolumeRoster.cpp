@@ -2,11 +2,6 @@
 
 #include "MountTable.h"
 
-std::vector<MountEntry> BVolumeRoster::ReadMountTable()
-{
-    return MountTable::Read();
-}
-
 std::vector<MountEntry> BVolumeRoster::ListedVolumes()
 {
     return MountTable::Listed();
@@ -47,11 +42,6 @@ void BVolumeRoster::SetSysRoot(const std::string& path)
 void BVolumeRoster::SetLabelFolder(const std::string& path)
 {
     MountTable::SetLabelFolder(path);
-}
-
-std::string BVolumeRoster::MountTablePath()
-{
-    return MountTable::Path();
 }
 
 BVolumeRoster::BVolumeRoster() : fVolumes(ListedVolumes()) {}

@@ -19,8 +19,6 @@ public:
     void Rewind();
     status_t GetBootVolume(BVolume* volume);
 
-    // Every mount of the table (listed or not), parsed afresh.
-    static std::vector<MountEntry> ReadMountTable();
     // The listed volumes, boot volume first.
     static std::vector<MountEntry> ListedVolumes();
     // The mount holding path (longest mount point that is a prefix); false when none.
@@ -39,7 +37,6 @@ public:
     static void SetMountTablePath(const std::string& path); // "/proc/self/mountinfo"
     static void SetSysRoot(const std::string& path);        // "/sys"
     static void SetLabelFolder(const std::string& path);    // "/dev/disk/by-label"
-    static std::string MountTablePath();
 
 private:
     std::vector<MountEntry> fVolumes;
