@@ -46,15 +46,10 @@ public:
     InstallOptions& Options() { return fOptions; }
     // Entries that could not be placed in the last run, in order (empty when all went well).
     const std::vector<std::string>& Failures() const { return fState.failures; }
-    // Notes from the start of the last run (an earlier installation undone or removed).
-    const std::vector<std::string>& RunNotes() const { return fState.notes; }
     bool RestartRequested() const { return fRestartRequested; }
     // Whether the last run was ended by the requirements check (required memory missing, or
     // "Abort" chosen); Execute then answers kInstallDone with nothing installed.
     bool StoppedByRequirements() const { return fStoppedByRequirements; }
-    // What of the package was found damaged by the last run (Execute then answered
-    // kInstallDamaged), empty when nothing was.
-    const std::string& DamagedPackage() const { return fPackage.Damaged(); }
     // Whether the last run's work is done and its journal closed as finished: only the
     // completion messages remain, and a stop from then on undoes nothing. Any thread.
     bool HasFinished() const { return fFinished.load(); }

@@ -5,17 +5,17 @@
 #include "BootScript.h"
 #include "ScriptSection.h"
 
+#include "BootHooks.h"
 #include "Configuration.h"
 #include "Entry.h"
 #include "FindDirectory.h"
-#include "BootHooks.h"
+#include "LibFile.h"
+#include "Path.h"
 #include "RunDestination.h"
 #include "RunJournal.h"
 #include "RunOutput.h"
 #include "RunState.h"
 #include "TreeOps.h"
-#include "LibFile.h"
-#include "Path.h"
 
 #include <cstdio>
 #include <cstring>
@@ -128,14 +128,14 @@ void RunBootScripts::EditBootScripts()
     if (fConfig.GetBool(config::kEditBootscript)) {
         std::string scriptTag = fConfig.GetString(config::kEditBootscriptTag);
         fOutput.Log("\tAdded script tab %s to %s\n", scriptTag.c_str(),
-            BootScriptPath("UserBootscript").c_str());
+                    BootScriptPath("UserBootscript").c_str());
         EditScript("UserBootscript", scriptTag.c_str(),
                    fConfig.GetString(config::kEditBootscriptContents).c_str());
     }
     if (fConfig.GetBool(config::kEditSetupEnv)) {
         std::string scriptTag = fConfig.GetString(config::kEditSetupEnvTag);
         fOutput.Log("\tAdded script tab %s to %s\n", scriptTag.c_str(),
-            BootScriptPath("UserSetupEnvironment").c_str());
+                    BootScriptPath("UserSetupEnvironment").c_str());
         EditScript("UserSetupEnvironment", scriptTag.c_str(),
                    fConfig.GetString(config::kEditSetupEnvContents).c_str());
     }
@@ -222,8 +222,8 @@ bool RunBootScripts::KeepLoginFiles(const std::string& script, const char* conte
     // The user's login files that get the script's hook are kept the same way, so that
     // undoing gives them back byte for byte (they carry no section tag of their own).
     InstallJournal& journal = fJournal.Journal();
-    for (const std::string& file : contents != nullptr ? BootHooks::EditedFiles(script)
-                                                       : std::vector<std::string>()) {
+    for (const std::string& file :
+         contents != nullptr ? BootHooks::EditedFiles(script) : std::vector<std::string>()) {
         bool there = TreeOps::Exists(file);
         std::string kept = there ? journal.KeepScriptCopy(file) : std::string();
         int32 noted = there && kept.empty()

@@ -39,8 +39,7 @@ private:
     bool NoteMissingFolders(const std::string& script);
     // Keeps copies of the user's login files that get the script's hook, adding their
     // records to hooks; false when a copy could not be kept.
-    bool KeepLoginFiles(const std::string& script, const char* contents,
-                        std::vector<int32>* hooks);
+    bool KeepLoginFiles(const std::string& script, const char* contents, std::vector<int32>* hooks);
     // Logs and notes an edit that was refused, and why.
     void Refuse(const std::string& script, const char* why);
 

@@ -4,14 +4,14 @@
 
 #include "Configuration.h"
 #include "HostTypes.h"
-#include "RunDeinstaller.h"
-#include "RunJournal.h"
-#include "RunOutput.h"
-#include "RunState.h"
 #include "LibFile.h"
 #include "LibString.h"
 #include "Path.h"
 #include "ReplacePrompt.h"
+#include "RunDeinstaller.h"
+#include "RunJournal.h"
+#include "RunOutput.h"
+#include "RunState.h"
 #include "TreeOps.h"
 
 #include <cstring>

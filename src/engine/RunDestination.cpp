@@ -185,9 +185,8 @@ bool RunDestination::Resolve(const char* keyword, std::string* result)
     return GetNewPath(keyword, &fState.customFolders, fState.volume, fState.savedFiles, result);
 }
 
-bool RunDestination::GetNewPath(const char* keyword, BMessage* customFolders,
-                                const BVolume& volume, const std::string& savedFiles,
-                                std::string* result)
+bool RunDestination::GetNewPath(const char* keyword, BMessage* customFolders, const BVolume& volume,
+                                const std::string& savedFiles, std::string* result)
 {
     if (result == nullptr)
         return false;
@@ -219,8 +218,7 @@ bool RunDestination::FindCustomFolder(const char* keyword, BMessage* customFolde
 {
     BMessage entry;
     for (int32 index = 0;
-         customFolders->FindMessage(config::kCustomFolderEntry, index, &entry) == B_OK;
-         index++) {
+         customFolders->FindMessage(config::kCustomFolderEntry, index, &entry) == B_OK; index++) {
         if (entry.GetString(config::kCustomFolderName) != keyword)
             continue;
 

@@ -22,8 +22,8 @@ public:
     RunDestination(BMessage& config, RunOutput& output, RunState& state, RunJournal& journal,
                    RunConflicts& conflicts, const std::string& destinationPath,
                    const InstallOptions& options)
-        : fConfig(config), fOutput(output), fState(state), fJournal(journal),
-          fConflicts(conflicts), fDestinationPath(destinationPath), fOptions(options)
+        : fConfig(config), fOutput(output), fState(state), fJournal(journal), fConflicts(conflicts),
+          fDestinationPath(destinationPath), fOptions(options)
     {
     }
 

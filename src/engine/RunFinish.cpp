@@ -4,12 +4,12 @@
 
 #include "Alert.h"
 #include "Configuration.h"
+#include "LibAlert.h"
+#include "LibFile.h"
 #include "LibPath.h"
 #include "Roster.h"
 #include "RunOutput.h"
 #include "RunState.h"
-#include "LibAlert.h"
-#include "LibFile.h"
 
 #include <string>
 

@@ -188,7 +188,8 @@ bool RunItems::ExtractItem(int32 index, const char* leaf, const std::string& pla
         [this](uint64 done, uint64 total) { fHelpers.status.Progress(done, total); },
         fHelpers.package.ExpectedDigest(id));
     if (resources.WasDamaged())
-        fHelpers.package.NoteDamaged("item \"" + std::string(leaf) + "\" is damaged (the installer changed while it ran)");
+        fHelpers.package.NoteDamaged("item \"" + std::string(leaf) +
+                                     "\" is damaged (the installer changed while it ran)");
     fItemFileDigests = resources.FileDigests();
     std::sort(fItemFileDigests.begin(), fItemFileDigests.end());
     return extracted;

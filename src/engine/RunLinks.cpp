@@ -345,10 +345,9 @@ bool RunLinks::PlaceDesktopEntry(const LinkRequest& request, const std::string& 
     std::string name = EntryName(fConfig.GetString(config::kAppName), request.leaf);
     std::string incoming = JoinPath(aside.Path(), name);
     fJournal.MarkOwn(incoming);
-    if (!fConflicts.ReplaceControl(folder, incoming,
-                                   request.meta.GetString(config::kLinkExists).c_str(),
-                                   &fState.linkAnswers.askAgain, &fState.linkAnswers.lastAnswer,
-                                   fState.savedFiles)) {
+    if (!fConflicts.ReplaceControl(
+            folder, incoming, request.meta.GetString(config::kLinkExists).c_str(),
+            &fState.linkAnswers.askAgain, &fState.linkAnswers.lastAnswer, fState.savedFiles)) {
         fOutput.Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
         return false;
     }
@@ -366,10 +365,9 @@ bool RunLinks::PlaceSymLink(const LinkRequest& request, const std::string& folde
                             const std::string& linkPath, bool userSelected)
 {
     if (!userSelected &&
-        !fConflicts.ReplaceControl(folder, request.placed,
-                                   request.meta.GetString(config::kLinkExists).c_str(),
-                                   &fState.linkAnswers.askAgain, &fState.linkAnswers.lastAnswer,
-                                   fState.savedFiles)) {
+        !fConflicts.ReplaceControl(
+            folder, request.placed, request.meta.GetString(config::kLinkExists).c_str(),
+            &fState.linkAnswers.askAgain, &fState.linkAnswers.lastAnswer, fState.savedFiles)) {
         fOutput.Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
         return false;
     }

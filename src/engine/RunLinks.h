@@ -32,8 +32,8 @@ class RunLinks
 public:
     RunLinks(const BMessage& config, RunOutput& output, RunState& state, RunJournal& journal,
              RunConflicts& conflicts, RunDestination& destination, RunDeinstaller& deinstaller)
-        : fConfig(config), fOutput(output), fState(state), fJournal(journal),
-          fConflicts(conflicts), fDestination(destination), fDeinstaller(deinstaller)
+        : fConfig(config), fOutput(output), fState(state), fJournal(journal), fConflicts(conflicts),
+          fDestination(destination), fDeinstaller(deinstaller)
     {
     }
 

@@ -4,8 +4,6 @@
 #include "RunLog.h"
 
 #include "Configuration.h"
-#include "RunOutput.h"
-#include "RunState.h"
 #include "LibDate.h"
 #include "LibFile.h"
 #include "LibFileInfo.h"
@@ -14,6 +12,8 @@
 #include "LibString.h"
 #include "LibSysInfo.h"
 #include "LibTime.h"
+#include "RunOutput.h"
+#include "RunState.h"
 #include "Volume.h"
 
 #include <climits>
@@ -103,7 +103,7 @@ void RunLog::Header(const BVolume& volume, const char* installFolder, const char
 
     std::string volumeName = volume.InitCheck() == B_OK ? volume.Name() : std::string();
     fOutput.Log("\nINSTALLATION\n\tOn volume %s.\n\tIn folder %s.\n", volumeName.c_str(),
-        installFolder != nullptr ? installFolder : "");
+                installFolder != nullptr ? installFolder : "");
     if (fConfig.GetBool(config::kOptSaveReplaced))
         fOutput.Log("\tReplaced files moved to %s\n", savedFiles != nullptr ? savedFiles : "");
     fOutput.Log("\n");
@@ -142,17 +142,19 @@ void RunLog::RequirementsSection()
         double value = 0;
         if (fConfig.FindMessage(config::kReqDiskSpaceAmount, &amount) == B_OK)
             value = amount.GetDouble(config::kAmountValue);
-        fOutput.Log("\t\tDisk spaced %s: %s\n", RequiredWord(fConfig.GetBool(config::kReqDiskSpaceRequired)),
-            BytesText(WholeBytes(value)).c_str());
+        fOutput.Log("\t\tDisk spaced %s: %s\n",
+                    RequiredWord(fConfig.GetBool(config::kReqDiskSpaceRequired)),
+                    BytesText(WholeBytes(value)).c_str());
     }
     bool ramNeeded = fConfig.GetBool(config::kReqRamNeeded);
     fOutput.Log("\tPhysical RAM Needed: %s\n", YesNo(ramNeeded));
     if (ramNeeded) {
         fOutput.Log("\t\tRAM %s: %d MB\n", RequiredWord(fConfig.GetBool(config::kReqRamRequired)),
-            int(fConfig.GetInt32(config::kReqRamAmount)));
+                    int(fConfig.GetInt32(config::kReqRamAmount)));
     }
     fOutput.Log("\tBoot Volume Only: %s\n", YesNo(fConfig.GetBool(config::kReqBootVolOnly)));
-    fOutput.Log("\tRemovable Volume Allowed: %s\n", YesNo(fConfig.GetBool(config::kReqRemovableVolOk)));
+    fOutput.Log("\tRemovable Volume Allowed: %s\n",
+                YesNo(fConfig.GetBool(config::kReqRemovableVolOk)));
     fOutput.Log("\tShared Volume Allowed: %s\n", YesNo(fConfig.GetBool(config::kReqSharedVolOk)));
     fOutput.Log("\tShared Libraries:\n");
     fOutput.Log("\tDependent Applications:\n");

@@ -24,7 +24,8 @@ namespace
 std::string PackageIdentity()
 {
     std::string path;
-    struct stat facts {};
+    struct stat facts {
+    };
     if (GetExecutablePath(&path) != B_OK || BNode(path.c_str()).GetStat(&facts) != B_OK)
         return std::string();
     char text[160];

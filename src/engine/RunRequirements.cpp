@@ -7,25 +7,25 @@
 
 #include "Alert.h"
 #include "Configuration.h"
+#include "HostTypes.h"
 #include "LibAlert.h"
+#include "LibAppResource.h"
 #include "LibArchive.h"
 #include "LibFileInfo.h"
 #include "LibString.h"
 #include "LibSysInfo.h"
 #include "Path.h"
 #include "Roster.h"
-#include "Volume.h"
 #include "TreeOps.h"
-#include "HostTypes.h"
-#include "LibAppResource.h"
+#include "Volume.h"
 #include "ZipDirectory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -177,8 +177,8 @@ int64 RunRequirements::RequiredBytes(const std::vector<bool>& selected) const
     }
     for (const auto& [index, leaf] : chosen) {
         const ArchiveFacts& archive = FactsOf(index);
-        int64 allocated = int64(
-            std::min<uint64>(std::max(archive.declared, archive.allocated), INT64_MAX / 4));
+        int64 allocated =
+            int64(std::min<uint64>(std::max(archive.declared, archive.allocated), INT64_MAX / 4));
         total += std::max(firstSizes[leaf], allocated);
         // A record of every entry placed, and the item's own lines.
         int64 entries = int64(std::min<uint64>(std::max<uint64>(archive.entries, 1), INT32_MAX));
