@@ -44,7 +44,7 @@ DryRun::DryRun(const InstallConfig& engine, const InstallationStatus& earlier, b
     PlanFolder(earlier);
     PlanItems();
     PlanScripts();
-    BVolume volume = engine.DestinationVolume();
+    BVolume volume = FolderVolume(engine.DestinationPath());
     if (volume.InitCheck() == B_OK)
         fBytesFree = int64(volume.FreeBytes());
 }
@@ -182,7 +182,7 @@ void DryRun::PlanItems()
             continue;
         if (!Exists(linkFolder))
             Add("create", linkFolder);
-        if (link != config::kUserSelected && InstallConfig::IsApplicationsFolder(linkFolder)) {
+        if (link != config::kUserSelected && RunLinks::IsApplicationsFolder(linkFolder)) {
             std::string name = leaf.size() > 9 && leaf.ends_with(kDesktopSuffix)
                                    ? leaf
                                    : leaf + kDesktopSuffix;
@@ -191,7 +191,7 @@ void DryRun::PlanItems()
                 PlanPlace(entry, meta.GetString(config::kLinkExists));
             Add("menu-entry", entry, placed);
             for (const std::string& icon :
-                 fEngine.IconPaths(item, leaf.c_str(), linkFolder, placed)) {
+                 RunLinks::IconPaths(fEngine, item, leaf.c_str(), linkFolder, placed)) {
                 std::string iconFolder = icon.substr(0, icon.find_last_of('/'));
                 if (!Exists(iconFolder))
                     Add("create", iconFolder);

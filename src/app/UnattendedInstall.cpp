@@ -454,10 +454,10 @@ int UnattendedInstall::Install(InstallConfig& engine, const std::vector<BMessage
         engine.SetDestination(InitialDestination(engine));
     else
         engine.SetDestination(fCommandLine.Destination());
-    engine.SetWaitForLock(fCommandLine.Wait());
-    engine.SetMayOpenFolder(false);
+    engine.Run().Options().waitForLock = fCommandLine.Wait();
+    engine.Run().Options().mayOpenFolder = false;
     engine.SetExtraLog(fCommandLine.LogFile());
-    engine.SetLicenseAccepted(fCommandLine.AcceptLicense());
+    engine.Run().Options().licenseAccepted = fCommandLine.AcceptLicense();
     const std::string folder = InstallationStatus::FolderUnder(engine, engine.DestinationPath());
 
     InstallationStatus before(engine, engine.DestinationPath());
@@ -478,7 +478,7 @@ int UnattendedInstall::Install(InstallConfig& engine, const std::vector<BMessage
         if (selected[index])
             ReportItem(engine, items[index], index, output.events, result);
     }
-    result->failed = engine.Failures();
+    result->failed = engine.Run().Failures();
     if (result->changed && LibExists(folder.c_str()))
         result->folder = folder;
     return status;
@@ -541,25 +541,25 @@ int UnattendedInstall::RunEngine(InstallConfig& engine, StopSignals& signals, Li
         status = looper.fResult;
         if (status == kInstallDamaged)
             status = kExitUnreadable;
-        if (status == kInstallDone && engine.StoppedByRequirements())
+        if (status == kInstallDone && engine.Run().StoppedByRequirements())
             status = kExitRequirements;
-        if (engine.RestartRequested())
+        if (engine.Run().RestartRequested())
             LibShutdown(true);
     }
     // The run changed the machine once it made its installation folder.
-    result->changed = engine.CanUndo();
+    result->changed = engine.Run().CanUndo();
     // The exit status stays that of the stop or of the failed items.
-    if ((status == kExitStopped || status == kInstallIncomplete) && engine.CanUndo()) {
+    if ((status == kExitStopped || status == kInstallIncomplete) && engine.Run().CanUndo()) {
         if (fCommandLine.UndoOnFailure()) {
             fprintf(human, "Undoing the changes made so far...\n");
             fflush(human);
-            std::vector<std::string> failures = engine.UndoLastRun();
+            std::vector<std::string> failures = engine.Run().UndoLastRun();
             for (const std::string& failure : failures)
                 fprintf(stderr, "%s\n", failure.c_str());
             fprintf(human, failures.empty() ? "The changes have been undone.\n"
                                             : "The changes could not all be undone.\n");
         } else {
-            engine.KeepLastRun();
+            engine.Run().KeepLastRun();
         }
     }
     signals.StopListening();

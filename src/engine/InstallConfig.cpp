@@ -1,6 +1,7 @@
 #include "InstallConfig.h"
 
 #include "Configuration.h"
+#include "InstallSelection.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -9,17 +10,6 @@
 
 namespace
 {
-
-// Cuts text to at most maxBytes without splitting a UTF-8 character.
-void CutAtCharacter(std::string* text, size_t maxBytes)
-{
-    if (text->size() <= maxBytes)
-        return;
-    size_t end = maxBytes;
-    while (end > 0 && (uint8((*text)[end]) & 0xC0) == 0x80)
-        end--;
-    text->resize(end);
-}
 
 std::string FormatV(const char* format, va_list args)
 {
@@ -35,30 +25,23 @@ std::string FormatV(const char* format, va_list args)
     return text;
 }
 
-// Finds the first install item whose file_name ends in leaf; its index or -1.
-int32 FindInstallItem(const BMessage& config, const char* leaf, BMessage* item)
-{
-    BMessage instructions;
-    if (config.FindMessage(config::kInstallInstructions, &instructions) != B_OK)
-        return -1;
-    BMessage candidate;
-    for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &candidate) == B_OK;
-         index++) {
-        const char* fileName = nullptr;
-        if (candidate.FindString(config::kFileName, &fileName) != B_OK)
-            continue;
-        if (std::strcmp(config::LeafOf(fileName), leaf) == 0) {
-            if (item != nullptr)
-                *item = candidate;
-            return index;
-        }
-    }
-    return -1;
-}
-
 } // namespace
 
-InstallConfig::InstallConfig() : BMessage(0) {}
+InstallConfig::InstallConfig()
+    : BMessage(0), fStatusLine([this](const BMessage& message) {
+          if (!HasMessenger())
+              return false;
+          SendToMessenger(message);
+          return true;
+      }),
+      fRun(*this, *this, fStatusLine, fDestinationPath)
+{
+}
+
+int32 InstallConfig::Action()
+{
+    return fRun.Execute();
+}
 
 InstallConfig::~InstallConfig()
 {
@@ -76,42 +59,7 @@ void InstallConfig::UpdateStatus(const char* format, ...)
     va_start(args, format);
     std::string text = FormatV(format, args);
     va_end(args);
-    CutAtCharacter(&text, 99);
-    fStatusText = text;
-    fStatusPercent = -1;
-    BMessage message(kStatusMessage);
-    message.AddString("message", text.c_str());
-    SendToMessenger(message);
-}
-
-void InstallConfig::UpdateProgress(uint64 done, uint64 total)
-{
-    StopContext::Checkpoint();
-    if (!HasMessenger() || total == 0)
-        return;
-    done = std::min(done, total);
-    int32 percent = int32(done * 100 / total);
-    if (percent == fStatusPercent)
-        return;
-    fStatusPercent = percent;
-    BMessage message(kStatusMessage);
-    message.AddString("message", fStatusText.c_str());
-    message.AddInt64(kStatusBytesDone, int64(done));
-    message.AddInt64(kStatusBytesTotal, int64(total));
-    SendToMessenger(message);
-}
-
-std::string StatusLineText(const BMessage& message)
-{
-    std::string text = message.GetString("message");
-    int64 done = 0;
-    int64 total = 0;
-    if (message.FindInt64(kStatusBytesDone, &done) == B_OK &&
-        message.FindInt64(kStatusBytesTotal, &total) == B_OK && total > 0 && done >= 0) {
-        int64 percent = std::min<int64>(done, total) * 100 / total;
-        text += " " + std::to_string(percent) + "%";
-    }
-    return text;
+    fStatusLine.Show(text);
 }
 
 void InstallConfig::Log(const char* format, ...)
@@ -172,14 +120,6 @@ int32 InstallConfig::GetFileSize(const char* leaf) const
     return int32(std::min<int64>(config::ItemSize(item), std::numeric_limits<int32>::max()));
 }
 
-int64 InstallConfig::GetItemSize(const char* leaf) const
-{
-    BMessage item;
-    if (FindInstallItem(*this, leaf, &item) < 0)
-        return 0;
-    return config::ItemSize(item);
-}
-
 void InstallConfig::MarkInstallFile(const char* leaf, bool install)
 {
     BMessage item;
@@ -216,14 +156,40 @@ bool InstallConfig::MatchType(const char* type, const char* leaf) const
     return std::strcmp(optional, config::kFalse) == 0;
 }
 
-void InstallConfig::NoteFailure(const std::string& what)
+bool InstallConfig::ReplaceControl(const std::string& destFolder, const std::string& incoming,
+                                   const char* policy, bool* askAgain, bool* lastAnswer,
+                                   const std::string& savedFiles)
 {
-    fFailures.push_back(what);
+    return fRun.Conflicts().ReplaceControl(destFolder, incoming, policy, askAgain, lastAnswer,
+                                           savedFiles);
 }
 
-void InstallConfig::MarkUnplaced(BMessage* instructions, int32 index, BMessage* item)
+void InstallConfig::AddDeinstallTag(const char* path, const char* tag)
 {
-    item->RemoveName(config::kUnplaced);
-    item->AddBool(config::kUnplaced, true);
-    instructions->ReplaceMessage(config::kInstallFile, index, item);
+    fRun.Deinstaller().AddTag(path, tag);
+}
+
+int32 InstallConfig::CheckSystemResources()
+{
+    return fRun.Requirements().Check();
+}
+
+int64 InstallConfig::RequiredBytes(const std::vector<bool>& selected) const
+{
+    return fRun.Requirements().RequiredBytes(selected);
+}
+
+int64 InstallConfig::RequiredBytes() const
+{
+    return fRun.Requirements().RequiredBytes();
+}
+
+std::string InstallConfig::BuildStartupString(const char* folder) const
+{
+    return RunBootScripts::StartupText(folder);
+}
+
+void InstallConfig::AutoLaunch()
+{
+    fRun.Finish().AutoLaunch();
 }

@@ -265,6 +265,232 @@ Parsed Parse(const std::string& installFolder)
     return parsed;
 }
 
+// Carries the records of one journal back, newest first, one kind of record at a time.
+class RecordUndo
+{
+public:
+    RecordUndo(const std::string& installFolder, const std::string& tag, bool run, RunUndo& undo,
+               std::set<std::string> restored)
+        : fInstallFolder(installFolder), fTag(tag), fRun(run), fUndo(undo),
+          fRestored(std::move(restored))
+    {
+    }
+
+    // Undoes one record (its kind in its first field); confirmed tells whether the change
+    // it announced was confirmed.
+    void Undo(const JournalFile::Record& record, bool confirmed)
+    {
+        const std::string& kind = record[0];
+        if (kind == "unpack" && record.size() >= 2 && fRun)
+            Unpack(record, confirmed);
+        else if (kind == "placed" && record.size() >= 3)
+            Placed(record, confirmed);
+        else if (kind == "link" && record.size() >= 4)
+            Link(record);
+        else if (kind == "aside" && record.size() >= 3)
+            Aside(record);
+        else if (kind == "saved" && record.size() >= 3)
+            Saved(record, confirmed);
+        else if (kind == "folder" && record.size() >= 2)
+            Folder(record);
+        else if (kind == "script" && record.size() >= 5)
+            Script(record);
+        else if (kind == "trashed" && record.size() >= 3 && fRun)
+            Trashed(record);
+    }
+
+    std::vector<std::string>& Failures() { return fFailures; }
+
+private:
+    void Unpack(const JournalFile::Record& record, bool confirmed)
+    {
+        // Unpacking that never finished: what arrived is the run's, not yet marked.
+        // Killed right after the item took its name, its links' stored marks are
+        // carried along first, so that the item is known as the run's there.
+        if (!confirmed) {
+            if (record.size() >= 3)
+                TreeOps::FollowRename(record[1], record[2]);
+            TreeOps::Remove(record[1]);
+        }
+    }
+
+    void Placed(const JournalFile::Record& record, bool confirmed)
+    {
+        const std::string& path = record[1];
+        if (!Exists(path))
+            return;
+        if (!confirmed && record.size() >= 4) {
+            const std::string& from = record[3];
+            // A move killed right after its rename: its links' stored marks follow.
+            TreeOps::FollowRename(from, path);
+            // A move to another volume killed inside its copy, or while removing the
+            // source after it: the halves go together again where the item came from,
+            // so that nothing of the copy is taken for the user's.
+            struct stat fromStat, pathStat;
+            if (fRun && record[2] == "0" && StatOf(from, &fromStat) && StatOf(path, &pathStat) &&
+                fromStat.st_dev != pathStat.st_dev) {
+                status_t status = MergeBack(path, from);
+                if (status != B_OK)
+                    fFailures.push_back("Could not put \"" + path + "\" back to \"" + from +
+                                        "\": " + StatusText(status));
+                return;
+            }
+        }
+        if (fRun)
+            fUndo.Clear(path, fRestored.count(path) != 0);
+        else
+            RemoveTagged(path, fTag);
+    }
+
+    void Link(const JournalFile::Record& record)
+    {
+        const std::string& path = record[1];
+        struct stat st;
+        if (!StatOf(path, &st) || !S_ISLNK(st.st_mode))
+            return;
+        // Only the link this run made: the same target, and its tag or a free place.
+        BSymLink link(path.c_str());
+        std::string target;
+        if (link.InitCheck() != B_OK || link.ReadLink(&target) != B_OK || target != record[2])
+            return;
+        if (HasTag(path, fTag) || (fRun && record[3] == "0"))
+            TreeOps::Remove(path);
+    }
+
+    void Aside(const JournalFile::Record& record)
+    {
+        const std::string& original = record[1];
+        const std::string& renamed = record[2];
+        if (!Exists(renamed) || (Exists(original) && !fRun))
+            return;
+        if (Exists(original)) {
+            fFailures.push_back("Could not put \"" + renamed + "\" back to \"" + original +
+                                "\": another entry stands there");
+            return;
+        }
+        status_t status = TreeOps::Rename(renamed, original);
+        if (status != B_OK)
+            fFailures.push_back("Could not put \"" + renamed + "\" back to \"" + original +
+                                "\": " + StatusText(status));
+    }
+
+    void Saved(const JournalFile::Record& record, bool confirmed)
+    {
+        const std::string& original = record[1];
+        const std::string& saved = record[2];
+        if (!Exists(saved))
+            return;
+        // A move never confirmed stopped inside its copy to another file system (or
+        // while removing the source after it): the two halves are put together again.
+        status_t status;
+        if (Exists(original) && !confirmed && fRun) {
+            status = MergeBack(saved, original);
+        } else if (Exists(original)) {
+            fFailures.push_back("Could not restore \"" + saved + "\" to \"" + original +
+                                "\": another entry stands there");
+            return;
+        } else {
+            status = TreeOps::Move(saved, original);
+        }
+        if (status != B_OK)
+            fFailures.push_back("Could not restore \"" + saved + "\" to \"" + original +
+                                "\": " + StatusText(status));
+    }
+
+    void Folder(const JournalFile::Record& record)
+    {
+        const std::string& folder = record[1];
+        if (folder == fInstallFolder || !Exists(folder))
+            return;
+        if (Children(folder).empty())
+            TreeOps::RemoveEntry(folder);
+    }
+
+    void Script(const JournalFile::Record& record)
+    {
+        const std::string& script = record[1];
+        const std::string& sectionTag = record[2];
+        const std::string& copy = record[4];
+        if (!fRun) {
+            // The start-up folder's section serves every package; it stays. A login
+            // file (no tag) loses its hook with the last section of its script.
+            if (sectionTag != kStartUpSection && !sectionTag.empty()) {
+                size_t slash = script.rfind('/');
+                EditScriptFile(script.substr(slash + 1).c_str(), sectionTag.c_str(), nullptr);
+            }
+        } else if (record[3] == "0") {
+            TreeOps::Remove(script);
+        } else if (!copy.empty() && Exists(copy)) {
+            status_t status = TreeOps::Copy(copy, script);
+            if (status != B_OK)
+                fFailures.push_back("Could not restore the script \"" + script +
+                                    "\": " + StatusText(status));
+        }
+        // A script left without sections is no longer run at login.
+        if (!BootHooks::RemoveUnused(script))
+            fFailures.push_back("Could not remove what runs \"" + script + "\" at login");
+    }
+
+    void Trashed(const JournalFile::Record& record)
+    {
+        const std::string& original = record[1];
+        const std::string& trashed = record[2];
+        if (!Exists(trashed) || Exists(original))
+            return;
+        if (TreeOps::Move(trashed, original) == B_OK) {
+            size_t slash = trashed.rfind('/');
+            Trash::RemoveInfo(trashed.substr(slash + 1).c_str());
+        }
+    }
+
+    const std::string& fInstallFolder;
+    const std::string& fTag;
+    bool fRun;
+    RunUndo& fUndo;
+    // Places an original comes back to: what the user put there meanwhile must move.
+    std::set<std::string> fRestored;
+    std::vector<std::string> fFailures;
+};
+
+// Places an original comes back to, from the journal's records.
+std::set<std::string> RestoredPlaces(const std::vector<JournalFile::Record>& records)
+{
+    std::set<std::string> restored;
+    for (const JournalFile::Record& record : records) {
+        if ((record[0] == "saved" || record[0] == "aside" || record[0] == "trashed") &&
+            record.size() >= 3)
+            restored.insert(record[1]);
+    }
+    return restored;
+}
+
+// What is left in the installation folder once every record is undone: what the run made
+// there goes, the journal last, or (removing an installation) what carries its tag; what
+// the user put there is kept in its "Saved Files".
+void ClearInstallFolder(const std::string& installFolder, const InstallJournal::State& state,
+                        bool run, RunUndo& undo)
+{
+    std::string deinstaller = state.product + " " + state.version + " Deinstaller";
+    std::replace(deinstaller.begin(), deinstaller.end(), '/', '-');
+    if (run) {
+        undo.ClearInstallFolder({InstallJournal::kScriptCopies, "Log", deinstaller});
+        TreeOps::Remove(Join(installFolder, InstallJournal::kFileName));
+        std::vector<std::string> names;
+        if (TreeOps::List(installFolder, &names) == B_OK && names.empty())
+            TreeOps::RemoveEntry(installFolder);
+        return;
+    }
+    // As its deinstaller would: its tagged entries, its log, itself and its records
+    // go, and the folder when nothing else is left in it. What the user put in the folder
+    // is kept in its "Saved Files", which the next installation there takes over.
+    for (const std::string& child : Children(installFolder))
+        RemoveTagged(child, state.tag);
+    undo.ClearInstallFolder({InstallJournal::kScriptCopies, "Log", deinstaller});
+    TreeOps::Remove(Join(installFolder, InstallJournal::kFileName));
+    if (Children(installFolder).empty())
+        TreeOps::Remove(installFolder);
+}
+
 } // namespace
 
 bool InstallJournal::IsTaggedBy(const std::string& path, const std::string& tag,
@@ -368,171 +594,20 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
                                               std::vector<std::string>* kept)
 {
     Parsed parsed = Parse(installFolder);
-    std::vector<std::string> failures;
     if (!parsed.state.exists)
-        return failures;
-    const std::string& tag = parsed.state.tag;
+        return std::vector<std::string>();
     sId = parsed.state.id;
     const bool run = mode == kUndoRun;
     // The journal's last write: what the run wrote is not newer than it.
     struct stat journalStat = {};
     TreeOps::Stat(Join(installFolder, kFileName), &journalStat);
     RunUndo undo(installFolder, parsed.state.id, journalStat.st_mtim, kept);
-    // Places an original comes back to: what the user put there meanwhile must move.
-    std::set<std::string> restored;
-    for (const JournalFile::Record& record : parsed.records) {
-        if ((record[0] == "saved" || record[0] == "aside" || record[0] == "trashed") &&
-            record.size() >= 3)
-            restored.insert(record[1]);
-    }
-
-    for (size_t number = parsed.records.size(); number-- > 0;) {
-        const JournalFile::Record& record = parsed.records[number];
-        const std::string& kind = record[0];
-        auto confirmation = parsed.confirmed.find(number);
-        bool confirmed = confirmation != parsed.confirmed.end();
-
-        if (kind == "unpack" && record.size() >= 2 && run) {
-            // Unpacking that never finished: what arrived is the run's, not yet marked.
-            // Killed right after the item took its name, its links' stored marks are
-            // carried along first, so that the item is known as the run's there.
-            if (!confirmed) {
-                if (record.size() >= 3)
-                    TreeOps::FollowRename(record[1], record[2]);
-                TreeOps::Remove(record[1]);
-            }
-        } else if (kind == "placed" && record.size() >= 3) {
-            const std::string& path = record[1];
-            if (!Exists(path))
-                continue;
-            if (!confirmed && record.size() >= 4) {
-                const std::string& from = record[3];
-                // A move killed right after its rename: its links' stored marks follow.
-                TreeOps::FollowRename(from, path);
-                // A move to another volume killed inside its copy, or while removing the
-                // source after it: the halves go together again where the item came from,
-                // so that nothing of the copy is taken for the user's.
-                struct stat fromStat, pathStat;
-                if (run && record[2] == "0" && StatOf(from, &fromStat) && StatOf(path, &pathStat) &&
-                    fromStat.st_dev != pathStat.st_dev) {
-                    status_t status = MergeBack(path, from);
-                    if (status != B_OK)
-                        failures.push_back("Could not put \"" + path + "\" back to \"" + from +
-                                           "\": " + StatusText(status));
-                    continue;
-                }
-            }
-            if (run)
-                undo.Clear(path, restored.count(path) != 0);
-            else
-                RemoveTagged(path, tag);
-        } else if (kind == "link" && record.size() >= 4) {
-            const std::string& path = record[1];
-            struct stat st;
-            if (!StatOf(path, &st) || !S_ISLNK(st.st_mode))
-                continue;
-            // Only the link this run made: the same target, and its tag or a free place.
-            BSymLink link(path.c_str());
-            std::string target;
-            if (link.InitCheck() != B_OK || link.ReadLink(&target) != B_OK || target != record[2])
-                continue;
-            if (HasTag(path, tag) || (run && record[3] == "0"))
-                TreeOps::Remove(path);
-        } else if (kind == "aside" && record.size() >= 3) {
-            const std::string& original = record[1];
-            const std::string& renamed = record[2];
-            if (!Exists(renamed) || (Exists(original) && !run))
-                continue;
-            if (Exists(original)) {
-                failures.push_back("Could not put \"" + renamed + "\" back to \"" + original +
-                                   "\": another entry stands there");
-                continue;
-            }
-            status_t status = TreeOps::Rename(renamed, original);
-            if (status != B_OK)
-                failures.push_back("Could not put \"" + renamed + "\" back to \"" + original +
-                                   "\": " + StatusText(status));
-        } else if (kind == "saved" && record.size() >= 3) {
-            const std::string& original = record[1];
-            const std::string& saved = record[2];
-            if (!Exists(saved))
-                continue;
-            // A move never confirmed stopped inside its copy to another file system (or
-            // while removing the source after it): the two halves are put together again.
-            status_t status;
-            if (Exists(original) && !confirmed && run) {
-                status = MergeBack(saved, original);
-            } else if (Exists(original)) {
-                failures.push_back("Could not restore \"" + saved + "\" to \"" + original +
-                                   "\": another entry stands there");
-                continue;
-            } else {
-                status = TreeOps::Move(saved, original);
-            }
-            if (status != B_OK)
-                failures.push_back("Could not restore \"" + saved + "\" to \"" + original +
-                                   "\": " + StatusText(status));
-        } else if (kind == "folder" && record.size() >= 2) {
-            const std::string& folder = record[1];
-            if (folder == installFolder || !Exists(folder))
-                continue;
-            if (Children(folder).empty())
-                TreeOps::RemoveEntry(folder);
-        } else if (kind == "script" && record.size() >= 5) {
-            const std::string& script = record[1];
-            const std::string& sectionTag = record[2];
-            const std::string& copy = record[4];
-            if (!run) {
-                // The start-up folder's section serves every package; it stays. A login
-                // file (no tag) loses its hook with the last section of its script.
-                if (sectionTag != kStartUpSection && !sectionTag.empty()) {
-                    size_t slash = script.rfind('/');
-                    EditScriptFile(script.substr(slash + 1).c_str(), sectionTag.c_str(), nullptr);
-                }
-            } else if (record[3] == "0") {
-                TreeOps::Remove(script);
-            } else if (!copy.empty() && Exists(copy)) {
-                status_t status = TreeOps::Copy(copy, script);
-                if (status != B_OK)
-                    failures.push_back("Could not restore the script \"" + script +
-                                       "\": " + StatusText(status));
-            }
-            // A script left without sections is no longer run at login.
-            if (!BootHooks::RemoveUnused(script))
-                failures.push_back("Could not remove what runs \"" + script + "\" at login");
-        } else if (kind == "trashed" && record.size() >= 3 && run) {
-            const std::string& original = record[1];
-            const std::string& trashed = record[2];
-            if (!Exists(trashed) || Exists(original))
-                continue;
-            if (TreeOps::Move(trashed, original) == B_OK) {
-                size_t slash = trashed.rfind('/');
-                Trash::RemoveInfo(trashed.substr(slash + 1).c_str());
-            }
-        }
-    }
-
-    std::string deinstaller = parsed.state.product + " " + parsed.state.version + " Deinstaller";
-    std::replace(deinstaller.begin(), deinstaller.end(), '/', '-');
-    if (run && failures.empty()) {
-        // What the run made in the installation folder goes, the journal last; what the
-        // user put there is kept in its "Saved Files".
-        undo.ClearInstallFolder({kScriptCopies, "Log", deinstaller});
-        TreeOps::Remove(Join(installFolder, kFileName));
-        std::vector<std::string> names;
-        if (TreeOps::List(installFolder, &names) == B_OK && names.empty())
-            TreeOps::RemoveEntry(installFolder);
-    } else if (!run && failures.empty()) {
-        // As its deinstaller would: its tagged entries, its log, itself and its records
-        // go, and the folder when nothing else is left in it.
-        // What the user put in the folder is kept in its "Saved Files", which the next
-        // installation there takes over.
-        for (const std::string& child : Children(installFolder))
-            RemoveTagged(child, tag);
-        undo.ClearInstallFolder({kScriptCopies, "Log", deinstaller});
-        TreeOps::Remove(Join(installFolder, kFileName));
-        if (Children(installFolder).empty())
-            TreeOps::Remove(installFolder);
-    }
+    RecordUndo records(installFolder, parsed.state.tag, run, undo,
+                       RestoredPlaces(parsed.records));
+    for (size_t number = parsed.records.size(); number-- > 0;)
+        records.Undo(parsed.records[number], parsed.confirmed.count(number) != 0);
+    std::vector<std::string> failures = std::move(records.Failures());
+    if (failures.empty())
+        ClearInstallFolder(installFolder, parsed.state, run, undo);
     return failures;
 }

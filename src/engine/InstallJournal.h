@@ -45,7 +45,6 @@ public:
     bool HasBegun() const { return fNext > 0; }
     // Whether a change outside the installation folder has been noted since Begin.
     bool HasChanges() const { return fChanges > 0; }
-    const std::string& InstallFolder() const { return fInstallFolder; }
 
     // Appends an intent, flushed to the disk before the change it announces is made; its
     // number, for Confirm (-1 when nothing is journalled).

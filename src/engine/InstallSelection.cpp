@@ -4,7 +4,7 @@
 #include "Entry.h"
 #include "Environment.h"
 #include "FindDirectory.h"
-#include "InstallConfig.h"
+#include "HostTypes.h"
 #include "LibDirNames.h"
 #include "Path.h"
 #include "Volume.h"
@@ -37,7 +37,7 @@ std::vector<BMessage> InstallItemsOf(const BMessage& config)
     return items;
 }
 
-void MarkSelection(InstallConfig* engine, const std::vector<bool>& selected)
+void MarkSelection(BMessage* engine, const std::vector<bool>& selected)
 {
     BMessage instructions;
     if (engine->FindMessage(config::kInstallInstructions, &instructions) != B_OK)
@@ -99,4 +99,45 @@ entry_ref InitialDestination(const BMessage& config)
     if (DefaultStandardFolder(config, &folder))
         RefForPath(folder.Path(), &ref);
     return ref;
+}
+
+BVolume FolderVolume(const std::string& folder)
+{
+    // The folder's own device: a destination that is a mount point is measured on the
+    // mounted volume, not on the one holding its directory entry. A folder the
+    // installation will create is measured on the volume of its nearest existing parent.
+    std::string path = folder;
+    while (!path.empty()) {
+        BEntry entry(path.c_str(), true);
+        struct stat st;
+        if (entry.GetStat(&st) == B_OK)
+            return BVolume(DeviceOf(st.st_dev));
+        size_t slash = path.find_last_of('/');
+        if (slash == std::string::npos)
+            break;
+        path = slash == 0 && path.size() > 1 ? "/" : path.substr(0, slash);
+    }
+    entry_ref ref;
+    RefForPath(folder.c_str(), &ref);
+    return BVolume(ref.device);
+}
+
+int32 FindInstallItem(const BMessage& config, const char* leaf, BMessage* item)
+{
+    BMessage instructions;
+    if (config.FindMessage(config::kInstallInstructions, &instructions) != B_OK)
+        return -1;
+    BMessage candidate;
+    for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &candidate) == B_OK;
+         index++) {
+        const char* fileName = nullptr;
+        if (candidate.FindString(config::kFileName, &fileName) != B_OK)
+            continue;
+        if (std::strcmp(config::LeafOf(fileName), leaf) == 0) {
+            if (item != nullptr)
+                *item = candidate;
+            return index;
+        }
+    }
+    return -1;
 }

@@ -75,7 +75,7 @@ void InstallerWin::ThreadChange(BMessage* message)
         return;
     int32 status = message->GetInt32("status", -1);
     // "Restart Now" is offered also when some items failed; the answer is honoured.
-    if (fEngine.RestartRequested())
+    if (fEngine.Run().RestartRequested())
         LibShutdown(true);
     fExitStatus = StatusOfResult(status);
     if (status == 0) {
@@ -104,7 +104,7 @@ void InstallerWin::ThreadChange(BMessage* message)
 int InstallerWin::StatusOfResult(int32 result)
 {
     if (result == kInstallDone)
-        return fEngine.StoppedByRequirements() ? kExitRequirements : 0;
+        return fEngine.Run().StoppedByRequirements() ? kExitRequirements : 0;
     return result < 0 ? kExitStopped : int(result);
 }
 
@@ -129,7 +129,7 @@ void InstallerWin::ConfirmStop()
     if (!fEngine.IsRunning())
         return;
     // The work is done and only its messages show: Stop ends them, as closing does.
-    if (fEngine.HasFinished()) {
+    if (fEngine.Run().HasFinished()) {
         QuitRequested();
         return;
     }
@@ -157,12 +157,12 @@ void InstallerWin::QuitRunning()
             fExitStatus = StatusOfResult(fEngine.LastResult());
         return;
     }
-    bool finished = fEngine.HasFinished();
+    bool finished = fEngine.Run().HasFinished();
     fEngine.Kill();
     // A run whose work was done before the stop reached it is over: nothing to undo.
-    if (finished || fEngine.HasFinished()) {
-        fExitStatus = fEngine.Failures().empty() ? 0 : int(kInstallIncomplete);
-        fEngine.KeepLastRun();
+    if (finished || fEngine.Run().HasFinished()) {
+        fExitStatus = fEngine.Run().Failures().empty() ? 0 : int(kInstallIncomplete);
+        fEngine.Run().KeepLastRun();
         return;
     }
     fExitStatus = kExitStopped;
@@ -176,11 +176,11 @@ void InstallerWin::QuitOnSignal()
     fExitStatus = kExitStopped;
     if (!fEngine.IsRunning())
         return;
-    bool finished = fEngine.HasFinished();
+    bool finished = fEngine.Run().HasFinished();
     fEngine.Kill();
-    fEngine.KeepLastRun();
-    if (finished || fEngine.HasFinished())
-        fExitStatus = fEngine.Failures().empty() ? 0 : int(kInstallIncomplete);
+    fEngine.Run().KeepLastRun();
+    if (finished || fEngine.Run().HasFinished())
+        fExitStatus = fEngine.Run().Failures().empty() ? 0 : int(kInstallIncomplete);
     else
         fExitStatus = kExitStopped;
 }
@@ -189,8 +189,8 @@ void InstallerWin::OfferUndo()
 {
     // A run that changed nothing outside its installation folder leaves that folder, as
     // a stop always did, without a question.
-    if (!fEngine.ChangedOutside()) {
-        fEngine.KeepLastRun();
+    if (!fEngine.Run().ChangedOutside()) {
+        fEngine.Run().KeepLastRun();
         return;
     }
     // Return, Escape and the close box keep: only a deliberate choice undoes.
@@ -200,7 +200,7 @@ void InstallerWin::OfferUndo()
     alert.SetShortcut(0, 'k');
     alert.SetShortcut(1, 'u');
     if (alert.Go() != 1) {
-        fEngine.KeepLastRun();
+        fEngine.Run().KeepLastRun();
         return;
     }
 
@@ -215,7 +215,7 @@ void InstallerWin::OfferUndo()
     std::vector<std::string> failures;
     std::atomic<bool> done{false};
     std::thread undo([this, &failures, &done] {
-        failures = fEngine.UndoLastRun();
+        failures = fEngine.Run().UndoLastRun();
         done.store(true);
         MainThread::Post([] {});
     });

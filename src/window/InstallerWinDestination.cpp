@@ -7,6 +7,7 @@
 #include "Configuration.h"
 #include "Entry.h"
 #include "FindDirectory.h"
+#include "InstallSelection.h"
 #include "LibFileInfo.h"
 #include "LibFilePanel.h"
 
@@ -90,7 +91,7 @@ void InstallerWin::SetDestinationPath()
     std::string path = fEngine.DestinationPath();
     // Free space is that of the volume holding the folder itself, which differs from the
     // menu's volume when the folder is (or lies below) another mount point.
-    BVolume volume = fEngine.DestinationVolume();
+    BVolume volume = FolderVolume(path);
     fDestinationDevice = volume.InitCheck() == B_OK ? volume.Device() : -1;
     off_t free = volume.FreeBytes();
     LibString text;

@@ -1,4 +1,5 @@
 #include "BootHooks.h"
+#include "BootScript.h"
 
 #include "FindDirectory.h"
 #include "InstallConfig.h"

@@ -137,9 +137,9 @@ protected:
 
 TEST_F(DeinstallTest, TagHoldsFiveFactsEachEndedBySemicolon)
 {
-    EXPECT_EQ(fConfig.DeinstallTag(), kTag);
+    EXPECT_EQ(RunDeinstaller::TagOf(fConfig), kTag);
     InstallConfig bare;
-    EXPECT_EQ(bare.DeinstallTag(), ";;;;;");
+    EXPECT_EQ(RunDeinstaller::TagOf(bare), ";;;;;");
 }
 
 TEST_F(DeinstallTest, FileIsTaggedWithStringAttribute)
@@ -227,7 +227,7 @@ TEST_F(DeinstallTest, DeinstallerIsPlacedWithItsConfiguration)
     fConfig.AddString(config::kEditSetupEnvTag, "unused");
     fConfig.AddString(config::kLicense, "not for the deinstaller");
 
-    fConfig.MakeDeinstaller(fInstall.Path().c_str(), installer.c_str());
+    fConfig.Run().Deinstaller().Make(fInstall.Path().c_str(), installer.c_str());
     struct stat st {
     };
     ASSERT_EQ(stat(DeinstallerPath().c_str(), &st), 0);
@@ -258,7 +258,7 @@ TEST_F(DeinstallTest, ConfigurationWithoutImageOrScriptEdits)
         GTEST_SKIP() << "no small program or zip tool to build an installer";
     fConfig.AddBool(config::kEditSetupEnv, true);
     fConfig.AddString(config::kEditSetupEnvTag, "ExampleEnv");
-    fConfig.MakeDeinstaller(fInstall.Path().c_str(), installer.c_str());
+    fConfig.Run().Deinstaller().Make(fInstall.Path().c_str(), installer.c_str());
 
     BMessage message = ConfigurationOf(DeinstallerPath());
     EXPECT_EQ(
@@ -278,7 +278,7 @@ TEST_F(DeinstallTest, SlashesInNameStayInsideInstallationFolder)
     InstallConfig config;
     config.AddString(config::kAppName, "../Evil");
     config.AddString(config::kVersion, "1/2");
-    config.MakeDeinstaller(fInstall.Path().c_str(), installer.c_str());
+    config.Run().Deinstaller().Make(fInstall.Path().c_str(), installer.c_str());
     EXPECT_TRUE(scratch::Exists(fInstall / "..-Evil 1-2 Deinstaller"));
 }
 
@@ -286,12 +286,12 @@ TEST_F(DeinstallTest, MissingArchiveLeavesNoDeinstallerAndNothingToFinish)
 {
     std::string installer = fWork / "bare installer";
     ASSERT_TRUE(scratch::WriteFile(installer, ""));
-    fConfig.MakeDeinstaller(fInstall.Path().c_str(), installer.c_str());
+    fConfig.Run().Deinstaller().Make(fInstall.Path().c_str(), installer.c_str());
     EXPECT_FALSE(scratch::Exists(DeinstallerPath()));
-    fConfig.FinishDeinstaller();
+    fConfig.Run().Deinstaller().Finish();
     EXPECT_FALSE(scratch::Exists(DeinstallerPath()));
     // The test program itself carries no deinstaller either.
-    fConfig.MakeDeinstaller(fInstall.Path().c_str());
+    fConfig.Run().Deinstaller().Make(fInstall.Path().c_str());
     EXPECT_FALSE(scratch::Exists(DeinstallerPath()));
 }
 
@@ -308,7 +308,7 @@ TEST_F(DeinstallTest, FinishRecordsTaggedAndSavedEntries)
     std::string stale = fWork / "stale";
     ASSERT_TRUE(scratch::WriteFile(stale, ""));
     fConfig.AddDeinstallTag(stale.c_str(), kTag);
-    fConfig.MakeDeinstaller(fInstall.Path().c_str(), installer.c_str());
+    fConfig.Run().Deinstaller().Make(fInstall.Path().c_str(), installer.c_str());
 
     // Each entry is recorded once, in the order first tagged (not sorted).
     std::string zeta = fInstall / "zeta";
@@ -329,7 +329,7 @@ TEST_F(DeinstallTest, FinishRecordsTaggedAndSavedEntries)
     ASSERT_TRUE(
         fConfig.ReplaceControl(dest.Path(), incoming, "Replace", &askAgain, &lastAnswer, saved));
 
-    fConfig.FinishDeinstaller();
+    fConfig.Run().Deinstaller().Finish();
     BMessage message = ConfigurationOf(DeinstallerPath());
     std::vector<std::string> names = FieldNames(message);
     EXPECT_EQ(names,
@@ -367,8 +367,8 @@ TEST_F(DeinstallTest, FinishRecordsTaggedAndSavedEntries)
     EXPECT_EQ(message.GetString(config::kEditBootscriptTag), "ExampleBoot");
 
     // A later run starts its records afresh.
-    fConfig.MakeDeinstaller(fInstall.Path().c_str(), installer.c_str());
-    fConfig.FinishDeinstaller();
+    fConfig.Run().Deinstaller().Make(fInstall.Path().c_str(), installer.c_str());
+    fConfig.Run().Deinstaller().Finish();
     message = ConfigurationOf(DeinstallerPath());
     EXPECT_FALSE(message.HasString("VQC:installed"));
     EXPECT_FALSE(message.HasString("VQC:saved"));

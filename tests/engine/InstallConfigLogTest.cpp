@@ -103,7 +103,7 @@ protected:
     {
         fConfig.OpenLog((fFolder / "Log").c_str());
         EXPECT_TRUE(fConfig.IsLogOpen());
-        fConfig.LogHeader(fVolume, "/dest/Example", "/dest/Example/Saved Files");
+        fConfig.Run().Log().Header(fVolume, "/dest/Example", "/dest/Example/Saved Files");
         fConfig.CloseLog();
         return scratch::ReadFile(fFolder / "Log");
     }
@@ -259,7 +259,7 @@ TEST_F(LogTest, MissingProductFactsLeaveEmptyValues)
     InstallConfig bare;
     bare.AddBool(config::kOptLog, true);
     bare.OpenLog((fFolder / "Log").c_str());
-    bare.LogHeader(fVolume, "/x", nullptr);
+    bare.Run().Log().Header(fVolume, "/x", nullptr);
     bare.CloseLog();
     std::string text = scratch::ReadFile(fFolder / "Log");
     EXPECT_NE(text.find("\n\tApplication : \n\tVersion : \n\tRelease Date : \n\tCompany : \n"
@@ -270,12 +270,12 @@ TEST_F(LogTest, MissingProductFactsLeaveEmptyValues)
 
 TEST_F(LogTest, NothingIsWrittenWithoutAnOpenLog)
 {
-    fConfig.LogHeader(fVolume, "/dest/Example", "");
+    fConfig.Run().Log().Header(fVolume, "/dest/Example", "");
     EXPECT_FALSE(scratch::Exists(fFolder / "Log"));
 
     fConfig.RemoveName(config::kOptLog);
     fConfig.OpenLog((fFolder / "Log").c_str());
-    fConfig.LogHeader(fVolume, "/dest/Example", "");
+    fConfig.Run().Log().Header(fVolume, "/dest/Example", "");
     EXPECT_FALSE(scratch::Exists(fFolder / "Log"));
 }
 
@@ -283,7 +283,7 @@ TEST_F(LogTest, UnusableVolumeGivesEmptyNameAndNoFreeSpace)
 {
     BVolume none;
     fConfig.OpenLog((fFolder / "Log").c_str());
-    fConfig.LogHeader(none, "/dest/Example", "");
+    fConfig.Run().Log().Header(none, "/dest/Example", "");
     fConfig.CloseLog();
     std::string text = scratch::ReadFile(fFolder / "Log");
     EXPECT_NE(text.find("\tFree Disk Space : 0.0 bytes\n"), std::string::npos) << text;
@@ -292,7 +292,7 @@ TEST_F(LogTest, UnusableVolumeGivesEmptyNameAndNoFreeSpace)
 
 TEST(InstallConfigLog, DateTimeHasDateThenTimeWithSeconds)
 {
-    std::string text = InstallConfig::LogDateTime();
+    std::string text = RunLog::DateTime();
     EXPECT_TRUE(IsDateTime(text)) << text;
     EXPECT_FALSE(IsDateTime("7 Dec 2025 10:44 AM"));
     EXPECT_FALSE(IsDateTime("7 Dec 2025 10:4:05 AM"));

@@ -281,8 +281,8 @@ TEST_F(ReplaceTest, EntryThatCannotBeSavedIsKeptAndNotReplaced)
                                         std::string()));
     EXPECT_EQ(scratch::ReadFile(DestFolder() + "/app"), "old");
     EXPECT_EQ(LogText(), "");
-    ASSERT_EQ(fConfig.Failures().size(), 1u);
-    EXPECT_EQ(fConfig.Failures()[0], "app");
+    ASSERT_EQ(fConfig.Run().Failures().size(), 1u);
+    EXPECT_EQ(fConfig.Run().Failures()[0], "app");
 }
 
 TEST_F(ReplaceTest, SavedFilesFolderIsMadeWhenMissing)
@@ -330,7 +330,7 @@ TEST_F(ReplaceTest, ConflictsInFoldersDeeperThanAPathObjectHoldsAreSettled)
                                        SavedFolder()));
     EXPECT_FALSE(scratch::Exists(deep + "/tool"));
     EXPECT_EQ(LogText(), "\t\t\tExisting file renamed\n\t\t\tExisting file removed.\n");
-    EXPECT_TRUE(fConfig.Failures().empty());
+    EXPECT_TRUE(fConfig.Run().Failures().empty());
 }
 
 TEST_F(ReplaceTest, AnEntrySavedAndRestoredAcrossFileSystemsKeepsExactlyItsAttributes)

@@ -2,6 +2,7 @@
 
 #include "Configuration.h"
 #include "Entry.h"
+#include "InstallSelection.h"
 #include "LibFileInfo.h"
 #include "LibString.h"
 #include "LibSysInfo.h"
@@ -230,7 +231,9 @@ TEST_F(RequirementsTest, TheTrueSizeBesideTheClampedOneIsWhatCounts)
     SetDestination(tiny.Destination());
     // A 3 GB item: its 32-bit size is clamped, its true size is recorded beside it.
     AddItem("large", INT32_MAX, true, int64(3) << 30);
-    EXPECT_EQ(fConfig.GetItemSize("large"), int64(3) << 30);
+    BMessage large;
+    ASSERT_GE(FindInstallItem(fConfig, "large", &large), 0);
+    EXPECT_EQ(config::ItemSize(large), int64(3) << 30);
     EXPECT_EQ(fConfig.GetFileSize("large"), INT32_MAX);
     EXPECT_EQ(fConfig.CheckSystemResources(), kRequirementsNoSpace);
     ASSERT_EQ(fPresenter.CountAlerts(), 1);

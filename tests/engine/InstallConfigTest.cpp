@@ -39,9 +39,9 @@ public:
     {
         UpdateStatus("Installing %s...", "Big");
         for (uint64 done = 0; done <= 1000000; done += 1000)
-            UpdateProgress(done, 1000000);
+            Run().UpdateProgress(done, 1000000);
         UpdateStatus("Installing %s...", "Small");
-        UpdateProgress(7, 8);
+        Run().UpdateProgress(7, 8);
         return 0;
     }
 };

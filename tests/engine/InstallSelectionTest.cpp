@@ -4,10 +4,12 @@
 #include "Configuration.h"
 #include "InstallConfig.h"
 #include "Scratch.h"
+#include "Volume.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/mount.h>
 
 namespace fs = std::filesystem;
 
@@ -57,4 +59,24 @@ TEST(InstallSelection, TypesComeFromTheMetaAndMarksFollowTheIndex)
     EXPECT_FALSE(items[0].GetBool(config::kInstallToSystem, true));
     EXPECT_TRUE(items[1].GetBool(config::kInstallToSystem));
     EXPECT_TRUE(items[2].GetBool(config::kInstallToSystem));
+}
+
+TEST(InstallSelection, FolderVolumeIsTheFoldersOwnOrItsNearestExistingParents)
+{
+    scratch::Dir folder("volume-of");
+    const std::string& base = folder.Path();
+    const dev_t32 parent = FolderVolume(base).Device();
+    ASSERT_GE(parent, 0);
+    // A folder the installation will create is measured where it will be made.
+    EXPECT_EQ(FolderVolume(base + "/missing/deeper").Device(), parent);
+    // A mount point is measured on the volume mounted there, not on its parent's.
+    const std::string mounted = base + "/mounted";
+    fs::create_directories(mounted);
+    if (mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const dev_t32 own = FolderVolume(mounted).Device();
+    const dev_t32 below = FolderVolume(mounted + "/not/yet").Device();
+    umount(mounted.c_str());
+    EXPECT_NE(own, parent);
+    EXPECT_EQ(below, own);
 }

@@ -1,14 +1,17 @@
 // The existing-item policy: what happens to an entry already at the place where an item
 // or its link is to go.
-#include "InstallConfig.h"
+#include "RunConflicts.h"
 
 #include "Configuration.h"
 #include "HostTypes.h"
-#include "InstallRun.h"
 #include "LibFile.h"
 #include "LibString.h"
 #include "Path.h"
 #include "ReplacePrompt.h"
+#include "RunDeinstaller.h"
+#include "RunJournal.h"
+#include "RunOutput.h"
+#include "RunState.h"
 #include "TreeOps.h"
 
 #include <cstring>
@@ -51,16 +54,7 @@ std::string FolderOf(const std::string& path)
 
 } // namespace
 
-void InstallConfig::MakeSavedFilesFolder(InstallRun* run)
-{
-    run->saveReplaced = GetBool(config::kOptSaveReplaced);
-    if (run->saveReplaced) {
-        run->savedFiles = InstallRun::Join(run->installFolder, "Saved Files");
-        Libmkdir(run->savedFiles.c_str());
-    }
-}
-
-bool InstallConfig::SaveExisting(const std::string& path, const std::string& savedFolder)
+bool RunConflicts::SaveExisting(const std::string& path, const std::string& savedFolder)
 {
     if (path.empty() || savedFolder.empty())
         return false;
@@ -73,23 +67,23 @@ bool InstallConfig::SaveExisting(const std::string& path, const std::string& sav
 
     // An earlier saved entry of the same name is never overwritten.
     std::string folder = BPath::Normalize(savedFolder);
-    std::string target = InstallRun::Join(folder, leaf);
+    std::string target = RunState::Join(folder, leaf);
     for (int32 index = 0; EntryExists(target); index++) {
         if (index >= kMaxSavedNames)
             return false;
-        target = InstallRun::Join(folder, LibCopyName(leaf.c_str(), index).String());
+        target = RunState::Join(folder, LibCopyName(leaf.c_str(), index).String());
     }
-    int32 record = fJournal.Note({"saved", original, target});
+    int32 record = fJournal.Journal().Note({"saved", original, target});
     // The user's entry keeps exactly its attributes, across file systems too: it is
     // moved, never re-identified, so that restoring it brings back what was there.
     if (TreeOps::Move(original, target) != B_OK || EntryExists(original))
         return false;
-    fJournal.Confirm(record);
-    fSaved.emplace_back(target, original);
+    fJournal.Journal().Confirm(record);
+    fDeinstaller.NoteSaved(target, original);
     return true;
 }
 
-bool InstallConfig::RenameAside(const std::string& path)
+bool RunConflicts::RenameAside(const std::string& path)
 {
     if (path.empty())
         return false;
@@ -100,30 +94,30 @@ bool InstallConfig::RenameAside(const std::string& path)
     std::string folder = FolderOf(original);
     // The name series of LibDuplicate, each name journalled before it is taken.
     for (int32 index = 0; index <= kMaxSavedNames; index++) {
-        std::string target = InstallRun::Join(folder, LibCopyName(leaf.c_str(), index).String());
+        std::string target = RunState::Join(folder, LibCopyName(leaf.c_str(), index).String());
         if (EntryExists(target))
             continue;
-        int32 record = fJournal.Note({"aside", original, target});
+        int32 record = fJournal.Journal().Note({"aside", original, target});
         status_t status = TreeOps::Rename(original, target);
         if (status == B_FILE_EXISTS)
             continue;
         if (status != B_OK)
             return false;
-        fJournal.Confirm(record);
+        fJournal.Journal().Confirm(record);
         return true;
     }
     return false;
 }
 
-bool InstallConfig::ReplaceControl(const std::string& destFolder, const std::string& incoming,
-                                   const char* policy, bool* askAgain, bool* lastAnswer,
-                                   const std::string& savedFiles)
+bool RunConflicts::ReplaceControl(const std::string& destFolder, const std::string& incoming,
+                                  const char* policy, bool* askAgain, bool* lastAnswer,
+                                  const std::string& savedFiles)
 {
     if (destFolder.empty() || incoming.empty())
         return false;
     const std::string incomingPath = BPath::Normalize(incoming);
     const std::string leaf = LeafOf(incomingPath);
-    const std::string existingPath = BPath::Normalize(InstallRun::Join(destFolder, leaf));
+    const std::string existingPath = BPath::Normalize(RunState::Join(destFolder, leaf));
     if (!EntryExists(existingPath))
         return true;
     // Nothing arrived to take the existing entry's place (a failed extraction): it stays.
@@ -135,56 +129,88 @@ bool InstallConfig::ReplaceControl(const std::string& destFolder, const std::str
     if (existingPath == incomingPath || SameNode(existingPath, incomingPath))
         return false;
 
-    const bool saveReplaced = GetBool(config::kOptSaveReplaced);
     const std::string savedFolder = savedFiles.empty() ? "" : BPath::Normalize(savedFiles);
     if (policy == nullptr)
         policy = "";
 
-    if (std::strcmp(policy, config::kPrompt) == 0) {
-        bool answer;
-        if (askAgain != nullptr && !*askAgain) {
-            answer = lastAnswer != nullptr ? *lastAnswer : true;
-        } else {
-            ReplaceAnswer reply = AskReplace(incomingPath.c_str(), existingPath.c_str(), true);
-            answer = reply.replace;
-            if (lastAnswer != nullptr)
-                *lastAnswer = answer;
-            if (askAgain != nullptr)
-                *askAgain = !reply.applyToAll;
-        }
-        if (answer && saveReplaced) {
-            // An entry that could not be saved is kept rather than overwritten.
-            if (!SaveExisting(existingPath, savedFolder)) {
-                NoteFailure(leaf);
-                return false;
-            }
-            Log("\t\t\tExisting file saved.\n");
-        }
-        return answer;
-    }
+    if (std::strcmp(policy, config::kPrompt) == 0)
+        return AskToReplace(existingPath, incomingPath, askAgain, lastAnswer, savedFolder);
 
     if (std::strcmp(policy, config::kRename) == 0) {
         if (!RenameAside(existingPath) || EntryExists(existingPath)) {
-            NoteFailure(leaf);
+            fState.NoteFailure(leaf);
             return false;
         }
-        Log("\t\t\tExisting file renamed\n");
+        fOutput.Log("\t\t\tExisting file renamed\n");
         return true;
     }
+    return SaveOrRemove(existingPath, savedFolder);
+}
 
-    if (saveReplaced) {
+bool RunConflicts::AskToReplace(const std::string& existingPath, const std::string& incomingPath,
+                                bool* askAgain, bool* lastAnswer, const std::string& savedFolder)
+{
+    bool answer;
+    if (askAgain != nullptr && !*askAgain) {
+        answer = lastAnswer != nullptr ? *lastAnswer : true;
+    } else {
+        ReplaceAnswer reply = AskReplace(incomingPath.c_str(), existingPath.c_str(), true);
+        answer = reply.replace;
+        if (lastAnswer != nullptr)
+            *lastAnswer = answer;
+        if (askAgain != nullptr)
+            *askAgain = !reply.applyToAll;
+    }
+    if (answer && fConfig.GetBool(config::kOptSaveReplaced)) {
+        // An entry that could not be saved is kept rather than overwritten.
         if (!SaveExisting(existingPath, savedFolder)) {
-            NoteFailure(leaf);
+            fState.NoteFailure(LeafOf(incomingPath));
             return false;
         }
-        Log("\t\t\tExisting file saved.\n");
+        fOutput.Log("\t\t\tExisting file saved.\n");
+    }
+    return answer;
+}
+
+bool RunConflicts::SaveOrRemove(const std::string& existingPath, const std::string& savedFolder)
+{
+    const std::string leaf = LeafOf(existingPath);
+    if (fConfig.GetBool(config::kOptSaveReplaced)) {
+        if (!SaveExisting(existingPath, savedFolder)) {
+            fState.NoteFailure(leaf);
+            return false;
+        }
+        fOutput.Log("\t\t\tExisting file saved.\n");
         return true;
     }
     // What cannot be removed stays, and the incoming entry is not placed over it.
     if (!RemoveReplaced(existingPath) && EntryExists(existingPath)) {
-        NoteFailure(leaf);
+        fState.NoteFailure(leaf);
         return false;
     }
-    Log("\t\t\tExisting file removed.\n");
+    fOutput.Log("\t\t\tExisting file removed.\n");
     return true;
+}
+
+bool RunConflicts::RemoveReplaced(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    if (fJournal.Journal().IsOpen() && slash != std::string::npos) {
+        std::string aside = path.substr(0, slash + 1) + "." + path.substr(slash + 1) +
+                            ".velquor-replaced-" + std::to_string(fReplacedAside.size());
+        int32 record = fJournal.Journal().Note({"aside", path, aside});
+        if (TreeOps::Rename(path, aside) == B_OK) {
+            fJournal.Journal().Confirm(record);
+            fReplacedAside.push_back(aside);
+            return true;
+        }
+    }
+    return TreeOps::Remove(path) == B_OK;
+}
+
+void RunConflicts::DropReplaced()
+{
+    for (const std::string& aside : fReplacedAside)
+        TreeOps::Remove(aside);
+    fReplacedAside.clear();
 }

@@ -1,6 +1,6 @@
 // Links of placed items: a symbolic link in most folders; in an applications folder, a
 // desktop entry that menus show, with the item's icons exported into the icon theme.
-#include "InstallConfig.h"
+#include "RunLinks.h"
 
 #include "AppFileInfo.h"
 #include "Bitmap.h"
@@ -13,6 +13,12 @@
 #include "LibPngFile.h"
 #include "LibTempFolder.h"
 #include "Path.h"
+#include "RunConflicts.h"
+#include "RunDeinstaller.h"
+#include "RunDestination.h"
+#include "RunJournal.h"
+#include "RunOutput.h"
+#include "RunState.h"
 #include "ScriptSection.h"
 #include "TreeOps.h"
 
@@ -156,7 +162,7 @@ std::vector<Icon> ItemIcons(const BMessage& item, const std::string& placed)
 
 } // namespace
 
-bool InstallConfig::IsApplicationsFolder(const std::string& folder)
+bool RunLinks::IsApplicationsFolder(const std::string& folder)
 {
     if (folder.empty())
         return false;
@@ -176,12 +182,12 @@ bool InstallConfig::IsApplicationsFolder(const std::string& folder)
     return false;
 }
 
-std::vector<std::string> InstallConfig::IconPaths(const BMessage& item, const char* leaf,
-                                                const std::string& applications,
-                                                const std::string& placed) const
+std::vector<std::string> RunLinks::IconPaths(const BMessage& config, const BMessage& item,
+                                             const char* leaf, const std::string& applications,
+                                             const std::string& placed)
 {
     std::vector<std::string> paths;
-    std::string iconName = IconName(GetString(config::kAppName), leaf);
+    std::string iconName = IconName(config.GetString(config::kAppName), leaf);
     std::string theme = JoinPath(ParentOf(applications), "icons/hicolor");
     for (const Icon& icon : ItemIcons(item, placed)) {
         std::string size = std::to_string(icon.size);
@@ -190,43 +196,49 @@ std::vector<std::string> InstallConfig::IconPaths(const BMessage& item, const ch
     return paths;
 }
 
-void InstallConfig::ExportIcons(const LinkRequest& request, const std::string& applications,
-                                std::vector<std::string>* icons)
+void RunLinks::ExportIcons(const LinkRequest& request, const std::string& applications,
+                           std::vector<std::string>* icons)
 {
-    std::string iconName = IconName(GetString(config::kAppName), request.leaf);
+    std::string iconName = IconName(fConfig.GetString(config::kAppName), request.leaf);
     std::string theme = JoinPath(ParentOf(applications), "icons/hicolor");
     for (const Icon& icon : ItemIcons(request.item, request.placed)) {
         std::string size = std::to_string(icon.size);
         std::string iconFolder = JoinPath(theme, size + "x" + size + "/apps");
         if (!LibExists(iconFolder.c_str()))
-            MakeFolder(iconFolder);
+            fJournal.MakeFolder(iconFolder);
         std::string iconPath = JoinPath(iconFolder, iconName + ".png");
         // Written aside and marked as the run's before it takes its place.
         std::string part = iconPath + ".velquor-part";
         if (!LibPngFile::Write(part, icon.size, icon.size, icon.rgba))
             continue;
-        MarkOwn(part);
-        int32 record = fJournal.NotePlaced(iconPath);
+        fJournal.MarkOwn(part);
+        int32 record = fJournal.Journal().NotePlaced(iconPath);
         if (TreeOps::Move(part, iconPath) == B_OK) {
-            fJournal.ConfirmPlaced(record, iconPath);
+            fJournal.Journal().ConfirmPlaced(record, iconPath);
             icons->push_back(iconPath);
         }
     }
+    ExportPicture(request, theme, iconName, icons);
+}
+
+void RunLinks::ExportPicture(const LinkRequest& request, const std::string& theme,
+                             const std::string& iconName, std::vector<std::string>* icons)
+{
     const std::string picture = request.item.GetString(config::kMenuIconSvg);
     if (!picture.empty()) {
         std::string iconFolder = JoinPath(theme, "scalable/apps");
         if (!LibExists(iconFolder.c_str()))
-            MakeFolder(iconFolder);
+            fJournal.MakeFolder(iconFolder);
         std::string iconPath = JoinPath(iconFolder, iconName + ".svg");
-        int32 record = fJournal.NotePlaced(iconPath);
+        int32 record = fJournal.Journal().NotePlaced(iconPath);
         if (ScriptSection::Write(iconPath, picture, ".velquor-tmp")) {
-            fJournal.ConfirmPlaced(record, iconPath);
+            fJournal.Journal().ConfirmPlaced(record, iconPath);
             icons->push_back(iconPath);
         }
     }
 }
 
-bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::string& folder)
+bool RunLinks::MakeDesktopEntry(const LinkRequest& request, const std::string& folder)
 {
     std::string leaf = request.leaf;
     std::string text;
@@ -235,11 +247,11 @@ bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::stri
         if (!ScriptSection::Read(request.placed, &text))
             return false;
         return ScriptSection::Write(JoinPath(folder, leaf),
-                                    WithInstallFolder(text, request.installFolder), ".velquor-tmp");
+                                    WithInstallFolder(text, fState.installFolder), ".velquor-tmp");
     }
 
     LibDesktopEntry entry;
-    std::string product = GetString(config::kAppName);
+    std::string product = fConfig.GetString(config::kAppName);
     bool program = IsExecutableFile(request.placed);
     entry.Set("Type", program ? "Application" : "Link");
     std::string name = LibDesktopEntry::IsDisplayable(leaf) || product.empty() ? leaf : product;
@@ -276,7 +288,7 @@ bool InstallConfig::MakeDesktopEntry(const LinkRequest& request, const std::stri
                                 ".velquor-tmp");
 }
 
-void InstallConfig::PlaceLink(const LinkRequest& request)
+void RunLinks::Place(const LinkRequest& request)
 {
     std::string linkKeyword = request.meta.GetString(config::kLink);
     if (linkKeyword.empty() || linkKeyword == config::kNone)
@@ -285,80 +297,97 @@ void InstallConfig::PlaceLink(const LinkRequest& request)
     std::string folder;
     bool userSelected = linkKeyword == config::kUserSelected;
     if (userSelected) {
-        folder = request.installFolder;
-    } else if (!GetNewPath(linkKeyword.c_str(), request.customFolders, *request.volume,
-                           request.savedFiles, &folder)) {
-        Log("\t\t\tUnable to place a link in %s\n", linkKeyword.c_str());
-        NoteFailure(std::string(leaf) + " (link)");
+        folder = fState.installFolder;
+    } else if (!fDestination.Resolve(linkKeyword.c_str(), &folder)) {
+        fOutput.Log("\t\t\tUnable to place a link in %s\n", linkKeyword.c_str());
+        fState.NoteFailure(std::string(leaf) + " (link)");
         return;
     }
     std::string linkPath = JoinPath(folder, leaf);
     if (linkPath == request.placed) {
         // The item itself stands there; a link in its place would replace it.
-        Log("\t\t\tNo link needed in %s\n", folder.c_str());
+        fOutput.Log("\t\t\tNo link needed in %s\n", folder.c_str());
         return;
     }
     std::vector<std::string> icons;
-
     if (!userSelected && IsApplicationsFolder(folder)) {
-        // The entry is made aside first, so the conflict question is asked about it; aside
-        // is a private folder inside the installation folder, so that what a killed run
-        // leaves there goes with the installation and nothing stays in a shared folder.
-        LibTempFolder aside(request.installFolder.c_str(), "entry");
-        if (aside.InitCheck() != B_OK || !MakeDesktopEntry(request, aside.Path())) {
-            Log("\t\t\tUnable to place a link in %s\n", folder.c_str());
-            NoteFailure(std::string(leaf) + " (link)");
+        if (!PlaceDesktopEntry(request, folder, &linkPath))
             return;
-        }
-        std::string name = EntryName(GetString(config::kAppName), leaf);
-        std::string incoming = JoinPath(aside.Path(), name);
-        MarkOwn(incoming);
-        if (!ReplaceControl(folder, incoming, request.meta.GetString(config::kLinkExists).c_str(),
-                            request.askAgain, request.lastAnswer, request.savedFiles)) {
-            Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
-            return;
-        }
-        linkPath = JoinPath(folder, name);
-        int32 record = fJournal.NotePlaced(linkPath);
-        if (!LibMove(incoming.c_str(), folder.c_str())) {
-            Log("\t\t\tUnable to place a link in %s\n", folder.c_str());
-            NoteFailure(std::string(leaf) + " (link)");
-            return;
-        }
-        fJournal.ConfirmPlaced(record, linkPath);
         if (!EndsWith(leaf, kDesktopSuffix))
             ExportIcons(request, folder, &icons);
-    } else {
-        if (!userSelected &&
-            !ReplaceControl(folder, request.placed,
-                            request.meta.GetString(config::kLinkExists).c_str(), request.askAgain,
-                            request.lastAnswer, request.savedFiles)) {
-            Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
-            return;
-        }
-        int32 record = fJournal.Note(
-            {"link", linkPath, request.placed, TreeOps::Exists(linkPath) ? "1" : "0"});
-        if (!LibSymLink(request.placed.c_str(), linkPath.c_str())) {
-            Log("\t\t\tUnable to place a link in %s\n", folder.c_str());
-            NoteFailure(std::string(leaf) + " (link)");
-            return;
-        }
-        fJournal.Confirm(record);
+    } else if (!PlaceSymLink(request, folder, linkPath, userSelected)) {
+        return;
     }
     // Only the entry just placed is identified: the folder and the user's other entries in
     // it keep their attributes and change times.
     Libmimeset(linkPath.c_str());
-    Log("\t\t\tPlaced a link in %s\n", folder.c_str());
+    fOutput.Log("\t\t\tPlaced a link in %s\n", folder.c_str());
     if (request.deinstallable) {
-        AddDeinstallTag(linkPath.c_str(), request.tag.c_str());
+        fDeinstaller.AddTag(linkPath.c_str(), fState.tag.c_str());
         for (const std::string& icon : icons)
-            AddDeinstallTag(icon.c_str(), request.tag.c_str());
+            fDeinstaller.AddTag(icon.c_str(), fState.tag.c_str());
     } else {
-        Log("\t\t\tThis link will not be removed by the de-installer\n");
+        fOutput.Log("\t\t\tThis link will not be removed by the de-installer\n");
     }
 }
 
-void InstallConfig::FillDesktopEntry(const std::string& placed, const std::string& installFolder)
+bool RunLinks::PlaceDesktopEntry(const LinkRequest& request, const std::string& folder,
+                                 std::string* linkPath)
+{
+    // The entry is made aside first, so the conflict question is asked about it; aside
+    // is a private folder inside the installation folder, so that what a killed run
+    // leaves there goes with the installation and nothing stays in a shared folder.
+    LibTempFolder aside(fState.installFolder.c_str(), "entry");
+    if (aside.InitCheck() != B_OK || !MakeDesktopEntry(request, aside.Path())) {
+        NoteLinkFailure(request, folder);
+        return false;
+    }
+    std::string name = EntryName(fConfig.GetString(config::kAppName), request.leaf);
+    std::string incoming = JoinPath(aside.Path(), name);
+    fJournal.MarkOwn(incoming);
+    if (!fConflicts.ReplaceControl(
+            folder, incoming, request.meta.GetString(config::kLinkExists).c_str(),
+            &fState.linkAnswers.askAgain, &fState.linkAnswers.lastAnswer, fState.savedFiles)) {
+        fOutput.Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
+        return false;
+    }
+    *linkPath = JoinPath(folder, name);
+    int32 record = fJournal.Journal().NotePlaced(*linkPath);
+    if (!LibMove(incoming.c_str(), folder.c_str())) {
+        NoteLinkFailure(request, folder);
+        return false;
+    }
+    fJournal.Journal().ConfirmPlaced(record, *linkPath);
+    return true;
+}
+
+bool RunLinks::PlaceSymLink(const LinkRequest& request, const std::string& folder,
+                            const std::string& linkPath, bool userSelected)
+{
+    if (!userSelected &&
+        !fConflicts.ReplaceControl(
+            folder, request.placed, request.meta.GetString(config::kLinkExists).c_str(),
+            &fState.linkAnswers.askAgain, &fState.linkAnswers.lastAnswer, fState.savedFiles)) {
+        fOutput.Log("\t\t\tUser desired not to place a link in %s\n", folder.c_str());
+        return false;
+    }
+    int32 record = fJournal.Journal().Note(
+        {"link", linkPath, request.placed, TreeOps::Exists(linkPath) ? "1" : "0"});
+    if (!LibSymLink(request.placed.c_str(), linkPath.c_str())) {
+        NoteLinkFailure(request, folder);
+        return false;
+    }
+    fJournal.Journal().Confirm(record);
+    return true;
+}
+
+void RunLinks::NoteLinkFailure(const LinkRequest& request, const std::string& folder)
+{
+    fOutput.Log("\t\t\tUnable to place a link in %s\n", folder.c_str());
+    fState.NoteFailure(std::string(request.leaf) + " (link)");
+}
+
+void RunLinks::FillDesktopEntry(const std::string& placed, const std::string& installFolder)
 {
     if (!EndsWith(placed, kDesktopSuffix) || !BEntry(placed.c_str(), false).IsFile())
         return;

@@ -1,6 +1,9 @@
 // The package check before the first change: the digest manifest, its signature and the
 // digest of every archive the run will unpack.
-#include "InstallConfig.h"
+#include "RunPackageCheck.h"
+
+#include "RunOutput.h"
+#include "RunState.h"
 
 #include "Configuration.h"
 #include "HostTypes.h"
@@ -21,7 +24,8 @@ namespace
 std::string PackageIdentity()
 {
     std::string path;
-    struct stat facts {};
+    struct stat facts {
+    };
     if (GetExecutablePath(&path) != B_OK || BNode(path.c_str()).GetStat(&facts) != B_OK)
         return std::string();
     char text[160];
@@ -35,7 +39,7 @@ std::string PackageIdentity()
 
 } // namespace
 
-bool InstallConfig::CheckPackage()
+bool RunPackageCheck::Check()
 {
     fExpected.clear();
     fDamaged.clear();
@@ -47,12 +51,12 @@ bool InstallConfig::CheckPackage()
     status_t status = check.Open(nullptr);
     if (status == B_OK && check.GetSigning() == PackageCheck::kNoManifest)
         return true;
-    UpdateStatus("Checking the package...");
+    fOutput.UpdateStatus("Checking the package...");
     std::vector<int32> archives;
     if (resources.HasResource(config::kArchiveResourceType, config::kDeinstallerResourceId))
         archives.push_back(config::kDeinstallerResourceId);
     BMessage instructions;
-    FindMessage(config::kInstallInstructions, &instructions);
+    fConfig.FindMessage(config::kInstallInstructions, &instructions);
     BMessage item;
     for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
          index++) {
@@ -73,26 +77,33 @@ bool InstallConfig::CheckPackage()
     if (status != B_OK) {
         fDamaged = check.Problem();
         fExpected.clear();
-        Log("The installer is damaged: %s\n", fDamaged.c_str());
+        fOutput.Log("The installer is damaged: %s\n", fDamaged.c_str());
         LibError(kDamagedText, fDamaged.c_str());
         return false;
     }
     return true;
 }
 
-const Sha256::Digest* InstallConfig::ExpectedDigest(int32 id) const
+const Sha256::Digest* RunPackageCheck::ExpectedDigest(int32 id) const
 {
     auto found = fExpected.find(id);
     return found != fExpected.end() ? &found->second : nullptr;
 }
 
-void InstallConfig::NoteDamaged(const std::string& what)
+void RunPackageCheck::NoteDamaged(const std::string& what)
 {
     if (fDamaged.empty())
         fDamaged = what;
 }
 
-bool InstallConfig::PackageUnchanged() const
+bool RunPackageCheck::Unchanged() const
 {
     return !fPackageIdentity.empty() && PackageIdentity() == fPackageIdentity;
+}
+
+void RunPackageCheck::Reset()
+{
+    fExpected.clear();
+    fDamaged.clear();
+    fPackageIdentity.clear();
 }

@@ -1,13 +1,16 @@
 // What the installation leaves for its removal: the deinstaller with its configuration,
 // and the "InstallBy" tag on every removable entry.
-#include "InstallConfig.h"
+#include "RunDeinstaller.h"
 
 #include "BootScript.h"
 #include "Configuration.h"
 #include "Directory.h"
 #include "Entry.h"
 #include "HostTypes.h"
-#include "InstallRun.h"
+#include "InstallJournal.h"
+#include "RunOutput.h"
+#include "RunPackageCheck.h"
+#include "RunState.h"
 #include "LibAppResource.h"
 #include "LibFile.h"
 #include "LibNode.h"
@@ -82,26 +85,26 @@ bool StoreConfiguration(const char* path, const BMessage& message)
 
 } // namespace
 
-std::string InstallConfig::DeinstallTag() const
+std::string RunDeinstaller::TagOf(const BMessage& config)
 {
     std::string tag;
     for (const char* key : {config::kAppName, config::kVersion, config::kReleaseDate,
                             config::kCompany, config::kSupportEmail}) {
-        tag += GetString(key);
+        tag += config.GetString(key);
         tag += ';';
     }
     return tag;
 }
 
-void InstallConfig::AddDeinstallTag(const char* path, const char* tag)
+void RunDeinstaller::AddTag(const char* path, const char* tag)
 {
     if (path == nullptr || tag == nullptr)
         return;
     // One walk with open folder handles writes the tag (and the run's installation id)
     // on every entry and records each one for the deinstaller.
     std::vector<std::pair<std::string, std::string>> attributes{{config::kDeinstallAttribute, tag}};
-    if (!fInstallationId.empty())
-        attributes.emplace_back(InstallJournal::kInstallationAttribute, fInstallationId);
+    if (!fState.installationId.empty())
+        attributes.emplace_back(InstallJournal::kInstallationAttribute, fState.installationId);
     TreeOps::Tag(path, attributes,
                  [this](const std::string& tagged) {
                      fTagged.push_back(tagged);
@@ -109,13 +112,13 @@ void InstallConfig::AddDeinstallTag(const char* path, const char* tag)
                  });
 }
 
-void InstallConfig::CreateDeinstaller(const InstallRun& run)
+void RunDeinstaller::Create()
 {
-    UpdateStatus("Creating deinstaller...");
-    MakeDeinstaller(run.installFolder.c_str());
+    fOutput.UpdateStatus("Creating deinstaller...");
+    Make(fState.installFolder.c_str());
 }
 
-void InstallConfig::MakeDeinstaller(const char* installFolder, const char* installerPath)
+void RunDeinstaller::Make(const char* installFolder, const char* installerPath)
 {
     fDeinstallerPath.clear();
     fWithoutDeinstaller = false;
@@ -124,8 +127,8 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
     fSaved.clear();
     if (installFolder == nullptr || *installFolder == '\0')
         return;
-    const std::string name = DeinstallerName(*this);
-    const std::string target = BPath::Normalize(InstallRun::Join(installFolder, name));
+    const std::string name = DeinstallerName(fConfig);
+    const std::string target = BPath::Normalize(RunState::Join(installFolder, name));
 
     bool extracted;
     {
@@ -134,7 +137,7 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
                                      : std::make_unique<LibAppResource>(B_READ_ONLY);
         // A package built without a deinstaller (the builder records the size of one it
         // carries) installs without one; that is no failure. One that lost it is damaged.
-        if (installer->IsAttached() && !HasInt32(config::kDeinstallerSize) &&
+        if (installer->IsAttached() && !fConfig.HasInt32(config::kDeinstallerSize) &&
             !installer->HasResource(config::kArchiveResourceType, config::kDeinstallerResourceId)) {
             fWithoutDeinstaller = true;
             return;
@@ -142,30 +145,60 @@ void InstallConfig::MakeDeinstaller(const char* installFolder, const char* insta
         // The running installer's own deinstaller is checked against its digest; one
         // taken from another installer (a repair) is that installer's business.
         if (installerPath == nullptr)
-            installer->SetVerifiedWhile([this] { return PackageUnchanged(); });
+            installer->SetVerifiedWhile([this] { return fPackage.Unchanged(); });
         extracted = installer->ExtractEntry(
             config::kDeinstallerResourceId, target.c_str(), true, nullptr,
-            installerPath != nullptr ? nullptr : ExpectedDigest(config::kDeinstallerResourceId));
+            installerPath != nullptr ? nullptr
+                                     : fPackage.ExpectedDigest(config::kDeinstallerResourceId));
         if (installerPath == nullptr && installer->WasDamaged())
-            NoteDamaged("the deinstaller is damaged");
+            fPackage.NoteDamaged("the deinstaller is damaged");
     }
     // Without a working deinstaller the installation cannot be removed: that is a failure
     // the completion names, and a half-made deinstaller is not left behind.
-    if (!extracted || !StoreConfiguration(target.c_str(), DeinstallerConfiguration(*this))) {
+    if (!extracted || !StoreConfiguration(target.c_str(), DeinstallerConfiguration(fConfig))) {
         fprintf(stderr, "InstallConfig::MakeDeinstaller: could not place and configure %s\n",
                 target.c_str());
         LibUnlink(target.c_str());
-        NoteFailure(name);
+        fState.NoteFailure(name);
         return;
     }
     fDeinstallerPath = target;
 }
 
-void InstallConfig::FinishDeinstaller()
+void RunDeinstaller::Finish()
 {
     if (fDeinstallerPath.empty())
         return;
-    BMessage message = DeinstallerConfiguration(*this);
+    BMessage message = DeinstallerConfiguration(fConfig);
+    AddInstalledRecords(&message);
+    std::vector<std::string>().swap(fTagged);
+    std::vector<TaggedDigest>().swap(fTaggedDigests);
+    for (const auto& [saved, original] : fSaved) {
+        message.AddString(config::kRecordSaved, saved);
+        message.AddString(config::kRecordSavedFrom, original);
+    }
+    // The deinstaller lies in the installation folder (its path is in normal form).
+    size_t slash = fDeinstallerPath.find_last_of('/');
+    const std::string folder = slash == 0 ? "/" : fDeinstallerPath.substr(0, slash);
+    const std::string leaf = fDeinstallerPath.substr(slash + 1);
+    message.AddString(config::kRecordInstallFolder, folder);
+    message.AddString(config::kRecordTag, TagOf(fConfig));
+    message.AddInt64(config::kRecordInstallTime, int64(time(nullptr)));
+    for (const std::string& folder : fState.created)
+        message.AddString(config::kRecordCreated, folder.c_str());
+    for (const std::string& kept : fNotRemovable)
+        message.AddString(config::kRecordNotRemovable, kept.c_str());
+    if (IsSystemInstallation(folder))
+        message.AddBool(config::kRecordSystemScripts, true);
+    if (!StoreConfiguration(fDeinstallerPath.c_str(), message)) {
+        fprintf(stderr, "InstallConfig::FinishDeinstaller: could not configure %s\n",
+                fDeinstallerPath.c_str());
+        fState.NoteFailure(leaf + " (its records of what was installed)");
+    }
+}
+
+void RunDeinstaller::AddInstalledRecords(BMessage* message)
+{
     // Each path once, in the order first tagged. With many files the list is the run's
     // largest holding: duplicates are found through a sorted list of indices rather than a
     // set of copies, and the list is let go before the records are written.
@@ -186,7 +219,7 @@ void InstallConfig::FinishDeinstaller()
     for (size_t i = 0; i < fTagged.size(); i++) {
         if (!first[i])
             continue;
-        message.AddString(config::kRecordInstalled, fTagged[i]);
+        message->AddString(config::kRecordInstalled, fTagged[i]);
         // The files as placed, so that the deinstaller can tell which were changed since:
         // as hashed while unpacked, else read back (desktop entries, icons); the
         // deinstaller itself is still to be configured.
@@ -194,46 +227,22 @@ void InstallConfig::FinishDeinstaller()
         Sha256::Digest digest = known.digest;
         const bool hashed = fTagged[i] != fDeinstallerPath &&
                             (known.known || Sha256::OfFile(fTagged[i], &digest) == B_OK);
-        message.AddString(config::kRecordInstalledDigest,
-                          hashed ? Sha256::Hex(digest).c_str() : "");
+        message->AddString(config::kRecordInstalledDigest,
+                           hashed ? Sha256::Hex(digest).c_str() : "");
         // Size and time as the run left the entry, so that a later check finds changes.
         struct stat info = {};
         bool present = TreeOps::Stat(fTagged[i], &info) == B_OK;
         bool folder = present && S_ISDIR(info.st_mode);
-        message.AddInt64(config::kRecordInstalledSize,
-                         !present || folder ? -1 : int64(info.st_size));
-        message.AddInt64(config::kRecordInstalledTime,
-                         !present || folder ? 0
-                                            : int64(info.st_mtim.tv_sec) * 1000000000 +
-                                                  int64(info.st_mtim.tv_nsec));
-    }
-    std::vector<std::string>().swap(fTagged);
-    std::vector<TaggedDigest>().swap(fTaggedDigests);
-    for (const auto& [saved, original] : fSaved) {
-        message.AddString(config::kRecordSaved, saved);
-        message.AddString(config::kRecordSavedFrom, original);
-    }
-    // The deinstaller lies in the installation folder (its path is in normal form).
-    size_t slash = fDeinstallerPath.find_last_of('/');
-    const std::string folder = slash == 0 ? "/" : fDeinstallerPath.substr(0, slash);
-    const std::string leaf = fDeinstallerPath.substr(slash + 1);
-    message.AddString(config::kRecordInstallFolder, folder);
-    message.AddString(config::kRecordTag, DeinstallTag());
-    message.AddInt64(config::kRecordInstallTime, int64(time(nullptr)));
-    for (const std::string& folder : fCreated)
-        message.AddString(config::kRecordCreated, folder.c_str());
-    for (const std::string& kept : fNotRemovable)
-        message.AddString(config::kRecordNotRemovable, kept.c_str());
-    if (IsSystemInstallation(folder))
-        message.AddBool(config::kRecordSystemScripts, true);
-    if (!StoreConfiguration(fDeinstallerPath.c_str(), message)) {
-        fprintf(stderr, "InstallConfig::FinishDeinstaller: could not configure %s\n",
-                fDeinstallerPath.c_str());
-        NoteFailure(leaf + " (its records of what was installed)");
+        message->AddInt64(config::kRecordInstalledSize,
+                          !present || folder ? -1 : int64(info.st_size));
+        message->AddInt64(config::kRecordInstalledTime,
+                          !present || folder ? 0
+                                             : int64(info.st_mtim.tv_sec) * 1000000000 +
+                                                   int64(info.st_mtim.tv_nsec));
     }
 }
 
-InstallConfig::TaggedDigest InstallConfig::ItemFileDigest(const std::string& path) const
+RunDeinstaller::TaggedDigest RunDeinstaller::ItemFileDigest(const std::string& path) const
 {
     TaggedDigest found;
     const size_t root = fItemRoot.size();
@@ -251,4 +260,26 @@ InstallConfig::TaggedDigest InstallConfig::ItemFileDigest(const std::string& pat
         found.known = true;
     }
     return found;
+}
+
+void RunDeinstaller::NoteSaved(const std::string& saved, const std::string& original)
+{
+    fSaved.emplace_back(saved, original);
+}
+
+void RunDeinstaller::SetItemDigests(const std::string& root,
+                                    std::vector<std::pair<std::string, Sha256::Digest>> digests)
+{
+    fItemRoot = root;
+    fItemFileDigests = std::move(digests);
+}
+
+void RunDeinstaller::Reset()
+{
+    fTagged.clear();
+    fTaggedDigests.clear();
+    fSaved.clear();
+    fNotRemovable.clear();
+    fDeinstallerPath.clear();
+    fWithoutDeinstaller = false;
 }

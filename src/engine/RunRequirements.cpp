@@ -1,27 +1,31 @@
 // The system requirements check: free space, memory, shared libraries and applications.
-#include "InstallConfig.h"
+#include "RunRequirements.h"
+
+#include "BootScript.h"
+#include "InstallSelection.h"
+#include "RunState.h"
 
 #include "Alert.h"
 #include "Configuration.h"
+#include "HostTypes.h"
 #include "LibAlert.h"
+#include "LibAppResource.h"
 #include "LibArchive.h"
 #include "LibFileInfo.h"
 #include "LibString.h"
 #include "LibSysInfo.h"
 #include "Path.h"
 #include "Roster.h"
-#include "Volume.h"
 #include "TreeOps.h"
-#include "HostTypes.h"
-#include "LibAppResource.h"
+#include "Volume.h"
 #include "ZipDirectory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -38,6 +42,11 @@ constexpr const char* kMemoryText =
 constexpr const char* kMemoryRequiredEnd = "Installation can not continue.";
 constexpr const char* kMemorySuggestedEnd = "You may run the application at your own risk.";
 constexpr const char* kLibraryVariable = "LIBRARY_PATH";
+// The run's own files beside the items: the journal's and the log's first lines, the
+// deinstaller's fixed configuration, the Saved Files folder.
+constexpr int64 kRunBytes = 16 * 1024;
+// Framing of a record beside its path (in the journal, the log, the records).
+constexpr int64 kRecordFraming = 64;
 
 const char* RequirementWord(bool required)
 {
@@ -99,53 +108,57 @@ bool ContinueWithout(const std::string& text, bool required)
 
 } // namespace
 
-bool InstallConfig::MeetsRequirements(int32* result)
-{
-    UpdateStatus("Checking System Resources...");
-    int32 requirements = CheckSystemResources();
-    if (requirements == kRequirementsNoSpace) {
-        *result = kInstallNoDiskSpace;
-        return false;
-    }
-    if (requirements == kRequirementsAbort) {
-        fStoppedByRequirements = true;
-        *result = kInstallDone;
-        return false;
-    }
-    return true;
-}
-
-int64 InstallConfig::RequiredBytes() const
+int64 RunRequirements::RequiredBytes() const
 {
     std::vector<bool> selected;
     BMessage instructions;
     BMessage item;
-    FindMessage(config::kInstallInstructions, &instructions);
+    fConfig.FindMessage(config::kInstallInstructions, &instructions);
     for (int32 index = 0; instructions.FindMessage(config::kInstallFile, index, &item) == B_OK;
          index++)
         selected.push_back(item.GetBool(config::kInstallToSystem));
     return RequiredBytes(selected);
 }
 
-int64 InstallConfig::RequiredBytes(const std::vector<bool>& selected) const
+int64 RunRequirements::ItemBytes(int32 index) const
 {
-    // The run's own files beside the items: the journal's and the log's first lines, the
-    // deinstaller's fixed configuration, the Saved Files folder.
-    constexpr int64 kRunBytes = 16 * 1024;
+    std::vector<bool> only(size_t(index) + 1, false);
+    only[size_t(index)] = true;
+    return RequiredBytes(only) - RequiredBytes(std::vector<bool>(only.size(), false));
+}
+
+const RunRequirements::ArchiveFacts& RunRequirements::FactsOf(int32 index) const
+{
+    auto facts = fArchiveFacts.find(index);
+    if (facts != fArchiveFacts.end())
+        return facts->second;
+    LibAppResource resources{uint32(B_READ_ONLY)};
+    ArchiveFacts read;
+    ZipDirectory directory;
+    if (resources.ReadArchiveDirectory(config::kItemResourceBase + index, &directory)) {
+        read.known = true;
+        read.declared = directory.DeclaredBytes();
+        read.allocated = directory.AllocatedBytes();
+        read.entries = directory.EntryCount();
+        read.nameBytes = directory.NameBytes();
+    }
+    return fArchiveFacts.emplace(index, read).first->second;
+}
+
+int64 RunRequirements::RequiredBytes(const std::vector<bool>& selected) const
+{
     // Journal records and log lines per item, each with a path or two.
     constexpr int64 kItemLines = 8;
-    // Framing of a record beside its path (in the journal, the log, the records).
-    constexpr int64 kRecordFraming = 64;
     // A path the records name is at least this long in the estimate.
     constexpr int64 kPathAllowance = 256;
 
     BMessage instructions;
-    FindMessage(config::kInstallInstructions, &instructions);
+    fConfig.FindMessage(config::kInstallInstructions, &instructions);
     // The folder every entry's record starts with: the destination and the installation
     // folder in it.
     const int64 prefix = std::max<int64>(
         kPathAllowance,
-        int64(fDestinationPath.size() + GetString(config::kOptCreatedFolder).size()) + 2);
+        int64(fDestinationPath.size() + fConfig.GetString(config::kOptCreatedFolder).size()) + 2);
     // Each item counted at the size of the first item of its name, or at what its archive
     // declares when that is more. Sums are kept in 64 bits so that nothing wraps around.
     int64 total = kRunBytes;
@@ -162,26 +175,10 @@ int64 InstallConfig::RequiredBytes(const std::vector<bool>& selected) const
         if (size_t(index) < selected.size() && selected[size_t(index)])
             chosen.emplace_back(index, std::move(leaf));
     }
-    std::unique_ptr<LibAppResource> resources;
     for (const auto& [index, leaf] : chosen) {
-        auto facts = fArchiveFacts.find(index);
-        if (facts == fArchiveFacts.end()) {
-            if (resources == nullptr)
-                resources = std::make_unique<LibAppResource>(uint32(B_READ_ONLY));
-            ArchiveFacts read;
-            ZipDirectory directory;
-            if (resources->ReadArchiveDirectory(config::kItemResourceBase + index, &directory)) {
-                read.known = true;
-                read.declared = directory.DeclaredBytes();
-                read.allocated = directory.AllocatedBytes();
-                read.entries = directory.EntryCount();
-                read.nameBytes = directory.NameBytes();
-            }
-            facts = fArchiveFacts.emplace(index, read).first;
-        }
-        const ArchiveFacts& archive = facts->second;
-        int64 allocated = int64(
-            std::min<uint64>(std::max(archive.declared, archive.allocated), INT64_MAX / 4));
+        const ArchiveFacts& archive = FactsOf(index);
+        int64 allocated =
+            int64(std::min<uint64>(std::max(archive.declared, archive.allocated), INT64_MAX / 4));
         total += std::max(firstSizes[leaf], allocated);
         // A record of every entry placed, and the item's own lines.
         int64 entries = int64(std::min<uint64>(std::max<uint64>(archive.entries, 1), INT32_MAX));
@@ -189,12 +186,18 @@ int64 InstallConfig::RequiredBytes(const std::vector<bool>& selected) const
                  int64(std::min<uint64>(archive.nameBytes, INT64_MAX / 4));
         total += kItemLines * (prefix + int64(leaf.size()) + kRecordFraming);
     }
+    return total + RunExtraBytes();
+}
+
+int64 RunRequirements::RunExtraBytes() const
+{
+    int64 total = 0;
     // The deinstaller once: its configuration is written over it, not beside it.
     int32 deinstaller = 0;
-    if (FindInt32(config::kDeinstallerSize, &deinstaller) == B_OK && deinstaller > 0)
+    if (fConfig.FindInt32(config::kDeinstallerSize, &deinstaller) == B_OK && deinstaller > 0)
         total += deinstaller;
     BMessage image;
-    if (FindMessage(config::kAboutImage, &image) == B_OK)
+    if (fConfig.FindMessage(config::kAboutImage, &image) == B_OK)
         total += int64(std::max<ssize_t>(image.FlattenedSize(), 0));
     // The journal keeps a copy of every boot script edited.
     for (const char* script : {"UserBootscript", "UserSetupEnvironment"}) {
@@ -206,38 +209,59 @@ int64 InstallConfig::RequiredBytes(const std::vector<bool>& selected) const
     return total;
 }
 
-int32 InstallConfig::CheckSystemResources()
+int32 RunRequirements::Check() const
 {
     LibSysInfo systemInfo;
-    BVolume volume = DestinationVolume();
+    int32 result = CheckDiskSpace();
+    if (result != kRequirementsMet)
+        return result;
+    result = CheckMemory(systemInfo);
+    if (result != kRequirementsMet)
+        return result;
+    int32 libraries = CheckLibraries();
+    if (libraries == kRequirementsAbort)
+        return libraries;
+    int32 applications = CheckApplications();
+    if (applications == kRequirementsAbort)
+        return applications;
+    return libraries == kRequirementsWarned ? libraries : applications;
+}
+
+int32 RunRequirements::CheckDiskSpace() const
+{
+    BVolume volume = FolderVolume(fDestinationPath);
     std::string volumeName = volume.Name();
-    std::string freeText = BytesText(FreeBytesOf(volume, DestinationPath()));
+    std::string freeText = BytesText(FreeBytesOf(volume, fDestinationPath));
 
     // Everything the run writes, as the window shows it.
     int64 selected = RequiredBytes();
-    if (selected > FreeBytesOf(volume, DestinationPath())) {
+    if (selected > FreeBytesOf(volume, fDestinationPath)) {
         LibError(kDiskSpaceText, kRequiresWord, BytesText(selected).c_str(), volumeName.c_str(),
                  freeText.c_str());
         return kRequirementsNoSpace;
     }
 
-    if (GetBool(config::kReqDiskSpaceNeeded)) {
-        bool required = GetBool(config::kReqDiskSpaceRequired);
+    if (fConfig.GetBool(config::kReqDiskSpaceNeeded)) {
+        bool required = fConfig.GetBool(config::kReqDiskSpaceRequired);
         BMessage amountMessage;
         double amount = 0;
-        if (FindMessage(config::kReqDiskSpaceAmount, &amountMessage) == B_OK)
+        if (fConfig.FindMessage(config::kReqDiskSpaceAmount, &amountMessage) == B_OK)
             amountMessage.FindDouble(config::kAmountValue, &amount);
         int64 bytes = WholeBytes(amount);
-        if (bytes > FreeBytesOf(volume, DestinationPath())) {
+        if (bytes > FreeBytesOf(volume, fDestinationPath)) {
             LibError(kDiskSpaceText, RequirementWord(required), BytesText(bytes).c_str(),
                      volumeName.c_str(), freeText.c_str());
             return required ? kRequirementsNoSpace : kRequirementsWarned;
         }
     }
+    return kRequirementsMet;
+}
 
-    if (GetBool(config::kReqRamNeeded)) {
-        bool required = GetBool(config::kReqRamRequired);
-        int32 wanted = GetInt32(config::kReqRamAmount);
+int32 RunRequirements::CheckMemory(const LibSysInfo& systemInfo) const
+{
+    if (fConfig.GetBool(config::kReqRamNeeded)) {
+        bool required = fConfig.GetBool(config::kReqRamRequired);
+        int32 wanted = fConfig.GetInt32(config::kReqRamAmount);
         int32 available = systemInfo.Memory();
         if (wanted > available) {
             LibError(kMemoryText, RequirementWord(required), int(wanted), int(available),
@@ -245,11 +269,14 @@ int32 InstallConfig::CheckSystemResources()
             return required ? kRequirementsAbort : kRequirementsWarned;
         }
     }
+    return kRequirementsMet;
+}
 
+int32 RunRequirements::CheckLibraries() const
+{
     int32 result = kRequirementsMet;
-
     BMessage libraries;
-    if (FindMessage(config::kReqSharedLibrary, &libraries) == B_OK) {
+    if (fConfig.FindMessage(config::kReqSharedLibrary, &libraries) == B_OK) {
         bool required = libraries.GetBool(config::kSharedLibraryRequired);
         const char* name = nullptr;
         for (int32 index = 0;
@@ -267,9 +294,14 @@ int32 InstallConfig::CheckSystemResources()
             result = kRequirementsWarned;
         }
     }
+    return result;
+}
 
+int32 RunRequirements::CheckApplications() const
+{
+    int32 result = kRequirementsMet;
     BMessage applications;
-    if (FindMessage(config::kReqApps, &applications) == B_OK) {
+    if (fConfig.FindMessage(config::kReqApps, &applications) == B_OK) {
         bool required = applications.GetBool(config::kAppRequired);
         const char* name = nullptr;
         for (int32 index = 0; applications.FindString(config::kAppEntryName, index, &name) == B_OK;
@@ -287,6 +319,5 @@ int32 InstallConfig::CheckSystemResources()
             result = kRequirementsWarned;
         }
     }
-
     return result;
 }
