@@ -34,7 +34,7 @@ public:
     float Size() const { return fSize; }
     void SetSize(float size) { fSize = size; }
 
-    Fl_Font FlFont() const { return GuiFont(fBold); }
+    int FlFont() const { return GuiFont(fBold); }
     int FlSize() const { return ScaledFontSize(fSize); }
 
     // Main thread: the text's width and the font's heights, in layout units.

@@ -2,12 +2,12 @@
 
 #include "ToolkitOptions.h"
 
+#include "DisplayDriver.h"
 #include "FltkScreen.h"
 #include "GuiScale.h"
 #include "Looper.h"
 
 #include <FL/Fl.H>
-#include <FL/x.H>
 
 #include <algorithm>
 #include <atomic>
@@ -116,8 +116,7 @@ bool MainThread::Init()
     Fl::warning = ToolkitWarning;
     Fl::error = ToolkitWarning;
     Fl::fatal = ToolkitFatal;
-    if (Display* display = XOpenDisplay(nullptr)) {
-        fl_open_display(display);
+    if (DisplayDriver::Default().Open()) {
         sHasDisplay = true;
         SetGuiScale(DetectGuiScale());
         InstallFltkScreenProvider();
