@@ -7,7 +7,6 @@
 #include "Button.h"
 #include "CheckBox.h"
 #include "Entry.h"
-#include "GuiScale.h"
 #include "LibFileDates.h"
 #include "LibFileInfo.h"
 #include "LibLocaleDateTime.h"
@@ -20,9 +19,6 @@
 #include "StopContext.h"
 #include "StringView.h"
 #include "TextView.h"
-
-#include <FL/Fl_Double_Window.H>
-#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cmath>
@@ -82,14 +78,23 @@ public:
     {
         SetHighColor({184, 184, 184, 255});
         FillRect(BRect(0, 0, 29, Bounds().bottom));
-        BPoint at = ConvertToWindow(BPoint(18, 6));
-        int x = Scaled(at.x), y = Scaled(at.y), s = Scaled(32);
-        fl_color(fl_rgb_color(255, 203, 0));
-        fl_polygon(x + s / 2, y, x + s - 1, y + s - 1, x, y + s - 1);
-        fl_color(FL_BLACK);
-        fl_loop(x + s / 2, y, x + s - 1, y + s - 1, x, y + s - 1);
-        fl_font(FL_HELVETICA_BOLD, s * 2 / 3);
-        fl_draw("!", x, y + s / 6, s, s, FL_ALIGN_CENTER);
+        // The sign fills a square of 32 at (18, 6): a yellow triangle, outlined, with a
+        // bold mark two thirds of its height, centred a sixth below the square's middle.
+        const float left = 18, top = 6, side = 32;
+        BPoint apex(left + side / 2, top), right(left + side - 1, top + side - 1),
+            base(left, top + side - 1);
+        SetHighColor({255, 203, 0, 255});
+        FillTriangle(apex, right, base);
+        SetHighColor({0, 0, 0, 255});
+        StrokeTriangle(apex, right, base);
+        BFont mark = *be_bold_font;
+        mark.SetSize(side * 2 / 3);
+        SetFont(&mark, B_FONT_ALL);
+        font_height height;
+        mark.GetHeight(&height);
+        float middle = top + side / 6 + side / 2;
+        DrawString("!", BPoint(left + (side - StringWidth("!")) / 2,
+                               middle + (height.ascent - height.descent) / 2));
     }
 };
 
@@ -287,7 +292,7 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
 void Place(LibWindow* window)
 {
     window->SetPosition(LibWindow::kCenter, nullptr);
-    BWindow::KeepClearOfDefaultButtons(window->FlWindow());
+    BWindow::KeepClearOfDefaultButtons(window);
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include "StringView.h"
 #include "Volume.h"
 #include "VolumeRoster.h"
-#include <FL/Fl_Double_Window.H>
 
 namespace
 {
@@ -118,7 +117,7 @@ void InstallerWin::OpenFolderPanel()
         if (destination.Leaf() != nullptr)
             fFilePanel->SelectEntry(destination.Leaf());
     }
-    fFilePanel->ShowOver(FlWindow());
+    fFilePanel->ShowOver(this);
     fFilePanel->Show();
 }
 

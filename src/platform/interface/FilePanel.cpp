@@ -11,6 +11,7 @@
 #include "NodeInfo.h"
 #include "Path.h"
 #include "RefFilter.h"
+#include "Window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -136,9 +137,9 @@ void BFilePanel::Show()
     window->show();
 }
 
-void BFilePanel::ShowOver(Fl_Window* window)
+void BFilePanel::ShowOver(BWindow* window)
 {
-    fOver = window;
+    fOver = window != nullptr ? window->FlWindow() : nullptr;
 }
 
 status_t BFilePanel::CreateFolder()

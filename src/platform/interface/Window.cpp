@@ -721,6 +721,11 @@ void BWindow::KeepClearOfDefaultButtons(Fl_Window* dialog)
     }
 }
 
+void BWindow::KeepClearOfDefaultButtons(BWindow* dialog)
+{
+    KeepClearOfDefaultButtons(dialog->fWindow);
+}
+
 void BWindow::ForgetView(BView* view)
 {
     if (fLastMouseMoved == view)
