@@ -5,25 +5,24 @@
 #include "ConfigurationLoader.h"
 #include "ConsoleAlertPresenter.h"
 #include "CreateDirectory.h"
+#include "DryRun.h"
 #include "FileDescriptor.h"
 #include "InstallConfig.h"
 #include "InstallSelection.h"
+#include "InstallationStatus.h"
 #include "LibAlert.h"
+#include "LibEventLines.h"
+#include "LibFile.h"
+#include "LibJsonObject.h"
 #include "LibShutdown.h"
 #include "Looper.h"
 #include "Messenger.h"
 #include "PackageVerify.h"
 #include "Path.h"
 #include "ProcessFacts.h"
-#include "ReplaceAlert.h"
 #include "ReplacePrompt.h"
 #include "StopSignals.h"
 #include "TreeOps.h"
-#include "DryRun.h"
-#include "LibEventLines.h"
-#include "InstallationStatus.h"
-#include "LibFile.h"
-#include "LibJsonObject.h"
 
 #include <cstring>
 #include <memory>
@@ -88,7 +87,7 @@ public:
                       StopContext*) override
     {
         // The replace dialog's own question, then what it would show and the answer.
-        std::string question = ReplaceAlert::QuestionText(BPath(existingPath));
+        std::string question = ReplaceQuestion(BPath(existingPath));
         fprintf(stderr, "[replace prompt]\n%s\n", question.c_str());
         fprintf(stderr,
                 "Incoming: %s\nExisting: %s\nButtons: [Don't Replace] [Replace]\n"
@@ -115,9 +114,7 @@ class RunLooper : public BLooper
 public:
     // With events on, status texts go to standard error and progress to the events.
     explicit RunLooper(LibEventLines& events)
-        : BLooper("unattended"),
-          fEvents(events),
-          fOut(events.IsOn() ? stderr : stdout),
+        : BLooper("unattended"), fEvents(events), fOut(events.IsOn() ? stderr : stdout),
           fTerminal(!events.IsOn() && StandardOutputIsTerminal())
     {
     }
@@ -347,9 +344,9 @@ int UnattendedInstall::Run()
     ConsoleAlertPresenter presenter(stderr);
     presenter.SetRule([&events, answers = Answers(fCommandLine)](const BAlert& alert) {
         int32 answer = answers(alert);
-        events.Write("alert", LibJsonObject()
-                                  .Add("text", alert.Text())
-                                  .Add("answer", alert.ButtonLabel(answer)));
+        events.Write(
+            "alert",
+            LibJsonObject().Add("text", alert.Text()).Add("answer", alert.ButtonLabel(answer)));
         return answer;
     });
     SetAlertPresenter(&presenter);
@@ -462,22 +459,22 @@ int UnattendedInstall::Run()
         }
     }
 
-    events.Write("result", LibJsonObject()
-                               .Add("status", int32(status))
-                               .Add("installed", result.installed)
-                               .Add("failed", result.failed)
-                               .Add("changed", result.changed)
-                               .Merge(result.folder.empty()
-                                          ? LibJsonObject().AddNull("installation_folder")
-                                          : LibJsonObject().Add("installation_folder",
-                                                                result.folder)));
+    events.Write("result",
+                 LibJsonObject()
+                     .Add("status", int32(status))
+                     .Add("installed", result.installed)
+                     .Add("failed", result.failed)
+                     .Add("changed", result.changed)
+                     .Merge(result.folder.empty()
+                                ? LibJsonObject().AddNull("installation_folder")
+                                : LibJsonObject().Add("installation_folder", result.folder)));
     SetReplacePrompt(nullptr);
     SetAlertPresenter(nullptr);
     return status;
 }
 
-void UnattendedInstall::ReportItem(const InstallConfig& engine, const BMessage& item,
-                                   size_t index, LibEventLines& events, RunResult* result)
+void UnattendedInstall::ReportItem(const InstallConfig& engine, const BMessage& item, size_t index,
+                                   LibEventLines& events, RunResult* result)
 {
     std::string leaf = config::LeafOf(item.GetString(config::kFileName).c_str());
     BMessage instructions;
@@ -486,8 +483,8 @@ void UnattendedInstall::ReportItem(const InstallConfig& engine, const BMessage& 
     instructions.FindMessage(config::kInstallFile, int32(index), &after);
     std::string placed = after.GetString(config::kFileName);
     // An item the run placed names its final place; one it did not is marked.
-    bool installed = !after.HasBool(config::kUnplaced) && placed.rfind('/', 0) == 0 &&
-                     LibExists(placed.c_str());
+    bool installed =
+        !after.HasBool(config::kUnplaced) && placed.rfind('/', 0) == 0 && LibExists(placed.c_str());
     if (installed)
         result->installed.push_back(leaf);
     LibJsonObject members;

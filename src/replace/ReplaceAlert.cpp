@@ -16,6 +16,7 @@
 #include "LibWindow.h"
 #include "MainThread.h"
 #include "Path.h"
+#include "ReplacePrompt.h"
 #include "StopContext.h"
 #include "StringView.h"
 #include "TextView.h"
@@ -304,7 +305,7 @@ ReplaceAlert::ReplaceAlert(const BPath& incoming, const BPath& existing, bool ch
 {
     const char* existingPath = existing.Path() != nullptr ? existing.Path() : "";
     const char* incomingPath = incoming.Path() != nullptr ? incoming.Path() : "";
-    std::string text = QuestionText(existing);
+    std::string text = ReplaceQuestion(existing);
     SetText(text.c_str());
     SetShortcut(0, 'd');
     SetShortcut(1, 'r');
@@ -317,24 +318,6 @@ ReplaceAlert::ReplaceAlert(const BPath& incoming, const BPath& existing, bool ch
 }
 
 ReplaceAlert::~ReplaceAlert() = default;
-
-std::string ReplaceAlert::QuestionText(const BPath& existing)
-{
-    const char* existingPath = existing.Path() != nullptr ? existing.Path() : "";
-    std::string leaf = existing.Leaf() != nullptr ? existing.Leaf() : "";
-    return std::string("The ") + KindWord(existingPath) + " '" + leaf +
-           "' already exists. Do you wish to replace existing";
-}
-
-const char* ReplaceAlert::KindWord(const char* path)
-{
-    BEntry entry(path, false);
-    if (entry.IsSymLink())
-        return "symbolic link";
-    if (entry.IsDirectory())
-        return "folder";
-    return "file";
-}
 
 ReplaceAlert::Facts ReplaceAlert::ReadFacts(const char* path)
 {
@@ -359,11 +342,6 @@ ReplaceAlert::Facts ReplaceAlert::ReadFacts(const char* path)
         facts.folder = folder.String();
     facts.version = LibGetAppVersion(facts.path.c_str()).String();
     return facts;
-}
-
-const ReplaceAlert::Facts& ReplaceAlert::ExistingFacts() const
-{
-    return fState->existing;
 }
 
 const ReplaceAlert::Facts& ReplaceAlert::IncomingFacts() const

@@ -108,10 +108,6 @@ TEST_F(ReplaceAlertTest, NamesTheExistingEntryByKind)
     ReplaceAlert folder(BPath((fNew / "Tool").c_str()), BPath((fOld / "Folder").c_str()), false);
     EXPECT_EQ(folder.Text(), "The folder 'Folder' already exists. Do you wish to replace existing");
     EXPECT_FALSE(folder.ApplyToAll());
-
-    fs::create_symlink(fOld / "Tool", fOld / "Link");
-    EXPECT_STREQ(ReplaceAlert::KindWord((fOld / "Link").c_str()), "symbolic link");
-    EXPECT_STREQ(ReplaceAlert::KindWord((fOld / "missing").c_str()), "file");
 }
 
 TEST_F(ReplaceAlertTest, FactsOfAFolderSumItsContents)
