@@ -161,8 +161,15 @@ public:
     }
 
 private:
+    // The question's text view, sized for the question and the facts below it; offset is
+    // how much further down a long question moves the facts.
+    BTextView* NewQuestionView(float& offset);
+    // Both entries' icons and facts around "With", and the check box when offered.
+    void AddFacts(BTextView* textView, float offset);
     void AddRows(BView* parent, const char* prefix, const ReplaceAlert::Facts& facts, float top,
                  bool wideModified);
+    // "Don't Replace" and "Replace" at the foot, right-aligned, Replace the default.
+    void AddButtons(BView* background, float top);
 
     std::shared_ptr<ReplaceAlert::State> fState;
 };
@@ -215,6 +222,27 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
                 B_FLOATING_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
       fState(std::move(state))
 {
+    float offset = 0;
+    BTextView* textView = NewQuestionView(offset);
+    float buttonTop = kTextTop + textView->Frame().Height() + 12;
+    float height = buttonTop + 24 + 10;
+    ResizeTo(kWidth - 1, height);
+
+    BView* background =
+        new BView(BRect(0, 0, kWidth - 1, height), "alert_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    AddChild(background);
+    background->AddChild(new WarningStripe(BRect(0, 0, 51, height)));
+    background->AddChild(textView);
+    AddFacts(textView, offset);
+    AddButtons(background, buttonTop);
+    // Titled as the program's other windows; tests and help find it by its name.
+    SetTitle(ProgramTitle().c_str());
+    SetName("ReplaceAlert");
+}
+
+BTextView* ReplaceAlertWindow::NewQuestionView(float& offset)
+{
     // The text view holds the question; its first line is the alert's own, the facts
     // start below it, moved further down when a long name needs more lines.
     auto* textView = new BTextView(
@@ -228,23 +256,14 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
     textView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     textView->SetText(fState->text.c_str());
     float textHeight = textView->CountLines() * textView->LineHeight();
-    float offset = std::max(0.0f, textHeight - 33);
+    offset = std::max(0.0f, textHeight - 33);
     float extra = fState->checkBox ? 240 : 220;
-    float contentHeight = kFirstLineHeight + extra + offset;
-    textView->ResizeTo(kTextWidth, contentHeight);
+    textView->ResizeTo(kTextWidth, kFirstLineHeight + extra + offset);
+    return textView;
+}
 
-    const uint32 pressed[2] = {kDontReplacePressed, kReplacePressed};
-    float buttonTop = kTextTop + contentHeight + 12;
-    float height = buttonTop + 24 + 10;
-    ResizeTo(kWidth - 1, height);
-
-    BView* background =
-        new BView(BRect(0, 0, kWidth - 1, height), "alert_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-    background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-    AddChild(background);
-    background->AddChild(new WarningStripe(BRect(0, 0, 51, height)));
-    background->AddChild(textView);
-
+void ReplaceAlertWindow::AddFacts(BTextView* textView, float offset)
+{
     textView->AddChild(
         new BitmapView(BPoint(0, 65 + offset), "to_image", fState->existing.path.c_str()));
     AddRows(textView, "to_", fState->existing, 35 + offset, false);
@@ -265,7 +284,11 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
         textView->AddChild(box);
         fState->box = box;
     }
+}
 
+void ReplaceAlertWindow::AddButtons(BView* background, float top)
+{
+    const uint32 pressed[2] = {kDontReplacePressed, kReplacePressed};
     // Both buttons as wide as the wider label.
     BFont buttonFont = *be_plain_font;
     buttonFont.SetSize(12);
@@ -276,7 +299,7 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
     // Made left to right, so that Tab walks them in reading order.
     float left = kWidth - 11 - 2 * widest - 9;
     for (int32 i = 0; i <= 1; i++) {
-        auto* button = new BButton(BRect(left, buttonTop, left + widest, buttonTop + 24),
+        auto* button = new BButton(BRect(left, top, left + widest, top + 24),
                                    i == 1 ? "replace" : "dont_replace", fState->buttons[i].c_str(),
                                    new BMessage(pressed[i]));
         background->AddChild(button);
@@ -284,9 +307,6 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
             button->MakeDefault(true);
         left += widest + 9;
     }
-    // Titled as the program's other windows; tests and help find it by its name.
-    SetTitle(ProgramTitle().c_str());
-    SetName("ReplaceAlert");
 }
 
 // The window shows centred on the screen, clear of the installer's main button.
