@@ -364,25 +364,9 @@ ReplaceAlert::Facts ReplaceAlert::ReadFacts(const char* path)
     return facts;
 }
 
-const ReplaceAlert::Facts& ReplaceAlert::IncomingFacts() const
-{
-    return fState->incoming;
-}
-
-bool ReplaceAlert::OffersCheckBox() const
-{
-    return fState->checkBox;
-}
-
 bool ReplaceAlert::ApplyToAll() const
 {
     return fState->checkBox && fState->ApplyToAll();
-}
-
-void ReplaceAlert::MessageReceived(BMessage* message)
-{
-    if (message != nullptr && message->what == kApplyToAllToggled && fState->box != nullptr)
-        fState->SetApplyToAll(fState->box->Value() == B_CONTROL_ON);
 }
 
 int32 ReplaceAlert::Go()

@@ -37,11 +37,7 @@ public:
     int32 Go();
     // The check box's state when the dialog closed (false without a box).
     bool ApplyToAll() const;
-    bool OffersCheckBox() const;
-    // The check box's toggle (what 1000) updates the apply-to-all state.
-    void MessageReceived(BMessage* message);
 
-    const Facts& IncomingFacts() const;
     // The facts of the entry at path.
     static Facts ReadFacts(const char* path);
 

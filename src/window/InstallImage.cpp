@@ -82,17 +82,6 @@ void InstallImage::SetImage(BMessage& archive)
     Invalidate();
 }
 
-void InstallImage::GetImage(BMessage& out) const
-{
-    if (fImage != nullptr)
-        fImage->Archive(&out);
-}
-
-void InstallImage::ClearImage()
-{
-    fImage.reset();
-}
-
 void InstallImage::ProcessImage(entry_ref& ref)
 {
     fImage.reset();

@@ -220,11 +220,6 @@ int32 BBitmap::RawBytesPerRow(color_space space, int32 width)
     }
 }
 
-bool BBitmap::IsSupported(color_space space)
-{
-    return RawBytesPerRow(space, 1) != 0;
-}
-
 status_t BBitmap::GetRGBA(std::vector<uint8>* rgba) const
 {
     if (rgba == nullptr)

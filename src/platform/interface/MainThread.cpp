@@ -165,11 +165,6 @@ void MainThread::Unregister(BLooper* looper)
     sLoopers.erase(std::remove(sLoopers.begin(), sLoopers.end(), looper), sLoopers.end());
 }
 
-bool MainThread::IsDispatching(const BLooper* looper)
-{
-    return sBusy.count(looper) != 0;
-}
-
 void MainThread::Drain()
 {
     sWakePending.store(false);
