@@ -124,11 +124,14 @@ void InstallImage::DrawColumn(const LibString& text, float x, float position, fl
 {
     if (text.Length() == 0)
         return;
+    // The view's own font, which places the texts, stays as it was.
+    const BFont kept = Font();
     BFont font = *be_bold_font;
     font.SetSize(size);
     font.SetRotation(90);
     SetFont(&font, B_FONT_SIZE | B_FONT_ROTATION);
     DrawString(text.String(), BPoint(x, position));
+    SetFont(&kept);
 }
 
 void InstallImage::Draw(BRect updateRect)
