@@ -15,7 +15,6 @@
 #include "PackageVerify.h"
 #include "Path.h"
 #include "ProcessFacts.h"
-#include "ReplaceAlert.h"
 #include "ReplacePrompt.h"
 #include "StopSignals.h"
 #include "TreeOps.h"
@@ -88,7 +87,7 @@ public:
                       StopContext*) override
     {
         // The replace dialog's own question, then what it would show and the answer.
-        std::string question = ReplaceAlert::QuestionText(BPath(existingPath));
+        std::string question = ReplaceQuestion(BPath(existingPath));
         fprintf(stderr, "[replace prompt]\n%s\n", question.c_str());
         fprintf(stderr,
                 "Incoming: %s\nExisting: %s\nButtons: [Don't Replace] [Replace]\n"

@@ -7,7 +7,6 @@
 #include "Button.h"
 #include "CheckBox.h"
 #include "Entry.h"
-#include "GuiScale.h"
 #include "LibFileDates.h"
 #include "LibFileInfo.h"
 #include "LibLocaleDateTime.h"
@@ -17,12 +16,10 @@
 #include "LibWindow.h"
 #include "MainThread.h"
 #include "Path.h"
+#include "ReplacePrompt.h"
 #include "StopContext.h"
 #include "StringView.h"
 #include "TextView.h"
-
-#include <FL/Fl_Double_Window.H>
-#include <FL/fl_draw.H>
 
 #include <algorithm>
 #include <cmath>
@@ -82,14 +79,23 @@ public:
     {
         SetHighColor({184, 184, 184, 255});
         FillRect(BRect(0, 0, 29, Bounds().bottom));
-        BPoint at = ConvertToWindow(BPoint(18, 6));
-        int x = Scaled(at.x), y = Scaled(at.y), s = Scaled(32);
-        fl_color(fl_rgb_color(255, 203, 0));
-        fl_polygon(x + s / 2, y, x + s - 1, y + s - 1, x, y + s - 1);
-        fl_color(FL_BLACK);
-        fl_loop(x + s / 2, y, x + s - 1, y + s - 1, x, y + s - 1);
-        fl_font(FL_HELVETICA_BOLD, s * 2 / 3);
-        fl_draw("!", x, y + s / 6, s, s, FL_ALIGN_CENTER);
+        // The sign fills a square of 32 at (18, 6): a yellow triangle, outlined, with a
+        // bold mark two thirds of its height, centred a sixth below the square's middle.
+        const float left = 18, top = 6, side = 32;
+        BPoint apex(left + side / 2, top), right(left + side - 1, top + side - 1),
+            base(left, top + side - 1);
+        SetHighColor({255, 203, 0, 255});
+        FillTriangle(apex, right, base);
+        SetHighColor({0, 0, 0, 255});
+        StrokeTriangle(apex, right, base);
+        BFont mark = *be_bold_font;
+        mark.SetSize(side * 2 / 3);
+        SetFont(&mark, B_FONT_ALL);
+        font_height height;
+        mark.GetHeight(&height);
+        float middle = top + side / 6 + side / 2;
+        DrawString("!", BPoint(left + (side - StringWidth("!")) / 2,
+                               middle + (height.ascent - height.descent) / 2));
     }
 };
 
@@ -155,8 +161,15 @@ public:
     }
 
 private:
+    // The question's text view, sized for the question and the facts below it; offset is
+    // how much further down a long question moves the facts.
+    BTextView* NewQuestionView(float& offset);
+    // Both entries' icons and facts around "With", and the check box when offered.
+    void AddFacts(BTextView* textView, float offset);
     void AddRows(BView* parent, const char* prefix, const ReplaceAlert::Facts& facts, float top,
                  bool wideModified);
+    // "Don't Replace" and "Replace" at the foot, right-aligned, Replace the default.
+    void AddButtons(BView* background, float top);
 
     std::shared_ptr<ReplaceAlert::State> fState;
 };
@@ -209,6 +222,27 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
                 B_FLOATING_APP_WINDOW_FEEL, B_NOT_RESIZABLE | B_NOT_ZOOMABLE | B_NOT_MINIMIZABLE),
       fState(std::move(state))
 {
+    float offset = 0;
+    BTextView* textView = NewQuestionView(offset);
+    float buttonTop = kTextTop + textView->Frame().Height() + 12;
+    float height = buttonTop + 24 + 10;
+    ResizeTo(kWidth - 1, height);
+
+    BView* background =
+        new BView(BRect(0, 0, kWidth - 1, height), "alert_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    AddChild(background);
+    background->AddChild(new WarningStripe(BRect(0, 0, 51, height)));
+    background->AddChild(textView);
+    AddFacts(textView, offset);
+    AddButtons(background, buttonTop);
+    // Titled as the program's other windows; tests and help find it by its name.
+    SetTitle(ProgramTitle().c_str());
+    SetName("ReplaceAlert");
+}
+
+BTextView* ReplaceAlertWindow::NewQuestionView(float& offset)
+{
     // The text view holds the question; its first line is the alert's own, the facts
     // start below it, moved further down when a long name needs more lines.
     auto* textView = new BTextView(
@@ -222,23 +256,14 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
     textView->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     textView->SetText(fState->text.c_str());
     float textHeight = textView->CountLines() * textView->LineHeight();
-    float offset = std::max(0.0f, textHeight - 33);
+    offset = std::max(0.0f, textHeight - 33);
     float extra = fState->checkBox ? 240 : 220;
-    float contentHeight = kFirstLineHeight + extra + offset;
-    textView->ResizeTo(kTextWidth, contentHeight);
+    textView->ResizeTo(kTextWidth, kFirstLineHeight + extra + offset);
+    return textView;
+}
 
-    const uint32 pressed[2] = {kDontReplacePressed, kReplacePressed};
-    float buttonTop = kTextTop + contentHeight + 12;
-    float height = buttonTop + 24 + 10;
-    ResizeTo(kWidth - 1, height);
-
-    BView* background =
-        new BView(BRect(0, 0, kWidth - 1, height), "alert_view", B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
-    background->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-    AddChild(background);
-    background->AddChild(new WarningStripe(BRect(0, 0, 51, height)));
-    background->AddChild(textView);
-
+void ReplaceAlertWindow::AddFacts(BTextView* textView, float offset)
+{
     textView->AddChild(
         new BitmapView(BPoint(0, 65 + offset), "to_image", fState->existing.path.c_str()));
     AddRows(textView, "to_", fState->existing, 35 + offset, false);
@@ -259,7 +284,11 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
         textView->AddChild(box);
         fState->box = box;
     }
+}
 
+void ReplaceAlertWindow::AddButtons(BView* background, float top)
+{
+    const uint32 pressed[2] = {kDontReplacePressed, kReplacePressed};
     // Both buttons as wide as the wider label.
     BFont buttonFont = *be_plain_font;
     buttonFont.SetSize(12);
@@ -270,7 +299,7 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
     // Made left to right, so that Tab walks them in reading order.
     float left = kWidth - 11 - 2 * widest - 9;
     for (int32 i = 0; i <= 1; i++) {
-        auto* button = new BButton(BRect(left, buttonTop, left + widest, buttonTop + 24),
+        auto* button = new BButton(BRect(left, top, left + widest, top + 24),
                                    i == 1 ? "replace" : "dont_replace", fState->buttons[i].c_str(),
                                    new BMessage(pressed[i]));
         background->AddChild(button);
@@ -278,16 +307,13 @@ ReplaceAlertWindow::ReplaceAlertWindow(std::shared_ptr<ReplaceAlert::State> stat
             button->MakeDefault(true);
         left += widest + 9;
     }
-    // Titled as the program's other windows; tests and help find it by its name.
-    SetTitle(ProgramTitle().c_str());
-    SetName("ReplaceAlert");
 }
 
 // The window shows centred on the screen, clear of the installer's main button.
 void Place(LibWindow* window)
 {
     window->SetPosition(LibWindow::kCenter, nullptr);
-    BWindow::KeepClearOfDefaultButtons(window->FlWindow());
+    BWindow::KeepClearOfDefaultButtons(window);
 }
 
 } // namespace
@@ -299,7 +325,7 @@ ReplaceAlert::ReplaceAlert(const BPath& incoming, const BPath& existing, bool ch
 {
     const char* existingPath = existing.Path() != nullptr ? existing.Path() : "";
     const char* incomingPath = incoming.Path() != nullptr ? incoming.Path() : "";
-    std::string text = QuestionText(existing);
+    std::string text = ReplaceQuestion(existing);
     SetText(text.c_str());
     SetShortcut(0, 'd');
     SetShortcut(1, 'r');
@@ -312,24 +338,6 @@ ReplaceAlert::ReplaceAlert(const BPath& incoming, const BPath& existing, bool ch
 }
 
 ReplaceAlert::~ReplaceAlert() = default;
-
-std::string ReplaceAlert::QuestionText(const BPath& existing)
-{
-    const char* existingPath = existing.Path() != nullptr ? existing.Path() : "";
-    std::string leaf = existing.Leaf() != nullptr ? existing.Leaf() : "";
-    return std::string("The ") + KindWord(existingPath) + " '" + leaf +
-           "' already exists. Do you wish to replace existing";
-}
-
-const char* ReplaceAlert::KindWord(const char* path)
-{
-    BEntry entry(path, false);
-    if (entry.IsSymLink())
-        return "symbolic link";
-    if (entry.IsDirectory())
-        return "folder";
-    return "file";
-}
 
 ReplaceAlert::Facts ReplaceAlert::ReadFacts(const char* path)
 {
@@ -356,30 +364,9 @@ ReplaceAlert::Facts ReplaceAlert::ReadFacts(const char* path)
     return facts;
 }
 
-const ReplaceAlert::Facts& ReplaceAlert::ExistingFacts() const
-{
-    return fState->existing;
-}
-
-const ReplaceAlert::Facts& ReplaceAlert::IncomingFacts() const
-{
-    return fState->incoming;
-}
-
-bool ReplaceAlert::OffersCheckBox() const
-{
-    return fState->checkBox;
-}
-
 bool ReplaceAlert::ApplyToAll() const
 {
     return fState->checkBox && fState->ApplyToAll();
-}
-
-void ReplaceAlert::MessageReceived(BMessage* message)
-{
-    if (message != nullptr && message->what == kApplyToAllToggled && fState->box != nullptr)
-        fState->SetApplyToAll(fState->box->Value() == B_CONTROL_ON);
 }
 
 int32 ReplaceAlert::Go()

@@ -37,18 +37,9 @@ public:
     int32 Go();
     // The check box's state when the dialog closed (false without a box).
     bool ApplyToAll() const;
-    bool OffersCheckBox() const;
-    // The check box's toggle (what 1000) updates the apply-to-all state.
-    void MessageReceived(BMessage* message);
 
-    const Facts& ExistingFacts() const;
-    const Facts& IncomingFacts() const;
     // The facts of the entry at path.
     static Facts ReadFacts(const char* path);
-    // The dialog's question about the existing entry; also printed by unattended runs.
-    static std::string QuestionText(const BPath& existing);
-    // "file", "folder" or "symbolic link" for the entry at path (not following links).
-    static const char* KindWord(const char* path);
 
     struct State;
 

@@ -32,54 +32,68 @@ bool OnEdge(float x, float y, float l, float t, float r, float b)
     return In(x, y, l, t, r, b) && !In(x, y, l + 1, t + 1, r - 1, b - 1);
 }
 
+// A page with a folded top-right corner and lines of text.
+int DocumentColor(float x, float y, const Palette& p)
+{
+    float fold = 7;
+    if (!In(x, y, 6, 2, 26, 30))
+        return -1;
+    float cornerX = x - (26 - fold), cornerY = y - 2;
+    if (cornerX >= 0 && cornerY < fold) {
+        if (cornerX > cornerY + 0.5f)
+            return -1;
+        if (cornerX > cornerY - 1 || cornerX < 1 || cornerY > fold - 1)
+            return p.outline;
+        return p.fold;
+    }
+    if (OnEdge(x, y, 6, 2, 26, 30))
+        return p.outline;
+    if (x >= 10 && x < 22 && y >= 11 && y < 26 && int(y) % 3 == 2)
+        return p.lines;
+    return p.paper;
+}
+
+// A folder with a tab at the top left.
+int FolderColor(float x, float y, const Palette& p)
+{
+    if (OnEdge(x, y, 2, 6, 14, 11) && y < 10)
+        return p.folderEdge;
+    if (In(x, y, 2, 6, 14, 10))
+        return p.folderBack;
+    if (OnEdge(x, y, 2, 9, 30, 27))
+        return p.folderEdge;
+    if (In(x, y, 2, 9, 30, 27))
+        return y < 12 ? p.folderBack : p.folderFront;
+    return -1;
+}
+
+// A blue diamond with a light rim and a warm core.
+int ApplicationColor(float x, float y, const Palette& p)
+{
+    float d = std::fabs(x - 16) + std::fabs(y - 16);
+    if (d > 14)
+        return -1;
+    if (d > 13)
+        return p.outline;
+    if (d > 10.5f)
+        return p.appLight;
+    if (d > 5.5f)
+        return p.appBlue;
+    if (d > 4.5f)
+        return p.outline;
+    return p.appCore;
+}
+
 // The colour of the design point (x, y) of a 32-unit icon; -1 when transparent.
 int BaseColor(IconKind kind, float x, float y, const Palette& p)
 {
     switch (kind) {
-    case IconKind::kDocument: {
-        // A page with a folded top-right corner and lines of text.
-        float fold = 7;
-        if (!In(x, y, 6, 2, 26, 30))
-            return -1;
-        float cornerX = x - (26 - fold), cornerY = y - 2;
-        if (cornerX >= 0 && cornerY < fold) {
-            if (cornerX > cornerY + 0.5f)
-                return -1;
-            if (cornerX > cornerY - 1 || cornerX < 1 || cornerY > fold - 1)
-                return p.outline;
-            return p.fold;
-        }
-        if (OnEdge(x, y, 6, 2, 26, 30))
-            return p.outline;
-        if (x >= 10 && x < 22 && y >= 11 && y < 26 && int(y) % 3 == 2)
-            return p.lines;
-        return p.paper;
-    }
+    case IconKind::kDocument:
+        return DocumentColor(x, y, p);
     case IconKind::kFolder:
-        if (OnEdge(x, y, 2, 6, 14, 11) && y < 10)
-            return p.folderEdge;
-        if (In(x, y, 2, 6, 14, 10))
-            return p.folderBack;
-        if (OnEdge(x, y, 2, 9, 30, 27))
-            return p.folderEdge;
-        if (In(x, y, 2, 9, 30, 27))
-            return y < 12 ? p.folderBack : p.folderFront;
-        return -1;
-    case IconKind::kApplication: {
-        // A blue diamond with a light rim and a warm core.
-        float d = std::fabs(x - 16) + std::fabs(y - 16);
-        if (d > 14)
-            return -1;
-        if (d > 13)
-            return p.outline;
-        if (d > 10.5f)
-            return p.appLight;
-        if (d > 5.5f)
-            return p.appBlue;
-        if (d > 4.5f)
-            return p.outline;
-        return p.appCore;
-    }
+        return FolderColor(x, y, p);
+    case IconKind::kApplication:
+        return ApplicationColor(x, y, p);
     }
     return -1;
 }

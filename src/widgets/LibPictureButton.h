@@ -19,7 +19,6 @@ public:
 
     void AddTip(const ulong& code, const char* text);
     const char* TipText() const { return fTipText.String(); }
-    uint32 TipCode() const { return fTipCode; }
     void MakeFocus(bool focus = true);
     // Whether the button holds the keyboard focus now (the focus may have moved on by
     // Tab or a click since MakeFocus).

@@ -4,16 +4,13 @@
 
 #include "AppDefs.h"
 #include "Bitmap.h"
-#include "GuiScale.h"
 #include "LibAlert.h"
 #include "LibPath.h"
+#include "MenuItem.h"
 #include "Path.h"
+#include "PopUpMenu.h"
+#include "TranslationUtils.h"
 #include "Window.h"
-
-#include <FL/Fl.H>
-#include <FL/Fl_Menu_Item.H>
-#include <FL/Fl_Shared_Image.H>
-#include <FL/fl_draw.H>
 
 #include <algorithm>
 
@@ -85,57 +82,22 @@ void InstallImage::SetImage(BMessage& archive)
     Invalidate();
 }
 
-void InstallImage::GetImage(BMessage& out) const
-{
-    if (fImage != nullptr)
-        fImage->Archive(&out);
-}
-
-void InstallImage::ClearImage()
-{
-    fImage.reset();
-}
-
 void InstallImage::ProcessImage(entry_ref& ref)
 {
     fImage.reset();
     LibString path;
-    Fl_Shared_Image* loaded = nullptr;
-    if (LibGetFullPath(ref, path)) {
-        fl_register_images();
-        loaded = Fl_Shared_Image::get(path.String());
-    }
-    if (loaded == nullptr || loaded->w() <= 0 || loaded->h() <= 0 || loaded->d() < 1 ||
-        loaded->count() != 1 || loaded->data() == nullptr) {
-        if (loaded != nullptr)
-            loaded->release();
+    std::unique_ptr<BBitmap> image;
+    if (LibGetFullPath(ref, path))
+        image = BTranslationUtils::GetBitmap(path.String());
+    if (image == nullptr) {
         LibError("Image file not current supported");
     } else {
-        int w = loaded->w(), h = loaded->h(), d = loaded->d();
-        int rowBytes = loaded->ld() != 0 ? loaded->ld() : w * d;
-        auto image = std::make_unique<BBitmap>(BRect(0, 0, w - 1, h - 1), B_RGBA32);
-        if (image->IsValid()) {
-            const uchar* data = reinterpret_cast<const uchar*>(loaded->data()[0]);
-            for (int y = 0; y < h; y++) {
-                for (int x = 0; x < w; x++) {
-                    const uchar* p = data + y * rowBytes + x * d;
-                    uint8 r = p[0], g = d >= 3 ? p[1] : p[0], b = d >= 3 ? p[2] : p[0];
-                    uint8 a = d == 4 ? p[3] : d == 2 ? p[1] : 255;
-                    uint8* out = image->Bits() + y * image->BytesPerRow() + x * 4;
-                    out[0] = b;
-                    out[1] = g;
-                    out[2] = r;
-                    out[3] = a;
-                }
-            }
-            BRect bounds = image->Bounds();
-            if (bounds.Width() != kWidth - 1 || bounds.Height() != kHeight - 1)
-                LibWarning("Image is not the correct size of %dx%d. You may use this image, but "
-                           "it will appear in the installer as shown here.",
-                           int(kWidth), int(kHeight));
-            fImage = std::move(image);
-        }
-        loaded->release();
+        BRect bounds = image->Bounds();
+        if (bounds.Width() != kWidth - 1 || bounds.Height() != kHeight - 1)
+            LibWarning("Image is not the correct size of %dx%d. You may use this image, but "
+                       "it will appear in the installer as shown here.",
+                       int(kWidth), int(kHeight));
+        fImage = std::move(image);
         fShowImage = true;
     }
     if (Window() != nullptr)
@@ -162,11 +124,14 @@ void InstallImage::DrawColumn(const LibString& text, float x, float position, fl
 {
     if (text.Length() == 0)
         return;
-    BPoint at = ConvertToWindow(BPoint(x, position));
-    fl_font(GuiFont(true), ScaledFontSize(size));
-    rgb_color high = HighColor();
-    fl_color(fl_rgb_color(high.red, high.green, high.blue));
-    fl_draw(90, text.String(), Scaled(at.x), Scaled(at.y));
+    // The view's own font, which places the texts, stays as it was.
+    const BFont kept = Font();
+    BFont font = *be_bold_font;
+    font.SetSize(size);
+    font.SetRotation(90);
+    SetFont(&font, B_FONT_SIZE | B_FONT_ROTATION);
+    DrawString(text.String(), BPoint(x, position));
+    SetFont(&kept);
 }
 
 void InstallImage::Draw(BRect updateRect)
@@ -185,13 +150,14 @@ void InstallImage::Draw(BRect updateRect)
     BBox::Draw(updateRect);
 }
 
-void InstallImage::MouseDown(BPoint)
+void InstallImage::MouseDown(BPoint where)
 {
-    if (fEditable && Fl::event_button() == FL_MIDDLE_MOUSE) {
-        Fl_Menu_Item items[2] = {};
-        items[0].text = "Remove";
-        const Fl_Menu_Item* chosen = items->popup(Fl::event_x(), Fl::event_y());
-        if (chosen != nullptr) {
+    uint32 buttons = 0;
+    GetMouse(nullptr, &buttons);
+    if (fEditable && (buttons & B_TERTIARY_MOUSE_BUTTON)) {
+        BPopUpMenu menu("image");
+        menu.AddItem(new BMenuItem("Remove", nullptr));
+        if (menu.Go(ConvertToScreen(where)) != nullptr) {
             fImage.reset();
             fShowImage = false;
         }

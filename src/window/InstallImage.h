@@ -34,8 +34,6 @@ public:
     // The product as a configuration describes it: about_image (none when missing) and the
     // name, version, release date, company and support address.
     void SetProduct(const BMessage& configuration);
-    void GetImage(BMessage& out) const;
-    void ClearImage();
     // Loads an image file as the product image; tells the user when it cannot be read or
     // is not 150 x 200.
     void ProcessImage(entry_ref& ref);
@@ -43,7 +41,6 @@ public:
     const BBitmap* Image() const { return fImage.get(); }
     bool ShowsImage() const { return fShowImage && fImage != nullptr; }
     const char* AppName() const { return fAppName.String(); }
-    float AppNamePosition() const { return fAppNamePos; }
 
     void MessageReceived(BMessage* message) override;
     void Draw(BRect updateRect) override;

@@ -6,33 +6,14 @@
 #pragma once
 
 #include "InstallerEngine.h"
+#include "InstallerWinViews.h"
 #include "LibWindow.h"
 
 #include <memory>
 #include <string>
 
-class BBox;
-class BButton;
-class BListView;
-class BScrollView;
-class BStringView;
-class BTextView;
 class InstallImage;
 class LibFilePanel;
-class LibPictureButton;
-class LibStringView;
-class LibVolumeMenu;
-class MountWatcher;
-
-// Message codes of the window's views.
-enum : uint32 {
-    kButtonPressed = 1000,
-    kInstallTypeSelected = 2000,
-    kOpenFolderPanel = 2003,
-    kVolumeSelected = 2004,
-    kFolderSelected = 2005,
-    kCustomItemSelected = 2006,
-};
 
 class InstallerWin : public LibWindow
 {
@@ -73,21 +54,14 @@ public:
     int ExitStatus() const { return fExitStatus; }
 
     void ButtonPressed();
-    // Stop while installing: asks the user, then stops as closing the window does.
-    void ConfirmStop();
-    // Whether the destination folder exists, or is the package's default folder that the
-    // installation creates; tells the user, naming it, when not.
-    bool DestinationFound();
     int32 Install();
     void ThreadChange(BMessage* message);
     void InstallTypeSelected();
     void CustomItemSelected();
     void GetVolumes();
     void GetHomeDirectory();
-    void SelectVolume();
     void SetDestinationPath();
     void SelectDestination();
-    bool CheckDestinationFolder(bool ask);
     void OpenFolderPanel();
 
     // Where the user is: reading the licence, choosing the destination (also after a run
@@ -96,7 +70,7 @@ public:
     InstallStage Stage() const { return fStage; }
     InstallerEngine& Engine() { return fEngine; }
     LibFilePanel* FilePanel() const { return fFilePanel.get(); }
-    InstallImage* ProductPanel() const { return fImage; }
+    InstallImage* ProductPanel() const { return fViews.image; }
 
     // Exit statuses the window adds to the engine's results.
     static constexpr int kExitDamaged = 2;
@@ -104,35 +78,14 @@ public:
     static constexpr int kExitStopped = 130;
 
 private:
-    // The exit status of a run whose procedure returned result.
-    int StatusOfResult(int32 result);
-
     InstallStage fStage = InstallStage::kLicense;
     int fExitStatus = kExitStopped;
     bool fUndoing = false;
     // The volume that held the destination when it was set (-1: none).
     dev_t32 fDestinationDevice = -1;
-    InstallImage* fImage = nullptr;
+    InstallerWinViews fViews;
     std::unique_ptr<LibFilePanel> fFilePanel;
     InstallerEngine fEngine;
-    BBox* fLicenseBox = nullptr;
-    BBox* fInstallBox = nullptr;
-    BBox* fInstBox = nullptr;
-    BTextView* fLicenseText = nullptr;
-    BListView* fInstallType = nullptr;
-    BListView* fCustomList = nullptr;
-    BScrollView* fCustomScrollView = nullptr;
-    BStringView* fInstallSize = nullptr;
-    LibVolumeMenu* fVolumeMenu = nullptr;
-    LibPictureButton* fFolderButton = nullptr;
-    BStringView* fVolumeSize = nullptr;
-    LibStringView* fDestination = nullptr;
-    BStringView* fInstruction = nullptr;
-    // Who signed the package ("Signed by PUBLISHER" and "key ID", or "Not signed"), at
-    // the foot of the product panel.
-    BStringView* fSigner = nullptr;
-    BStringView* fSignerKey = nullptr;
-    BButton* fButton = nullptr;
     std::string fExecutablePath;
 };
 

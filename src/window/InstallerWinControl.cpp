@@ -7,6 +7,7 @@
 #include "Application.h"
 #include "Box.h"
 #include "Button.h"
+#include "DestinationChecks.h"
 #include "Entry.h"
 #include "InstallSelection.h"
 #include "LibAlert.h"
@@ -24,7 +25,32 @@
 
 namespace
 {
+
 constexpr const char* kInstallInstruction = "Select destination folder and press Install";
+
+// The exit status of a run whose procedure returned result.
+int StatusOfResult(InstallerEngine& engine, int32 result)
+{
+    if (result == kInstallDone)
+        return engine.Run().StoppedByRequirements() ? InstallerWin::kExitRequirements : 0;
+    return result < 0 ? InstallerWin::kExitStopped : int(result);
+}
+
+// Whether Stop ends the running installation: at once when its work is done and only its
+// messages show, else when the user confirms (stopping leaves a partial installation
+// behind; a stray click must not do that).
+bool StopConfirmed(InstallerEngine& engine)
+{
+    if (!engine.IsRunning())
+        return false;
+    if (engine.Run().HasFinished())
+        return true;
+    BAlert confirm("Stop", "Stop the installation? What was installed so far stays in place.",
+                   "Continue", "Stop", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
+    confirm.SetShortcut(0, B_ESCAPE);
+    return confirm.Go() == 1 && engine.IsRunning();
+}
+
 } // namespace
 
 void InstallerWin::ButtonPressed()
@@ -32,26 +58,27 @@ void InstallerWin::ButtonPressed()
     Lock();
     switch (fStage) {
     case InstallStage::kLicense:
-        fLicenseBox->Hide();
-        fInstallBox->Show();
-        fButton->SetLabel("Install");
-        fInstruction->SetText(kInstallInstruction);
+        fViews.licenseBox->Hide();
+        fViews.installBox->Show();
+        fViews.button->SetLabel("Install");
+        fViews.instruction->SetText(kInstallInstruction);
         fStage = InstallStage::kDestination;
-        CheckDestinationFolder(false);
+        ConfirmDestinationFolder(fEngine, false);
         break;
     case InstallStage::kDestination:
-        if (!DestinationFound())
+        if (!DestinationFound(fEngine, fViews.destination->FullText()))
             break;
-        fFolderButton->SetEnabled(false);
-        fVolumeMenu->SetEnabled(false);
-        fInstallType->SetReadOnly(true);
-        fCustomList->SetReadOnly(true);
-        fButton->SetLabel("Stop");
+        fViews.folderButton->SetEnabled(false);
+        fViews.volumeMenu->SetEnabled(false);
+        fViews.installType->SetReadOnly(true);
+        fViews.customList->SetReadOnly(true);
+        fViews.button->SetLabel("Stop");
         fStage = InstallStage::kInstalling;
         Install();
         break;
     case InstallStage::kInstalling:
-        ConfirmStop();
+        if (StopConfirmed(fEngine))
+            QuitRequested();
         break;
     }
     Unlock();
@@ -61,8 +88,8 @@ int32 InstallerWin::Install()
 {
     Lock();
     std::vector<bool> selected;
-    for (int32 i = 0; i < fCustomList->CountItems(); i++)
-        selected.push_back(fCustomList->IsItemSelected(i));
+    for (int32 i = 0; i < fViews.customList->CountItems(); i++)
+        selected.push_back(fViews.customList->IsItemSelected(i));
     MarkSelection(&fEngine, selected);
     Unlock();
     fEngine.Go("install", new BMessenger(this), 10);
@@ -77,7 +104,7 @@ void InstallerWin::ThreadChange(BMessage* message)
     // "Restart Now" is offered also when some items failed; the answer is honoured.
     if (fEngine.Run().RestartRequested())
         LibShutdown(true);
-    fExitStatus = StatusOfResult(status);
+    fExitStatus = StatusOfResult(fEngine, status);
     if (status == 0) {
         QuitRequested();
         return;
@@ -90,56 +117,15 @@ void InstallerWin::ThreadChange(BMessage* message)
     if (status == kInstallIncomplete)
         OfferUndo();
     Lock();
-    fFolderButton->SetEnabled(true);
-    fVolumeMenu->SetEnabled(true);
-    fInstallType->SetReadOnly(false);
-    fCustomList->SetReadOnly(false);
-    fButton->SetEnabled(true);
-    fButton->SetLabel("Install");
-    fInstruction->SetText(kInstallInstruction);
+    fViews.folderButton->SetEnabled(true);
+    fViews.volumeMenu->SetEnabled(true);
+    fViews.installType->SetReadOnly(false);
+    fViews.customList->SetReadOnly(false);
+    fViews.button->SetEnabled(true);
+    fViews.button->SetLabel("Install");
+    fViews.instruction->SetText(kInstallInstruction);
     fStage = InstallStage::kDestination;
     Unlock();
-}
-
-int InstallerWin::StatusOfResult(int32 result)
-{
-    if (result == kInstallDone)
-        return fEngine.Run().StoppedByRequirements() ? kExitRequirements : 0;
-    return result < 0 ? kExitStopped : int(result);
-}
-
-bool InstallerWin::DestinationFound()
-{
-    std::string path = fEngine.DestinationPath();
-    if (!path.empty() && BEntry(path.c_str()).IsDirectory())
-        return true;
-    // The package's default folder is made by the installation when it starts.
-    BPath standard;
-    if (!path.empty() && !BEntry(path.c_str()).Exists() &&
-        DefaultStandardFolder(fEngine, &standard) && path == standard.Path())
-        return true;
-    // Named, so that the user knows which folder to look for or to choose instead.
-    std::string shown = !path.empty() ? path : fDestination->FullText();
-    LibError("The installation folder '%s' cannot be found. Choose another folder.", shown.c_str());
-    return false;
-}
-
-void InstallerWin::ConfirmStop()
-{
-    if (!fEngine.IsRunning())
-        return;
-    // The work is done and only its messages show: Stop ends them, as closing does.
-    if (fEngine.Run().HasFinished()) {
-        QuitRequested();
-        return;
-    }
-    // Stopping leaves a partial installation behind; a stray click must not do that.
-    BAlert confirm("Stop", "Stop the installation? What was installed so far stays in place.",
-                   "Continue", "Stop", nullptr, B_WIDTH_AS_USUAL, B_WARNING_ALERT);
-    confirm.SetShortcut(0, B_ESCAPE);
-    if (confirm.Go() != 1 || !fEngine.IsRunning())
-        return;
-    QuitRequested();
 }
 
 bool InstallerWin::QuitRequested()
@@ -154,7 +140,7 @@ void InstallerWin::QuitRunning()
     if (!fEngine.IsRunning()) {
         // Ended, its end message perhaps not handled yet.
         if (fEngine.HasEnded() && fEngine.LastResult() >= 0)
-            fExitStatus = StatusOfResult(fEngine.LastResult());
+            fExitStatus = StatusOfResult(fEngine, fEngine.LastResult());
         return;
     }
     bool finished = fEngine.Run().HasFinished();
@@ -207,10 +193,10 @@ void InstallerWin::OfferUndo()
     // The undo runs beside the event loop, so that the window shows what happens.
     Lock();
     fUndoing = true;
-    fButton->SetEnabled(false);
-    fFolderButton->SetEnabled(false);
-    fVolumeMenu->SetEnabled(false);
-    fInstruction->SetText("Undoing the changes made so far...");
+    fViews.button->SetEnabled(false);
+    fViews.folderButton->SetEnabled(false);
+    fViews.volumeMenu->SetEnabled(false);
+    fViews.instruction->SetText("Undoing the changes made so far...");
     Unlock();
     std::vector<std::string> failures;
     std::atomic<bool> done{false};
@@ -224,8 +210,8 @@ void InstallerWin::OfferUndo()
     undo.join();
     Lock();
     fUndoing = false;
-    fInstruction->SetText(failures.empty() ? "The changes have been undone."
-                                           : "The changes could not all be undone.");
+    fViews.instruction->SetText(failures.empty() ? "The changes have been undone."
+                                                 : "The changes could not all be undone.");
     Unlock();
     if (failures.empty())
         return;

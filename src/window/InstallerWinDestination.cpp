@@ -5,6 +5,7 @@
 #include "Alert.h"
 #include "Box.h"
 #include "Configuration.h"
+#include "DestinationChecks.h"
 #include "Entry.h"
 #include "FindDirectory.h"
 #include "InstallSelection.h"
@@ -18,7 +19,6 @@
 #include "StringView.h"
 #include "Volume.h"
 #include "VolumeRoster.h"
-#include <FL/Fl_Double_Window.H>
 
 namespace
 {
@@ -46,9 +46,9 @@ std::string StartFolderOn(const BVolume& volume)
 void InstallerWin::GetVolumes()
 {
     Lock();
-    std::string before = fVolumeMenu->CurrentVolumeName();
-    fVolumeMenu->Update();
-    bool markedGone = !before.empty() && fVolumeMenu->CurrentVolumeName() != before;
+    std::string before = fViews.volumeMenu->CurrentVolumeName();
+    fViews.volumeMenu->Update();
+    bool markedGone = !before.empty() && fViews.volumeMenu->CurrentVolumeName() != before;
     Unlock();
     // After an unmount the page must not go on showing a folder and free space of a
     // volume that is gone: a destination that went with it moves to the volume now
@@ -66,7 +66,7 @@ void InstallerWin::GetVolumes()
 void InstallerWin::GetHomeDirectory()
 {
     BVolume volume;
-    if (!fVolumeMenu->GetCurrentVolume(volume))
+    if (!fViews.volumeMenu->GetCurrentVolume(volume))
         return;
     entry_ref ref;
     std::string start = StartFolderOn(volume);
@@ -74,15 +74,6 @@ void InstallerWin::GetHomeDirectory()
         return;
     fEngine.SetDestination(ref);
     SetDestinationPath();
-}
-
-void InstallerWin::SelectVolume()
-{
-    // The engine's destination is written only before a run starts.
-    if (fStage == InstallStage::kInstalling)
-        return;
-    GetHomeDirectory();
-    CheckDestinationFolder(false);
 }
 
 void InstallerWin::SetDestinationPath()
@@ -97,12 +88,12 @@ void InstallerWin::SetDestinationPath()
     LibString text;
     LibConvertBytes(long(free > 0 ? free : 0), text, 1);
     Lock();
-    fDestination->SetTruncatedText(path.c_str(), B_TRUNCATE_BEGINNING);
-    if (text != fVolumeSize->Text()) {
-        fVolumeSize->SetText(text.String());
+    fViews.destination->SetTruncatedText(path.c_str(), B_TRUNCATE_BEGINNING);
+    if (text != fViews.volumeSize->Text()) {
+        fViews.volumeSize->SetText(text.String());
         // The figure has no background of its own (it shares its row with the disk menu):
         // the box is drawn again under it, so that a longer figure before leaves nothing.
-        fInstallBox->Invalidate();
+        fViews.installBox->Invalidate();
     }
     Unlock();
 }
@@ -119,7 +110,7 @@ void InstallerWin::OpenFolderPanel()
         if (destination.Leaf() != nullptr)
             fFilePanel->SelectEntry(destination.Leaf());
     }
-    fFilePanel->ShowOver(FlWindow());
+    fFilePanel->ShowOver(this);
     fFilePanel->Show();
 }
 
@@ -136,29 +127,10 @@ void InstallerWin::SelectDestination()
         return;
     }
     fEngine.SetDestination(chosen);
-    if (!CheckDestinationFolder(true)) {
+    if (!ConfirmDestinationFolder(fEngine, true)) {
         fEngine.SetDestination(kept);
         return;
     }
     SetDestinationPath();
     fFilePanel->Hide();
-}
-
-bool InstallerWin::CheckDestinationFolder(bool ask)
-{
-    if (!fEngine.DoesDestinationExist())
-        return true;
-    std::string text = "The folder '" + fEngine.GetString(config::kOptCreatedFolder) +
-                       "' already exists in the destination folder.";
-    int32 answer = 0;
-    if (ask) {
-        text += "\nDo you wish to replace?";
-        BAlert alert("", text.c_str(), "Cancel", "Replace", nullptr, B_WIDTH_AS_USUAL,
-                     B_INFO_ALERT);
-        answer = alert.Go();
-    } else {
-        BAlert alert("", text.c_str(), "OK", nullptr, nullptr, B_WIDTH_AS_USUAL, B_INFO_ALERT);
-        answer = alert.Go();
-    }
-    return answer > 0;
 }

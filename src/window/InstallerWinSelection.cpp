@@ -15,26 +15,26 @@
 void InstallerWin::InstallTypeSelected()
 {
     Lock();
-    fCustomList->SetSelectionMessage(nullptr);
-    int32 selected = fInstallType->CurrentSelection();
+    fViews.customList->SetSelectionMessage(nullptr);
+    int32 selected = fViews.installType->CurrentSelection();
     if (selected < 0) {
-        fCustomList->SetSelectionMessage(new BMessage(kCustomItemSelected));
+        fViews.customList->SetSelectionMessage(new BMessage(kCustomItemSelected));
         // The list's notice for the new selection applies the type.
-        fInstallType->Select(0, false);
+        fViews.installType->Select(0, false);
         Unlock();
         return;
     }
-    auto* typeItem = static_cast<BStringItem*>(fInstallType->ItemAt(selected));
-    for (int32 i = 0; i < fCustomList->CountItems(); i++) {
-        auto* item = static_cast<InstallFileListItem*>(fCustomList->ItemAt(i));
+    auto* typeItem = static_cast<BStringItem*>(fViews.installType->ItemAt(selected));
+    for (int32 i = 0; i < fViews.customList->CountItems(); i++) {
+        auto* item = static_cast<InstallFileListItem*>(fViews.customList->ItemAt(i));
         if (item->HasType(typeItem->Text())) {
-            if (!fCustomList->IsItemSelected(i))
-                fCustomList->Select(i, true);
+            if (!fViews.customList->IsItemSelected(i))
+                fViews.customList->Select(i, true);
         } else {
-            fCustomList->Deselect(i);
+            fViews.customList->Deselect(i);
         }
     }
-    fCustomList->SetSelectionMessage(new BMessage(kCustomItemSelected));
+    fViews.customList->SetSelectionMessage(new BMessage(kCustomItemSelected));
     Unlock();
     CustomItemSelected();
 }
@@ -45,9 +45,9 @@ void InstallerWin::CustomItemSelected()
     int32 count = 0;
     // The list holds the items in the configuration's order. The figure is the one the
     // requirements check measures the volume against.
-    std::vector<bool> selected(size_t(std::max<int32>(fCustomList->CountItems(), 0)), false);
-    for (int32 i = 0; i < fCustomList->CountItems(); i++) {
-        if (!fCustomList->IsItemSelected(i))
+    std::vector<bool> selected(size_t(std::max<int32>(fViews.customList->CountItems(), 0)), false);
+    for (int32 i = 0; i < fViews.customList->CountItems(); i++) {
+        if (!fViews.customList->IsItemSelected(i))
             continue;
         count++;
         selected[size_t(i)] = true;
@@ -55,7 +55,7 @@ void InstallerWin::CustomItemSelected()
     int64 total = fEngine.RequiredBytes(selected);
     LibString text;
     LibConvertBytes(long(total), text, 1);
-    fInstallSize->SetText(text.String());
-    fButton->SetEnabled(count != 0);
+    fViews.installSize->SetText(text.String());
+    fViews.button->SetEnabled(count != 0);
     Unlock();
 }

@@ -28,6 +28,8 @@ const std::map<std::string, std::vector<std::string>> kMayUse = {
     {"src/platform/app", {"src/platform/storage"}},
     {"src/platform/graphics", {"src/platform/app"}},
     {"src/platform/interface", {"src/platform/graphics"}},
+    // A display driver implements the kit's DisplayDriver; the kit reaches it only by that.
+    {"src/platform/interface/x11", {"src/platform/interface"}},
     {"src/lib", {"src/platform/graphics"}},
     {"src/package", {"src/lib"}},
     {"src/engine", {"src/package"}},

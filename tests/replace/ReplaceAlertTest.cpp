@@ -29,6 +29,9 @@
 #include <filesystem>
 #include <thread>
 
+// Last: the X11 headers it brings define names that other headers use.
+#include "ViewPixels.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -105,10 +108,6 @@ TEST_F(ReplaceAlertTest, NamesTheExistingEntryByKind)
     ReplaceAlert folder(BPath((fNew / "Tool").c_str()), BPath((fOld / "Folder").c_str()), false);
     EXPECT_EQ(folder.Text(), "The folder 'Folder' already exists. Do you wish to replace existing");
     EXPECT_FALSE(folder.ApplyToAll());
-
-    fs::create_symlink(fOld / "Tool", fOld / "Link");
-    EXPECT_STREQ(ReplaceAlert::KindWord((fOld / "Link").c_str()), "symbolic link");
-    EXPECT_STREQ(ReplaceAlert::KindWord((fOld / "missing").c_str()), "file");
 }
 
 TEST_F(ReplaceAlertTest, FactsOfAFolderSumItsContents)
@@ -246,5 +245,43 @@ TEST_F(ReplaceAlertTest, TheApplyToAllBoxTicksByClickOnBoxOrLabelAndBySpace)
     ASSERT_TRUE(Pump([&] { return asker.fDone.load(); }));
     EXPECT_EQ(asker.fAnswer.load(), 1);
     EXPECT_TRUE(asker.fApplyToAll.load());
+    asker.Kill();
+}
+
+TEST_F(ReplaceAlertTest, TheWarningSignIsAYellowTriangleWithABlackMarkOnAGreyStripe)
+{
+    if (!MainThread::Init())
+        GTEST_SKIP() << "no display";
+    Asker asker(fNew / "Tool", fOld / "Tool", false);
+    asker.Go("install", nullptr, 10);
+    BWindow* dialog = nullptr;
+    ASSERT_TRUE(Pump([&] { return (dialog = Dialog()) != nullptr; }));
+    Settle();
+    guitest::WindowPixels pixels(dialog);
+    auto is = [](int red, int green, int blue) {
+        return [=](guitest::Pixel p) { return p.red == red && p.green == green && p.blue == blue; };
+    };
+    auto dark = [](guitest::Pixel p) { return p.red < 100 && p.green < 100 && p.blue < 100; };
+    // The sign's square starts at (18, 6) and is 32 wide; the stripe is 30 wide.
+    int x = Scaled(18), y = Scaled(6), s = Scaled(32);
+    int yellow = pixels.Count(x, y, s, s, is(255, 203, 0));
+    EXPECT_GT(yellow, s * s / 4);
+    EXPECT_LT(yellow, s * s / 2);
+    // Its top corners lie outside the triangle: stripe grey at the left, panel at the right.
+    EXPECT_TRUE(is(184, 184, 184)(pixels.At(x + 1, y + 1)));
+    EXPECT_FALSE(is(255, 203, 0)(pixels.At(x + s - 2, y + 1)));
+    // The outline runs along the bottom edge; the mark stands in the middle.
+    EXPECT_GT(pixels.Count(x, y + s - 2, s, 2, dark), s * 3 / 4);
+    EXPECT_GT(pixels.Count(x + s / 2 - Scaled(3), y + s / 3, Scaled(6), s / 2, dark), 8);
+    EXPECT_EQ(pixels.Count(x + Scaled(8), y + Scaled(20), Scaled(4), Scaled(6), dark), 0);
+    EXPECT_EQ(pixels.Count(0, y + s + Scaled(4), Scaled(30), Scaled(40), is(184, 184, 184)),
+              Scaled(30) * Scaled(40));
+    BMessage key(B_KEY_DOWN);
+    key.AddInt32("modifiers", 0);
+    key.AddInt32("key", 0);
+    key.AddString("bytes", "d");
+    dialog->PostMessage(key);
+    ASSERT_TRUE(Pump([&] { return asker.fDone.load(); }));
+    EXPECT_EQ(asker.fAnswer.load(), 0);
     asker.Kill();
 }

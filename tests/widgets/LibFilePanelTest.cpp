@@ -220,7 +220,7 @@ TEST_F(FolderChooser, OpensCentredOverTheWindowItServesAndOnTheScreen)
 {
     fWindow->MoveTo(100, 80);
     Settle();
-    fPanel->ShowOver(fWindow->FlWindow());
+    fPanel->ShowOver(fWindow);
     fPanel->Show();
     Settle();
     Fl_Window* over = fWindow->FlWindow();

@@ -5,6 +5,9 @@
 
 #include "SupportDefs.h"
 
+#include <string>
+
+class BPath;
 class StopContext;
 
 struct ReplaceAnswer {
@@ -32,3 +35,9 @@ void SetReplacePrompt(ReplacePrompt* prompt);
 // A worker checkpoint: throws WorkerStopped when the worker is stopped before or while
 // the prompt is shown.
 ReplaceAnswer AskReplace(const char* incomingPath, const char* existingPath, bool offerApplyToAll);
+
+// The question about the existing entry, as the replace dialog shows it and unattended
+// runs print it: "The file 'name' already exists. Do you wish to replace existing".
+std::string ReplaceQuestion(const BPath& existing);
+// "file", "folder" or "symbolic link" for the entry at path (not following links).
+const char* ReplaceKindWord(const char* path);

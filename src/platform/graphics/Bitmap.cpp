@@ -38,6 +38,73 @@ uint8 Expand6(uint32 v)
     return uint8((v << 2) | (v >> 4));
 }
 
+// Pixel x of a row in a space of 24 or 32 bits a pixel; false for another space. A
+// B_RGB32 pixel of B_TRANSPARENT_MAGIC_RGBA32's colour is transparent.
+bool WidePixel(color_space space, const uint8* row, int32 x, rgb_color& c)
+{
+    const uint8* p = row + 4 * x;
+    const uint8* p3 = row + 3 * x;
+    switch (space) {
+    case B_RGB32:
+    case B_RGBA32:
+        c = {p[2], p[1], p[0], space == B_RGBA32 ? p[3] : uint8(255)};
+        if (space == B_RGB32 && c.red == 0x77 && c.green == 0x74 && c.blue == 0x77)
+            c.alpha = 0;
+        return true;
+    case B_RGB32_BIG:
+    case B_RGBA32_BIG:
+        c = {p[1], p[2], p[3], space == B_RGBA32_BIG ? p[0] : uint8(255)};
+        return true;
+    case B_RGB24:
+        c = {p3[2], p3[1], p3[0], 255};
+        return true;
+    case B_RGB24_BIG:
+        c = {p3[0], p3[1], p3[2], 255};
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Pixel x of a row in a space of 16 bits a pixel or fewer; false for another space.
+// Colour-mapped pixels take the palette's colour; a set B_GRAY1 bit is black.
+bool NarrowPixel(color_space space, const uint8* row, int32 x, const rgb_color* palette,
+                 rgb_color& c)
+{
+    switch (space) {
+    case B_RGB16:
+    case B_RGB16_BIG: {
+        uint16 v = space == B_RGB16 ? Little16(row + 2 * x) : Big16(row + 2 * x);
+        c = {Expand5((v >> 11) & 0x1f), Expand6((v >> 5) & 0x3f), Expand5(v & 0x1f), 255};
+        return true;
+    }
+    case B_RGB15:
+    case B_RGBA15:
+    case B_RGB15_BIG:
+    case B_RGBA15_BIG: {
+        bool little = space == B_RGB15 || space == B_RGBA15;
+        uint16 v = little ? Little16(row + 2 * x) : Big16(row + 2 * x);
+        bool alpha = space == B_RGBA15 || space == B_RGBA15_BIG;
+        c = {Expand5((v >> 10) & 0x1f), Expand5((v >> 5) & 0x1f), Expand5(v & 0x1f),
+             uint8(!alpha || (v & 0x8000) != 0 ? 255 : 0)};
+        return true;
+    }
+    case B_CMAP8:
+        c = palette[row[x]];
+        return true;
+    case B_GRAY8:
+        c = {row[x], row[x], row[x], 255};
+        return true;
+    case B_GRAY1: {
+        uint8 level = (row[x / 8] & (0x80 >> (x % 8))) != 0 ? 0 : 255;
+        c = {level, level, level, 255};
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 BBitmap::BBitmap(BRect bounds, color_space space, int32 bytesPerRow)
@@ -153,11 +220,6 @@ int32 BBitmap::RawBytesPerRow(color_space space, int32 width)
     }
 }
 
-bool BBitmap::IsSupported(color_space space)
-{
-    return RawBytesPerRow(space, 1) != 0;
-}
-
 status_t BBitmap::GetRGBA(std::vector<uint8>* rgba) const
 {
     if (rgba == nullptr)
@@ -170,85 +232,13 @@ status_t BBitmap::GetRGBA(std::vector<uint8>* rgba) const
     for (int32 y = 0; y < fHeight; y++) {
         const uint8* row = fBits.data() + size_t(y) * size_t(fBytesPerRow);
         for (int32 x = 0; x < fWidth; x++, out += 4) {
-            uint8 r = 0, g = 0, b = 0, a = 255;
-            switch (fSpace) {
-            case B_RGB32:
-            case B_RGBA32: {
-                const uint8* p = row + 4 * x;
-                b = p[0];
-                g = p[1];
-                r = p[2];
-                if (fSpace == B_RGBA32)
-                    a = p[3];
-                else if (r == 0x77 && g == 0x74 && b == 0x77)
-                    a = 0;
-                break;
-            }
-            case B_RGB32_BIG:
-            case B_RGBA32_BIG: {
-                const uint8* p = row + 4 * x;
-                r = p[1];
-                g = p[2];
-                b = p[3];
-                if (fSpace == B_RGBA32_BIG)
-                    a = p[0];
-                break;
-            }
-            case B_RGB24:
-                b = row[3 * x];
-                g = row[3 * x + 1];
-                r = row[3 * x + 2];
-                break;
-            case B_RGB24_BIG:
-                r = row[3 * x];
-                g = row[3 * x + 1];
-                b = row[3 * x + 2];
-                break;
-            case B_RGB16:
-            case B_RGB16_BIG: {
-                uint16 v = fSpace == B_RGB16 ? Little16(row + 2 * x) : Big16(row + 2 * x);
-                r = Expand5((v >> 11) & 0x1f);
-                g = Expand6((v >> 5) & 0x3f);
-                b = Expand5(v & 0x1f);
-                break;
-            }
-            case B_RGB15:
-            case B_RGBA15:
-            case B_RGB15_BIG:
-            case B_RGBA15_BIG: {
-                bool little = fSpace == B_RGB15 || fSpace == B_RGBA15;
-                uint16 v = little ? Little16(row + 2 * x) : Big16(row + 2 * x);
-                r = Expand5((v >> 10) & 0x1f);
-                g = Expand5((v >> 5) & 0x1f);
-                b = Expand5(v & 0x1f);
-                if (fSpace == B_RGBA15 || fSpace == B_RGBA15_BIG)
-                    a = (v & 0x8000) != 0 ? 255 : 0;
-                break;
-            }
-            case B_CMAP8: {
-                const rgb_color& c = palette[row[x]];
-                r = c.red;
-                g = c.green;
-                b = c.blue;
-                a = c.alpha;
-                break;
-            }
-            case B_GRAY8:
-                r = g = b = row[x];
-                break;
-            case B_GRAY1: {
-                // A set bit is a black pixel.
-                bool set = (row[x / 8] & (0x80 >> (x % 8))) != 0;
-                r = g = b = set ? 0 : 255;
-                break;
-            }
-            default:
+            rgb_color c = {0, 0, 0, 255};
+            if (!WidePixel(fSpace, row, x, c) && !NarrowPixel(fSpace, row, x, palette, c))
                 return B_BAD_VALUE;
-            }
-            out[0] = r;
-            out[1] = g;
-            out[2] = b;
-            out[3] = a;
+            out[0] = c.red;
+            out[1] = c.green;
+            out[2] = c.blue;
+            out[3] = c.alpha;
         }
     }
     return B_OK;

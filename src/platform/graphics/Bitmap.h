@@ -57,8 +57,6 @@ public:
 
     // The shortest row for the space and width, before rounding; 0 when unsupported.
     static int32 RawBytesPerRow(color_space space, int32 width);
-    // Whether GetRGBA can convert the space.
-    static bool IsSupported(color_space space);
 
 private:
     status_t Allocate(int32 width, int32 height, color_space space, int32 bytesPerRow);

@@ -11,6 +11,7 @@
 #include "NodeInfo.h"
 #include "Path.h"
 #include "RefFilter.h"
+#include "Window.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -43,7 +44,77 @@ struct BFilePanel::Widgets {
     Fl_Double_Window* window = nullptr;
     Fl_Input* path = nullptr;
     Fl_Hold_Browser* list = nullptr;
+
+    // Builds the chooser's window for the panel: the path field, the list and the row of
+    // buttons.
+    void Build(BFilePanel* panel);
+    void AddPathAndList(BFilePanel* panel, int w, int h);
+    void AddButtons(BFilePanel* panel, int w, int h);
 };
+
+void BFilePanel::Widgets::Build(BFilePanel* panel)
+{
+    Fl_Group* current = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    int w = Scaled(380), h = Scaled(300);
+    window = new Fl_Double_Window(w, h, "Open");
+    window->color(fl_rgb_color(216, 216, 216));
+    AddPathAndList(panel, w, h);
+    AddButtons(panel, w, h);
+    // The list takes what the window gains when the user makes it larger.
+    window->resizable(list);
+    window->size_range(Scaled(380), Scaled(200));
+    window->end();
+    window->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Hide(); }, panel);
+    // It stays above the window it was opened over, and belongs to it.
+    window->set_non_modal();
+    Fl_Group::current(current);
+}
+
+void BFilePanel::Widgets::AddPathAndList(BFilePanel* panel, int w, int h)
+{
+    int m = Scaled(8), bh = Scaled(24);
+    // The folder shown, which the user may also type (Return goes there).
+    path = new Fl_Input(m, m, w - 2 * m, Scaled(22));
+    path->textsize(ScaledFontSize(12));
+    path->when(FL_WHEN_ENTER_KEY_ALWAYS);
+    path->callback(
+        [](Fl_Widget* widget, void* data) {
+            static_cast<BFilePanel*>(data)->GoToTyped(static_cast<Fl_Input*>(widget)->value());
+        },
+        panel);
+    list = new Fl_Hold_Browser(m, m + Scaled(26), w - 2 * m, h - 3 * m - bh - Scaled(26));
+    list->textsize(ScaledFontSize(12));
+    list->callback(
+        [](Fl_Widget*, void* data) {
+            // Another entry chosen: typing no longer names the folder just made.
+            static_cast<BFilePanel*>(data)->fMadeFolder.clear();
+            if (Fl::event_clicks() > 0 && Fl::event() == FL_RELEASE) {
+                Fl::event_clicks(0);
+                static_cast<BFilePanel*>(data)->EnterSelected();
+            }
+        },
+        panel);
+}
+
+void BFilePanel::Widgets::AddButtons(BFilePanel* panel, int w, int h)
+{
+    int m = Scaled(8), bh = Scaled(24), bw = Scaled(80), top = h - m - bh;
+    auto* parent = new Fl_Button(m, top, bw, bh, "Parent");
+    parent->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->GoToParent(); },
+                     panel);
+    auto* create = new Fl_Button(2 * m + bw, top, bw + Scaled(10), bh, "New Folder");
+    create->callback(
+        [](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->CreateFolderOrSayWhy(); },
+        panel);
+    auto* cancel = new Fl_Button(w - 2 * m - 2 * bw, top, bw, bh, "Cancel");
+    cancel->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Hide(); }, panel);
+    auto* open = new Fl_Return_Button(w - m - bw, top, bw, bh, "Open");
+    open->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Open(); }, panel);
+    for (Fl_Widget* button : {static_cast<Fl_Widget*>(parent), static_cast<Fl_Widget*>(create),
+                              static_cast<Fl_Widget*>(cancel), static_cast<Fl_Widget*>(open)})
+        button->labelsize(ScaledFontSize(12));
+}
 
 BFilePanel::BFilePanel(file_panel_mode, BMessenger* target, const entry_ref* directory,
                        uint32 nodeFlavors, bool, BMessage* message, BRefFilter* filter, bool,
@@ -54,55 +125,7 @@ BFilePanel::BFilePanel(file_panel_mode, BMessenger* target, const entry_ref* dir
 {
     if (target != nullptr)
         fTarget = *target;
-    Fl_Group* current = Fl_Group::current();
-    Fl_Group::current(nullptr);
-    int w = Scaled(380), h = Scaled(300), m = Scaled(8), bh = Scaled(24), bw = Scaled(80);
-    auto* window = new Fl_Double_Window(w, h, "Open");
-    window->color(fl_rgb_color(216, 216, 216));
-    fWidgets->window = window;
-    // The folder shown, which the user may also type (Return goes there).
-    fWidgets->path = new Fl_Input(m, m, w - 2 * m, Scaled(22));
-    fWidgets->path->textsize(ScaledFontSize(12));
-    fWidgets->path->when(FL_WHEN_ENTER_KEY_ALWAYS);
-    fWidgets->path->callback(
-        [](Fl_Widget* widget, void* data) {
-            static_cast<BFilePanel*>(data)->GoToTyped(static_cast<Fl_Input*>(widget)->value());
-        },
-        this);
-    fWidgets->list = new Fl_Hold_Browser(m, m + Scaled(26), w - 2 * m, h - 3 * m - bh - Scaled(26));
-    fWidgets->list->textsize(ScaledFontSize(12));
-    fWidgets->list->callback(
-        [](Fl_Widget*, void* data) {
-            // Another entry chosen: typing no longer names the folder just made.
-            static_cast<BFilePanel*>(data)->fMadeFolder.clear();
-            if (Fl::event_clicks() > 0 && Fl::event() == FL_RELEASE) {
-                Fl::event_clicks(0);
-                static_cast<BFilePanel*>(data)->EnterSelected();
-            }
-        },
-        this);
-    auto* parent = new Fl_Button(m, h - m - bh, bw, bh, "Parent");
-    parent->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->GoToParent(); },
-                     this);
-    auto* create = new Fl_Button(2 * m + bw, h - m - bh, bw + Scaled(10), bh, "New Folder");
-    create->callback(
-        [](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->CreateFolderOrSayWhy(); },
-        this);
-    auto* cancel = new Fl_Button(w - 2 * m - 2 * bw, h - m - bh, bw, bh, "Cancel");
-    cancel->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Hide(); }, this);
-    auto* open = new Fl_Return_Button(w - m - bw, h - m - bh, bw, bh, "Open");
-    open->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Open(); }, this);
-    for (Fl_Widget* button : {static_cast<Fl_Widget*>(parent), static_cast<Fl_Widget*>(create),
-                              static_cast<Fl_Widget*>(cancel), static_cast<Fl_Widget*>(open)})
-        button->labelsize(ScaledFontSize(12));
-    // The list takes what the window gains when the user makes it larger.
-    window->resizable(fWidgets->list);
-    window->size_range(Scaled(380), Scaled(200));
-    window->end();
-    window->callback([](Fl_Widget*, void* data) { static_cast<BFilePanel*>(data)->Hide(); }, this);
-    // It stays above the window it was opened over, and belongs to it.
-    window->set_non_modal();
-    Fl_Group::current(current);
+    fWidgets->Build(this);
     if (directory != nullptr)
         SetPanelDirectory(directory);
 }
@@ -136,9 +159,9 @@ void BFilePanel::Show()
     window->show();
 }
 
-void BFilePanel::ShowOver(Fl_Window* window)
+void BFilePanel::ShowOver(BWindow* window)
 {
-    fOver = window;
+    fOver = window != nullptr ? window->FlWindow() : nullptr;
 }
 
 status_t BFilePanel::CreateFolder()

@@ -21,6 +21,7 @@
 #include <vector>
 
 class BRefFilter;
+class BWindow;
 class Fl_Double_Window;
 class Fl_Window;
 
@@ -79,7 +80,7 @@ public:
     // highlights it; the reason when it could not be made.
     status_t CreateFolder();
     // Opens centred over that window (null: where the window manager puts it).
-    void ShowOver(Fl_Window* window);
+    void ShowOver(BWindow* window);
 
     Fl_Double_Window* Window() const;
 

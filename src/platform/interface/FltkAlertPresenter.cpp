@@ -134,6 +134,93 @@ private:
     alert_type fType;
 };
 
+// The alert's buttons' widths in pixels, by the alert's width rule.
+std::vector<int> ButtonWidths(const BAlert& alert)
+{
+    fl_font(FL_HELVETICA, ScaledFontSize(kFontSize));
+    std::vector<int> widths;
+    int widest = 0;
+    for (int32 i = 0; i < alert.CountButtons(); i++) {
+        int w = int(fl_width(alert.ButtonLabel(i).c_str())) + Scaled(24);
+        // The default button also holds the Return glyph, as wide as the button is high.
+        if (i == alert.DefaultButton())
+            w += Scaled(kButtonHeight);
+        widths.push_back(w);
+        widest = std::max(widest, w);
+    }
+    for (int& w : widths) {
+        switch (alert.ButtonWidth()) {
+        case B_WIDTH_FROM_WIDEST:
+            w = std::max(widest, Scaled(75));
+            break;
+        case B_WIDTH_FROM_LABEL:
+            w = std::max(w, Scaled(40));
+            break;
+        default:
+            w = std::max(w, Scaled(75));
+            break;
+        }
+    }
+    return widths;
+}
+
+// Where the dialog's parts go, in pixels.
+struct AlertLayout {
+    bool icon = false;
+    int margin = 0, spacing = 0, textLeft = 0, top = 0;
+    int width = 0, height = 0;
+    int textWidth = 0, textHeight = 0, buttonTop = 0;
+    // Whether the text needs a scroll bar, and its width.
+    bool scrolls = false;
+    int scrollBar = 0;
+};
+
+// The layout for the alert with buttons that wide on a screen that high: the row of
+// buttons may ask for a wider dialog; the text makes it wider before it grows taller, and
+// never beyond the screen (what does not fit scrolls).
+AlertLayout LayOut(const BAlert& alert, const std::vector<int>& widths, int screenWidth,
+                   int screenHeight)
+{
+    AlertLayout layout;
+    layout.icon = alert.Type() != B_EMPTY_ALERT;
+    layout.margin = Scaled(10);
+    layout.spacing = Scaled(9);
+    layout.textLeft = layout.icon ? Scaled(55) : layout.margin;
+    layout.top = Scaled(12);
+    layout.scrollBar = Scaled(14);
+    int rowWidth = 0;
+    for (int w : widths)
+        rowWidth += w + layout.spacing;
+    int width =
+        std::max(Scaled(kWidth), layout.textLeft + rowWidth - layout.spacing + layout.margin);
+
+    fl_font(FL_HELVETICA, ScaledFontSize(kFontSize));
+    int lineHeight = fl_height() + 1;
+    int maxWidth = std::max(width, std::min(screenWidth * 3 / 5, Scaled(kMaxWidth)));
+    int slack = Scaled(8); // the display's own margins
+    auto linesAt = [&](int w) {
+        return WrappedLines(alert.Text(),
+                            w - layout.textLeft - layout.margin - slack - layout.scrollBar);
+    };
+    int lines = linesAt(width);
+    while (lines > kComfortableLines && width < maxWidth) {
+        width = std::min(maxWidth, width + Scaled(40));
+        lines = linesAt(width);
+    }
+    layout.width = width;
+    layout.textWidth = width - layout.textLeft - layout.margin;
+    int textHeight = std::max(lines * lineHeight + slack, Scaled(16));
+    int chrome = layout.top + Scaled(12) + Scaled(kButtonHeight) + layout.margin;
+    int maxHeight = std::max(Scaled(120), screenHeight - Scaled(60));
+    // A text that fits shows no scroll bar: none is made room for.
+    layout.scrolls = textHeight > maxHeight - chrome;
+    layout.textHeight = std::min(textHeight, maxHeight - chrome);
+    layout.buttonTop =
+        std::max(layout.top + layout.textHeight, layout.icon ? Scaled(6 + 32) : 0) + Scaled(12);
+    layout.height = layout.buttonTop + Scaled(kButtonHeight) + layout.margin;
+    return layout;
+}
+
 // The dialog: answers its request once, through a button, a shortcut or closing.
 class AlertDialog : public Fl_Double_Window
 {
@@ -147,117 +234,68 @@ public:
     {
         copy_label(alert.Title().c_str());
         color(fl_rgb_color(216, 216, 216));
-        bool icon = alert.Type() != B_EMPTY_ALERT;
-        int margin = Scaled(10);
-        int textLeft = icon ? Scaled(55) : margin;
-        int width = Scaled(kWidth);
-
-        // Buttons first: they may ask for a wider alert.
-        fl_font(FL_HELVETICA, ScaledFontSize(kFontSize));
-        std::vector<int> widths;
-        int widest = 0;
-        for (int32 i = 0; i < alert.CountButtons(); i++) {
-            int w = int(fl_width(alert.ButtonLabel(i).c_str())) + Scaled(24);
-            // The default button also holds the Return glyph, as wide as the button is high.
-            if (i == alert.DefaultButton())
-                w += Scaled(kButtonHeight);
-            widths.push_back(w);
-            widest = std::max(widest, w);
-        }
-        for (int& w : widths) {
-            switch (alert.ButtonWidth()) {
-            case B_WIDTH_FROM_WIDEST:
-                w = std::max(widest, Scaled(75));
-                break;
-            case B_WIDTH_FROM_LABEL:
-                w = std::max(w, Scaled(40));
-                break;
-            default:
-                w = std::max(w, Scaled(75));
-                break;
-            }
-        }
-        int spacing = Scaled(9);
-        int rowWidth = 0;
-        for (int w : widths)
-            rowWidth += w + spacing;
-        width = std::max(width, textLeft + rowWidth - spacing + margin);
-
-        // Text: the dialog grows wider before it grows taller, and never beyond the screen;
-        // what does not fit scrolls. Long words break between characters.
+        std::vector<int> widths = ButtonWidths(alert);
         int sx = 0, sy = 0, sw = 0, sh = 0;
         Fl::screen_xywh(sx, sy, sw, sh, 0);
-        int fontSize = ScaledFontSize(kFontSize);
-        fl_font(FL_HELVETICA, fontSize);
-        int lineHeight = fl_height() + 1;
-        int maxWidth = std::max(width, std::min(sw * 3 / 5, Scaled(kMaxWidth)));
-        int scrollBar = Scaled(14);
-        int slack = Scaled(8); // the display's own margins
-        auto linesAt = [&](int w) {
-            return WrappedLines(alert.Text(), w - textLeft - margin - slack - scrollBar);
-        };
-        int lines = linesAt(width);
-        while (lines > kComfortableLines && width < maxWidth) {
-            width = std::min(maxWidth, width + Scaled(40));
-            lines = linesAt(width);
-        }
-        int textWidth = width - textLeft - margin;
-        int top = Scaled(12);
-        int textHeight = std::max(lines * lineHeight + slack, Scaled(16));
-        int chrome = top + Scaled(12) + Scaled(kButtonHeight) + margin;
-        int maxHeight = std::max(Scaled(120), sh - Scaled(60));
-        // A text that fits shows no scroll bar: none is made room for.
-        bool scrolls = textHeight > maxHeight - chrome;
-        textHeight = std::min(textHeight, maxHeight - chrome);
-        int buttonTop = std::max(top + textHeight, icon ? Scaled(6 + 32) : 0) + Scaled(12);
-        int height = buttonTop + Scaled(kButtonHeight) + margin;
-        size(width, height);
+        AlertLayout layout = LayOut(alert, widths, sw, sh);
+        size(layout.width, layout.height);
 
         begin();
-        if (icon) {
-            Fl_Box* stripe = new Fl_Box(0, 0, Scaled(30), height);
+        if (layout.icon) {
+            Fl_Box* stripe = new Fl_Box(0, 0, Scaled(30), layout.height);
             stripe->box(FL_FLAT_BOX);
             stripe->color(fl_rgb_color(184, 184, 184));
             new AlertIcon(Scaled(18), Scaled(6), Scaled(32), alert.Type());
         }
-        // The text can be selected and copied (Ctrl-C).
-        fBuffer = std::make_unique<Fl_Text_Buffer>();
-        fBuffer->text(alert.Text().c_str());
-        auto* text = new Fl_Text_Display(textLeft - Scaled(4), top - Scaled(2),
-                                         textWidth + Scaled(4), textHeight);
-        text->buffer(fBuffer.get());
-        text->box(FL_FLAT_BOX);
-        text->color(fl_rgb_color(216, 216, 216));
-        text->selection_color(FL_SELECTION_COLOR);
-        text->textfont(FL_HELVETICA);
-        text->textsize(fontSize);
-        text->scrollbar_width(scrolls ? scrollBar : 0);
-        text->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
-        text->hide_cursor();
-        text->copy_label(alert.Text().c_str());
-        text->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
-        text->labeltype(FL_NO_LABEL);
-        fText = text;
-        int right = width - margin;
-        for (int32 i = alert.CountButtons() - 1; i >= 0; i--) {
-            int w = widths[i];
-            right -= w;
-            bool last = i == alert.DefaultButton();
-            Fl_Button* button =
-                last ? new Fl_Return_Button(right, buttonTop, w, Scaled(kButtonHeight))
-                     : new Fl_Button(right, buttonTop, w, Scaled(kButtonHeight));
-            button->copy_label(alert.ButtonLabel(i).c_str());
-            button->labelsize(ScaledFontSize(kFontSize));
-            button->callback(Pressed, reinterpret_cast<void*>(intptr_t(i)));
-            right -= spacing;
-        }
+        AddText(layout);
+        AddButtons(layout, widths);
         end();
         if (blocking)
             set_modal();
         else
             set_non_modal();
         callback(Closed);
-        position(sx + (sw - width) / 2, sy + (sh - height) / 4);
+        position(sx + (sw - layout.width) / 2, sy + (sh - layout.height) / 4);
+    }
+
+    // The text, which can be selected and copied (Ctrl-C).
+    void AddText(const AlertLayout& layout)
+    {
+        fBuffer = std::make_unique<Fl_Text_Buffer>();
+        fBuffer->text(fAlert.Text().c_str());
+        auto* text = new Fl_Text_Display(layout.textLeft - Scaled(4), layout.top - Scaled(2),
+                                         layout.textWidth + Scaled(4), layout.textHeight);
+        text->buffer(fBuffer.get());
+        text->box(FL_FLAT_BOX);
+        text->color(fl_rgb_color(216, 216, 216));
+        text->selection_color(FL_SELECTION_COLOR);
+        text->textfont(FL_HELVETICA);
+        text->textsize(ScaledFontSize(kFontSize));
+        text->scrollbar_width(layout.scrolls ? layout.scrollBar : 0);
+        text->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+        text->hide_cursor();
+        text->copy_label(fAlert.Text().c_str());
+        text->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_CLIP);
+        text->labeltype(FL_NO_LABEL);
+        fText = text;
+    }
+
+    // The buttons, right-aligned in the alert's order; the default one answers Return.
+    void AddButtons(const AlertLayout& layout, const std::vector<int>& widths)
+    {
+        int right = layout.width - layout.margin;
+        for (int32 i = fAlert.CountButtons() - 1; i >= 0; i--) {
+            int w = widths[size_t(i)];
+            right -= w;
+            bool last = i == fAlert.DefaultButton();
+            Fl_Button* button =
+                last ? new Fl_Return_Button(right, layout.buttonTop, w, Scaled(kButtonHeight))
+                     : new Fl_Button(right, layout.buttonTop, w, Scaled(kButtonHeight));
+            button->copy_label(fAlert.ButtonLabel(i).c_str());
+            button->labelsize(ScaledFontSize(kFontSize));
+            button->callback(Pressed, reinterpret_cast<void*>(intptr_t(i)));
+            right -= layout.spacing;
+        }
     }
 
     // Main thread, before the dialog shows: centred over the window it belongs to (the

@@ -1,10 +1,10 @@
 #include "FltkScreen.h"
 
+#include "DisplayDriver.h"
 #include "GuiScale.h"
 #include "Screen.h"
 
 #include <FL/Fl.H>
-#include <FL/x.H>
 
 #include <mutex>
 
@@ -37,7 +37,7 @@ void RefreshFltkScreenFacts()
 {
     int x = 0, y = 0, w = 0, h = 0;
     Fl::screen_xywh(x, y, w, h, 0);
-    int depth = fl_visual != nullptr ? fl_visual->depth : 0;
+    int depth = DisplayDriver::Default().Depth();
     screen_facts facts;
     facts.frame = BRect(0, 0, Unscaled(w) - 1, Unscaled(h) - 1);
     facts.space = SpaceForDepth(depth);

@@ -9,6 +9,7 @@
 enum : uint32_t {
     B_FONT_FAMILY_AND_STYLE = 0x00000001,
     B_FONT_SIZE = 0x00000002,
+    B_FONT_ROTATION = 0x00000008,
     B_FONT_ALL = 0x000001FF,
 };
 
@@ -33,8 +34,11 @@ public:
     void SetBold(bool bold) { fBold = bold; }
     float Size() const { return fSize; }
     void SetSize(float size) { fSize = size; }
+    // Degrees counterclockwise that drawn text runs at (0: left to right, 90: upwards).
+    float Rotation() const { return fRotation; }
+    void SetRotation(float degrees) { fRotation = degrees; }
 
-    Fl_Font FlFont() const { return GuiFont(fBold); }
+    int FlFont() const { return GuiFont(fBold); }
     int FlSize() const { return ScaledFontSize(fSize); }
 
     // Main thread: the text's width and the font's heights, in layout units.
@@ -49,6 +53,7 @@ public:
 private:
     bool fBold = false;
     float fSize = 10;
+    float fRotation = 0;
 };
 
 // The plain font (10) and the bold font (12).

@@ -1,14 +1,14 @@
 #include "GuiScale.h"
 
+#include "DisplayDriver.h"
 #include "Environment.h"
 
-#include <FL/x.H>
+#include <FL/Enumerations.H>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace
@@ -21,27 +21,6 @@ float Clamp(float scale)
     if (!std::isfinite(scale) || scale <= 0)
         return 1;
     return std::fmin(8.0f, std::fmax(0.5f, scale));
-}
-
-// The value of "Xft.dpi" in the display's resource database, or 0.
-float XftDpi()
-{
-    if (fl_display == nullptr)
-        return 0;
-    const char* resources = XResourceManagerString(fl_display);
-    if (resources == nullptr)
-        return 0;
-    const char* at = resources;
-    while ((at = std::strstr(at, "Xft.dpi:")) != nullptr) {
-        if (at == resources || at[-1] == '\n') {
-            char* end = nullptr;
-            float dpi = std::strtof(at + 8, &end);
-            if (end != at + 8 && dpi > 0)
-                return dpi;
-        }
-        at += 8;
-    }
-    return 0;
 }
 
 } // namespace
@@ -65,13 +44,12 @@ float DetectGuiScale()
         if (end != gdk && scale > 0)
             return Clamp(scale);
     }
-    if (float dpi = XftDpi(); dpi > 0)
+    DisplayDriver& display = DisplayDriver::Default();
+    if (float dpi = display.SettingsDpi(); dpi > 0)
         return Clamp(dpi / 96.0f);
-    if (fl_display != nullptr) {
-        int screen = DefaultScreen(fl_display);
-        return ScaleForPhysicalSize(DisplayWidth(fl_display, screen),
-                                    DisplayWidthMM(fl_display, screen));
-    }
+    int pixels = 0, millimetres = 0;
+    if (display.ScreenWidth(pixels, millimetres))
+        return ScaleForPhysicalSize(pixels, millimetres);
     return 1;
 }
 
@@ -105,4 +83,9 @@ float Unscaled(int pixels)
 int ScaledFontSize(float size)
 {
     return std::max(1, Scaled(size));
+}
+
+int GuiFont(bool bold)
+{
+    return bold ? FL_HELVETICA_BOLD : FL_HELVETICA;
 }

@@ -4,8 +4,6 @@
 // the main thread, before windows are built; read from any thread.
 #pragma once
 
-#include <FL/Enumerations.H>
-
 // The factor in use (1 until set).
 float GuiScale();
 void SetGuiScale(float scale);
@@ -27,8 +25,5 @@ float Unscaled(int pixels);
 // A font size in pixels, at least 1.
 int ScaledFontSize(float size);
 
-// The GUI's two faces: Helvetica and Helvetica Bold.
-inline Fl_Font GuiFont(bool bold)
-{
-    return bold ? FL_HELVETICA_BOLD : FL_HELVETICA;
-}
+// The toolkit's number of the GUI's two faces: Helvetica and Helvetica Bold.
+int GuiFont(bool bold);

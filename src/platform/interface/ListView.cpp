@@ -6,6 +6,26 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// The row a page up (step -1) or down (step 1) goes to from current: as many whole rows
+// as room holds, at least one.
+int32 PageTarget(const std::vector<BListItem*>& items, int32 current, int32 step, float room)
+{
+    float used = 0;
+    int32 next = current < 0 ? 0 : current;
+    for (int32 row = next + step; row >= 0 && row < int32(items.size()); row += step) {
+        used += items[size_t(row)]->Height();
+        if (used > room && row != current + step)
+            break;
+        next = row;
+    }
+    return next;
+}
+
+} // namespace
+
 BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 resizingMode,
                      uint32 flags)
     : ScrollableView(frame, name, resizingMode, flags), fType(type)
@@ -267,19 +287,11 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
         step = -1;
         break;
     case B_PAGE_UP:
-    case B_PAGE_DOWN: {
-        // A page is as many whole rows as the view shows, at least one.
+    case B_PAGE_DOWN:
+        // A page is as many whole rows as the view shows.
         step = bytes[0] == B_PAGE_DOWN ? 1 : -1;
-        float room = Bounds().Height() + 1, used = 0;
-        next = current < 0 ? 0 : current;
-        for (int32 row = next + step; row >= 0 && row < CountItems(); row += step) {
-            used += fItems[row]->Height();
-            if (used > room && row != current + step)
-                break;
-            next = row;
-        }
+        next = PageTarget(fItems, current, step, Bounds().Height() + 1);
         break;
-    }
     case B_SPACE:
         if (fType == B_MULTIPLE_SELECTION_LIST && current >= 0) {
             if (IsItemSelected(current))

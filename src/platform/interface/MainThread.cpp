@@ -2,12 +2,12 @@
 
 #include "ToolkitOptions.h"
 
+#include "DisplayDriver.h"
 #include "FltkScreen.h"
 #include "GuiScale.h"
 #include "Looper.h"
 
 #include <FL/Fl.H>
-#include <FL/x.H>
 
 #include <algorithm>
 #include <atomic>
@@ -116,8 +116,7 @@ bool MainThread::Init()
     Fl::warning = ToolkitWarning;
     Fl::error = ToolkitWarning;
     Fl::fatal = ToolkitFatal;
-    if (Display* display = XOpenDisplay(nullptr)) {
-        fl_open_display(display);
+    if (DisplayDriver::Default().Open()) {
         sHasDisplay = true;
         SetGuiScale(DetectGuiScale());
         InstallFltkScreenProvider();
@@ -164,11 +163,6 @@ void MainThread::Unregister(BLooper* looper)
     looper->SetWakeHook(nullptr);
     std::lock_guard<std::mutex> lock(sLock);
     sLoopers.erase(std::remove(sLoopers.begin(), sLoopers.end(), looper), sLoopers.end());
-}
-
-bool MainThread::IsDispatching(const BLooper* looper)
-{
-    return sBusy.count(looper) != 0;
 }
 
 void MainThread::Drain()

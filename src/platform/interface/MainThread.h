@@ -32,8 +32,6 @@ public:
     // Any thread; unregister before the looper goes away.
     static void Register(BLooper* looper);
     static void Unregister(BLooper* looper);
-    // Whether the looper is handling a message on the main thread now.
-    static bool IsDispatching(const BLooper* looper);
 
     // Main thread: runs posted functions and dispatches every registered looper's queue.
     static void Drain();

@@ -11,6 +11,30 @@
 namespace
 {
 
+// The key byte of a toolkit key that moves through the view (arrows up and down, Home,
+// End, Page Up, Page Down, space); 0 for any other key.
+char NavigationByte(int key)
+{
+    switch (key) {
+    case FL_Up:
+        return B_UP_ARROW;
+    case FL_Down:
+        return B_DOWN_ARROW;
+    case FL_Home:
+        return B_HOME;
+    case FL_End:
+        return B_END;
+    case FL_Page_Up:
+        return B_PAGE_UP;
+    case FL_Page_Down:
+        return B_PAGE_DOWN;
+    case ' ':
+        return B_SPACE;
+    default:
+        return 0;
+    }
+}
+
 // Draws the view like a plain view and adds wheel scrolling.
 class ScrollableWidget : public Fl_Group
 {
@@ -81,23 +105,8 @@ public:
             return Fl_Group::handle(event);
         case FL_KEYBOARD:
             if (Fl::focus() == this) {
-                int key = Fl::event_key();
-                char bytes[2] = {0, 0};
-                if (key == FL_Up)
-                    bytes[0] = B_UP_ARROW;
-                else if (key == FL_Down)
-                    bytes[0] = B_DOWN_ARROW;
-                else if (key == FL_Home)
-                    bytes[0] = B_HOME;
-                else if (key == FL_End)
-                    bytes[0] = B_END;
-                else if (key == FL_Page_Up)
-                    bytes[0] = B_PAGE_UP;
-                else if (key == FL_Page_Down)
-                    bytes[0] = B_PAGE_DOWN;
-                else if (key == ' ')
-                    bytes[0] = B_SPACE;
-                else
+                char bytes[2] = {NavigationByte(Fl::event_key()), 0};
+                if (bytes[0] == 0)
                     return 0;
                 fView->KeyDown(bytes, 1);
                 return 1;

@@ -11,10 +11,15 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
 {
+
+// Whether a view's Draw is running (main thread only): font changes made while drawing
+// set the pen only and ask for no new drawing.
+bool sDrawing = false;
 
 Fl_Color FlColor(rgb_color color)
 {
@@ -43,7 +48,10 @@ public:
             if (color.alpha != 0)
                 fl_rectf(x(), y(), w(), h(), FlColor(color));
             fl_push_clip(x(), y(), w(), h());
+            bool outer = !sDrawing;
+            sDrawing = true;
             fView->Draw(fView->Bounds());
+            sDrawing = !outer;
             fl_pop_clip();
         }
         draw_children();
@@ -313,6 +321,10 @@ void BView::SetFont(const BFont* font, uint32 properties)
         fFont.SetBold(font->IsBold());
     if (properties & B_FONT_SIZE)
         fFont.SetSize(font->Size());
+    if (properties & B_FONT_ROTATION)
+        fFont.SetRotation(font->Rotation());
+    if (sDrawing)
+        return;
     fWidget->labelfont(fFont.FlFont());
     fWidget->labelsize(fFont.FlSize());
     Invalidate();
@@ -348,6 +360,20 @@ void BView::StrokeLine(BPoint from, BPoint to)
     fl_line(Scaled(a.x), Scaled(a.y), Scaled(b.x), Scaled(b.y));
 }
 
+void BView::FillTriangle(BPoint first, BPoint second, BPoint third)
+{
+    BPoint a = ConvertToWindow(first), b = ConvertToWindow(second), c = ConvertToWindow(third);
+    fl_color(FlColor(fHighColor));
+    fl_polygon(Scaled(a.x), Scaled(a.y), Scaled(b.x), Scaled(b.y), Scaled(c.x), Scaled(c.y));
+}
+
+void BView::StrokeTriangle(BPoint first, BPoint second, BPoint third)
+{
+    BPoint a = ConvertToWindow(first), b = ConvertToWindow(second), c = ConvertToWindow(third);
+    fl_color(FlColor(fHighColor));
+    fl_loop(Scaled(a.x), Scaled(a.y), Scaled(b.x), Scaled(b.y), Scaled(c.x), Scaled(c.y));
+}
+
 void BView::DrawString(const char* text, BPoint baseline)
 {
     if (text == nullptr)
@@ -355,7 +381,22 @@ void BView::DrawString(const char* text, BPoint baseline)
     BPoint at = ConvertToWindow(baseline);
     fl_font(fFont.FlFont(), fFont.FlSize());
     fl_color(FlColor(fHighColor));
-    fl_draw(text, Scaled(at.x), Scaled(at.y));
+    if (int angle = int(std::lround(fFont.Rotation())); angle != 0)
+        fl_draw(angle, text, Scaled(at.x), Scaled(at.y));
+    else
+        fl_draw(text, Scaled(at.x), Scaled(at.y));
+}
+
+void BView::GetMouse(BPoint* location, uint32* buttons, bool) const
+{
+    if (location != nullptr)
+        *location = ConvertFromWindow(BPoint(Unscaled(Fl::event_x()), Unscaled(Fl::event_y())));
+    if (buttons == nullptr)
+        return;
+    int state = Fl::event_buttons();
+    *buttons = ((state & FL_BUTTON1) ? B_PRIMARY_MOUSE_BUTTON : 0) |
+               ((state & FL_BUTTON3) ? B_SECONDARY_MOUSE_BUTTON : 0) |
+               ((state & FL_BUTTON2) ? B_TERTIARY_MOUSE_BUTTON : 0);
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap, BPoint where)

@@ -78,9 +78,15 @@ public:
     void FillRect(BRect rect);
     void StrokeRect(BRect rect);
     void StrokeLine(BPoint from, BPoint to);
+    void FillTriangle(BPoint first, BPoint second, BPoint third);
+    void StrokeTriangle(BPoint first, BPoint second, BPoint third);
     void DrawString(const char* text, BPoint baseline);
     void DrawBitmap(const BBitmap* bitmap, BPoint where);
     void Invalidate();
+
+    // Main thread, inside a mouse hook: where the pointer is (this view's coordinates) and
+    // which buttons are down (B_PRIMARY_MOUSE_BUTTON...).
+    void GetMouse(BPoint* location, uint32* buttons, bool checkMessageQueue = true) const;
 
     void MakeFocus(bool focus = true);
     bool IsFocus() const;

@@ -1,6 +1,7 @@
 #include "Window.h"
 
 #include "AppDefs.h"
+#include "DisplayDriver.h"
 #include "FltkBitmap.h"
 #include "GuiScale.h"
 #include "MainThread.h"
@@ -10,7 +11,6 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_draw.H>
-#include <FL/x.H>
 
 #include <algorithm>
 #include <chrono>
@@ -21,35 +21,6 @@ namespace
 
 std::vector<BWindow*> sWindows; // main thread only
 std::string sWindowClass;       // main thread only
-
-// Tells the window manager which of its functions the window offers: no minimize for
-// B_NOT_MINIMIZABLE, no maximize for B_NOT_ZOOMABLE, no resize for B_NOT_RESIZABLE.
-void SetWindowFunctions(Fl_Window* window, uint32 flags)
-{
-    if (!window->shown() || fl_display == nullptr)
-        return;
-    enum : unsigned long {
-        kFunctionsGiven = 1,
-        kResize = 2,
-        kMove = 4,
-        kMinimize = 8,
-        kMaximize = 16,
-        kClose = 32,
-    };
-    unsigned long hints[5] = {kFunctionsGiven, kMove, 0, 0, 0};
-    if (!(flags & B_NOT_RESIZABLE))
-        hints[1] |= kResize;
-    if (!(flags & B_NOT_MINIMIZABLE))
-        hints[1] |= kMinimize;
-    if (!(flags & B_NOT_ZOOMABLE))
-        hints[1] |= kMaximize;
-    if (!(flags & B_NOT_CLOSABLE))
-        hints[1] |= kClose;
-    Atom atom = XInternAtom(fl_display, "_MOTIF_WM_HINTS", False);
-    XChangeProperty(fl_display, fl_xid(window), atom, atom, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(hints), 5);
-    XFlush(fl_display);
-}
 
 // Moves and sizes a view by its resizing mode for a change of its parent's size.
 BRect Followed(BRect frame, uint32 mode, float dw, float dh)
@@ -433,7 +404,7 @@ void BWindow::Show()
         if (!fRunning)
             Run();
         fWindow->show();
-        SetWindowFunctions(fWindow, fFlags);
+        DisplayDriver::Default().SetWindowFunctions(fWindow, fFlags);
     });
 }
 
@@ -748,6 +719,11 @@ void BWindow::KeepClearOfDefaultButtons(Fl_Window* dialog)
             x = std::min(bx + bw, sx + sw - w);
         dialog->position(x, y);
     }
+}
+
+void BWindow::KeepClearOfDefaultButtons(BWindow* dialog)
+{
+    KeepClearOfDefaultButtons(dialog->fWindow);
 }
 
 void BWindow::ForgetView(BView* view)

@@ -114,6 +114,7 @@ public:
     // window's default button (the button the user may need while the dialog waits):
     // above the button when there is room, else below it, else beside it.
     static void KeepClearOfDefaultButtons(Fl_Window* dialog);
+    static void KeepClearOfDefaultButtons(BWindow* dialog);
     // Main thread: the class name (WM_CLASS) under which task bars name and group the
     // program's windows; it applies to every window not shown yet and to later ones.
     static void SetWindowClass(const char* name);

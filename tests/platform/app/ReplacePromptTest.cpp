@@ -1,9 +1,12 @@
 #include "ReplacePrompt.h"
+#include "Path.h"
+#include "Scratch.h"
 #include "StopContext.h"
 
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -135,4 +138,18 @@ TEST(ReplacePrompt, StopWhileAskingDiscardsTheAnswerAndThrows)
     worker.join();
     EXPECT_TRUE(threw);
     EXPECT_FALSE(answered);
+}
+
+TEST(ReplacePrompt, TheQuestionNamesTheExistingEntryByKind)
+{
+    scratch::Dir old{"old"};
+    ASSERT_TRUE(scratch::WriteFile(old / "Tool", "old tool\n"));
+    ASSERT_TRUE(scratch::WriteFile(old / "Folder/a.txt", "a\n"));
+    std::filesystem::create_symlink(old / "Tool", old / "Link");
+    EXPECT_EQ(ReplaceQuestion(BPath((old / "Tool").c_str())),
+              "The file 'Tool' already exists. Do you wish to replace existing");
+    EXPECT_EQ(ReplaceQuestion(BPath((old / "Folder").c_str())),
+              "The folder 'Folder' already exists. Do you wish to replace existing");
+    EXPECT_STREQ(ReplaceKindWord((old / "Link").c_str()), "symbolic link");
+    EXPECT_STREQ(ReplaceKindWord((old / "missing").c_str()), "file");
 }

@@ -189,3 +189,32 @@ TEST(Bitmap, DecodesSixteenBitAndMonochromePixels)
     EXPECT_EQ(PixelAt(rgba, 2, 0, 0), Pixel(0, 0, 0, 255));
     EXPECT_EQ(PixelAt(rgba, 2, 1, 0), Pixel(255, 255, 255, 255));
 }
+
+TEST(Bitmap, DecodesBigEndianTwentyFourBitAndFifteenBitSpaces)
+{
+    struct Case {
+        color_space space;
+        std::vector<uint8> bytes; // one pixel, padded to a 4-byte row
+        std::vector<uint8> rgba;
+    } cases[] = {
+        {B_RGB32_BIG, {0xAA, 0x10, 0x20, 0x30}, {0x10, 0x20, 0x30, 255}},
+        {B_RGBA32_BIG, {0xAA, 0x10, 0x20, 0x30}, {0x10, 0x20, 0x30, 0xAA}},
+        {B_RGB24, {0x10, 0x20, 0x30, 0}, {0x30, 0x20, 0x10, 255}},
+        {B_RGB24_BIG, {0x10, 0x20, 0x30, 0}, {0x10, 0x20, 0x30, 255}},
+        {B_RGB16_BIG, {0xFF, 0xE0, 0, 0}, {255, 255, 0, 255}},
+        // Red 31, green 0, blue 16, with and without the top (alpha) bit.
+        {B_RGB15, {0x10, 0x7C, 0, 0}, {255, 0, 132, 255}},
+        {B_RGBA15, {0x10, 0xFC, 0, 0}, {255, 0, 132, 255}},
+        {B_RGBA15, {0x10, 0x7C, 0, 0}, {255, 0, 132, 0}},
+        {B_RGB15_BIG, {0x7C, 0x10, 0, 0}, {255, 0, 132, 255}},
+        {B_RGBA15_BIG, {0x7C, 0x10, 0, 0}, {255, 0, 132, 0}},
+    };
+    for (const Case& c : cases) {
+        BMessage archive = Archive(BRect(0, 0, 0, 0), c.space, 4, c.bytes);
+        BBitmap bitmap(&archive);
+        ASSERT_EQ(bitmap.InitCheck(), B_OK) << c.space;
+        std::vector<uint8> rgba;
+        ASSERT_EQ(bitmap.GetRGBA(&rgba), B_OK) << c.space;
+        EXPECT_EQ(rgba, c.rgba) << c.space;
+    }
+}

@@ -1,0 +1,7 @@
+#include "DisplayDriver.h"
+
+DisplayDriver& DisplayDriver::Default()
+{
+    static std::unique_ptr<DisplayDriver> sDriver = MakeDisplayDriver();
+    return *sDriver;
+}
