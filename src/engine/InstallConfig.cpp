@@ -1,6 +1,7 @@
 #include "InstallConfig.h"
 
 #include "Configuration.h"
+#include "WholeFile.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -131,13 +132,13 @@ void InstallConfig::OpenLog(const char* path)
 {
     CloseLog();
     if (!fExtraLogPath.empty()) {
-        fExtraLogFile = fopen(fExtraLogPath.c_str(), "w");
+        fExtraLogFile = WholeFile::OpenForWriting(fExtraLogPath);
         if (fExtraLogFile == nullptr)
             fprintf(stderr, "Unable to write the log to %s\n", fExtraLogPath.c_str());
     }
     if (!GetBool(config::kOptLog) || path == nullptr)
         return;
-    fLogFile = fopen(path, "w");
+    fLogFile = WholeFile::OpenForWriting(path);
 }
 
 void InstallConfig::CloseLog()

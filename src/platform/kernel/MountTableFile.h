@@ -27,6 +27,10 @@ public:
     // The whole table from its start, cut at maxSize bytes; empty when it cannot be read.
     std::string ReadAll(size_t maxSize);
 
+    // The whole table of path read once, without a wake-up channel; empty when it cannot
+    // be read.
+    static std::string ReadOnce(const char* path, size_t maxSize);
+
     enum WaitResult { kChanged, kWoken, kGone };
     // Blocks until the table changes (kChanged), Wake is called (kWoken) or the table can
     // no longer be waited on (kGone). Interrupted waits are resumed.
