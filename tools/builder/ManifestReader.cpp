@@ -1,5 +1,6 @@
 #include "ManifestReader.h"
 
+#include "BuildPaths.h"
 #include "Configuration.h"
 #include "Entry.h"
 #include "EntryRef.h"
@@ -9,7 +10,11 @@
 #include "ItemIcon.h"
 #include "LibDirNames.h"
 #include "ManifestWords.h"
+#include "Path.h"
 #include "Resources.h"
+#include "SystemCalls.h"
+#include "SystemFailure.h"
+#include "WholeFile.h"
 #include "ZipWriter.h"
 
 #include <nlohmann/json.hpp>
@@ -19,13 +24,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <set>
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace
@@ -58,26 +60,17 @@ constexpr size_t kMaxSvgSize = 1024 * 1024;
 // text when it is.
 bool IsSvgFile(const std::string& path, std::string* text)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(512, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(size_t(in.gcount()));
-    std::string extension = fs::path(path).extension().string();
+    std::string head;
+    WholeFile::ReadStart(path, 512, &head);
+    std::string extension = BuildPaths::Extension(path);
     for (char& c : extension)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     const bool named = extension == ".svg";
     if (!named && head.find("<svg") == std::string::npos)
         return false;
-    in.clear();
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size_t(size) > kMaxSvgSize + 1) {
+    // A picture too large (or unreadable) is passed on as one too large to use.
+    if (WholeFile::Read(path, text, kMaxSvgSize + 1) != B_OK)
         text->assign(kMaxSvgSize + 1, ' ');
-        return true;
-    }
-    in.seekg(0);
-    text->assign(size_t(size), '\0');
-    in.read(text->data(), size);
     return true;
 }
 
@@ -323,12 +316,7 @@ const char* Reader::TrueFalse(const json& object, const std::string& where, cons
 
 std::string Reader::Resolve(const std::string& path) const
 {
-    fs::path resolved = fs::path(path).is_absolute() ? fs::path(path) : fs::path(fBase) / path;
-    resolved = resolved.lexically_normal();
-    while (!resolved.has_filename() && resolved.has_parent_path() &&
-           resolved != resolved.root_path())
-        resolved = resolved.parent_path();
-    return resolved.string();
+    return BPath::Normalize(path[0] == '/' ? path : fBase + "/" + path);
 }
 
 std::string Reader::ExistingPath(const json& value, const std::string& key, bool regularFile) const
@@ -339,28 +327,23 @@ std::string Reader::ExistingPath(const json& value, const std::string& key, bool
     if (given.empty())
         throw ManifestError(key, "empty path");
     const std::string path = Resolve(given);
-    std::error_code error;
-    const fs::file_status status =
-        regularFile ? fs::status(path, error) : fs::symlink_status(path, error);
-    if (error || !fs::exists(status))
+    struct stat st;
+    const status_t found = regularFile ? SystemCalls::GetStat(path.c_str(), &st)
+                                       : SystemCalls::GetLinkStat(path.c_str(), &st);
+    if (found != B_OK)
         throw ManifestError(key, Quoted(given) + " does not exist");
-    if (regularFile && !fs::is_regular_file(status))
+    if (regularFile && !S_ISREG(st.st_mode))
         throw ManifestError(key, Quoted(given) + " is not a file");
     return path;
 }
 
 std::string Reader::ReadTextFile(const std::string& path, const std::string& key) const
 {
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (!in || size < 0)
-        throw ManifestError(key, "cannot read " + Quoted(path));
-    if (size > ManifestReader::kMaxTextSize)
+    std::string text;
+    const status_t status = WholeFile::Read(path, &text, size_t(ManifestReader::kMaxTextSize));
+    if (status == B_BAD_DATA)
         throw ManifestError(key, Quoted(path) + " is larger than 16 MB");
-    in.seekg(0);
-    std::string text(size_t(size), '\0');
-    if (!in.read(text.data(), size))
+    if (status != B_OK)
         throw ManifestError(key, "cannot read " + Quoted(path));
     if (text.find('\0') != std::string::npos)
         throw ManifestError(key, Quoted(path) + " holds a NUL byte; text expected");
@@ -510,12 +493,14 @@ void Reader::ReadCustomFolders(const json& root, BMessage* folders)
                                              TypeWords(*rootDir));
         }
         const std::string subDir = String(entry, where, "custom_sub_dir");
-        const fs::path sub(subDir);
-        bool escapes = sub.is_absolute();
+        bool escapes = !subDir.empty() && subDir[0] == '/';
         bool tooLong = false;
-        for (const fs::path& part : sub) {
-            escapes = escapes || part == "..";
-            tooLong = tooLong || part.native().size() > ZipWriter::kMaxNameLength;
+        for (size_t start = 0; start <= subDir.size();) {
+            const size_t end = std::min(subDir.find('/', start), subDir.size());
+            const size_t length = end - start;
+            escapes = escapes || subDir.compare(start, length, "..") == 0;
+            tooLong = tooLong || length > ZipWriter::kMaxNameLength;
+            start = end + 1;
         }
         if (tooLong)
             throw ManifestError(Key(where, "custom_sub_dir"),
@@ -702,12 +687,12 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
     std::string installFolder = fBase;
     if (const json* folder = Find(root, "install_folder")) {
         installFolder = ExistingPath(*folder, "install_folder", false);
-        if (!fs::is_directory(installFolder))
+        if (!BuildPaths::IsFolder(installFolder))
             throw ManifestError("install_folder", "must be a folder");
     }
     // Only the folder's name is recorded: its device, inode and path are facts of the
     // build machine that would make every build differ.
-    const std::string folderName = fs::path(installFolder).filename().string();
+    const std::string folderName = BuildPaths::Leaf(installFolder);
     const entry_ref folderRef(0, 0, folderName.empty() ? "/" : folderName.c_str());
     instructions->AddRef(config::kInstallFolder, &folderRef);
 
@@ -731,18 +716,16 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
         BuildItem item;
         const std::string given = ExistingPath(*source, Key(where, "source"), false);
         item.source = given;
-        item.name = fs::path(given).filename().string();
+        item.name = BuildPaths::Leaf(given);
         if (!IsPlainLeaf(item.name))
             throw ManifestError(Key(where, "source"), "has no usable name");
         if (item.name.size() > ZipWriter::kMaxNameLength)
             throw ManifestError(Key(where, "source"),
                                 "name is longer than 255 bytes, more than a file system allows");
-        std::error_code error;
-        if (fs::is_symlink(fs::symlink_status(given, error)) && fs::is_directory(given, error)) {
+        if (BuildPaths::IsLink(given) && BuildPaths::IsFolder(given)) {
             // A link to a folder stands for the folder: its link text would name a place
             // on the build machine.
-            item.source = fs::canonical(given, error).string();
-            if (error)
+            if (SystemCalls::RealPath(given.c_str(), &item.source) != B_OK)
                 throw ManifestError(Key(where, "source"), "cannot resolve " + Quoted(given));
         }
         for (size_t other = 0; other < plan.items.size(); other++) {
@@ -762,11 +745,11 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
 
         BMessage file;
         std::string problem;
-        if (ItemFacts::Collect(item.source, &file, &problem, fClampTime) != B_OK)
+        if (ItemFacts::Collect(item.source, &file, &problem, fClampTime, content.bytes) != B_OK)
             throw ManifestError(Key(where, "source"), problem);
         // The path as seen from the package folder: its leaf names the item, and no
         // absolute path of the build machine travels in the installer.
-        std::string recorded = fs::path(given).lexically_relative(installFolder).string();
+        std::string recorded = BuildPaths::RelativeTo(given, installFolder);
         if (recorded.empty() || recorded == ".")
             recorded = item.name;
         file.ReplaceString(config::kFileName, recorded.c_str());
@@ -1000,17 +983,16 @@ void Reader::ReadPrograms(const json& root, BuildPlan& plan)
         if (!deinstaller->is_null())
             plan.deinstaller = ExistingPath(*deinstaller, "deinstaller", true);
     } else {
-        std::error_code error;
-        if (!fDefaultDeinstaller.empty() && fs::is_regular_file(fDefaultDeinstaller, error))
+        if (!fDefaultDeinstaller.empty() && BuildPaths::IsFile(fDefaultDeinstaller))
             plan.deinstaller = fDefaultDeinstaller;
     }
     if (!plan.deinstaller.empty()) {
-        std::error_code error;
-        const uintmax_t size = fs::file_size(plan.deinstaller, error);
-        if (error)
+        struct stat st;
+        if (SystemCalls::GetStat(plan.deinstaller.c_str(), &st) != B_OK)
             throw ManifestError("deinstaller", "cannot read " + Quoted(plan.deinstaller));
-        const uintmax_t limit = uintmax_t(std::numeric_limits<int32>::max());
-        plan.configuration.AddInt32(config::kDeinstallerSize, int32(std::min(size, limit)));
+        const int64 limit = std::numeric_limits<int32>::max();
+        plan.configuration.AddInt32(config::kDeinstallerSize,
+                                    int32(std::min(int64(st.st_size), limit)));
     }
     if (const json* help = Find(root, "help"))
         plan.help = ExistingPath(*help, "help", true);
@@ -1025,22 +1007,15 @@ ManifestReader::ManifestReader(std::string defaultDeinstaller)
 
 BuildPlan ManifestReader::Read(const std::string& manifestPath)
 {
-    std::error_code error;
-    if (!fs::is_regular_file(manifestPath, error))
+    if (!BuildPaths::IsFile(manifestPath))
         throw ManifestError("", "the manifest is not a readable file");
-    std::ifstream in(manifestPath, std::ios::binary);
-    if (!in)
-        throw ManifestError("", "cannot open the manifest");
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxTextSize)
+    std::string text;
+    const status_t status = WholeFile::Read(manifestPath, &text, size_t(kMaxTextSize));
+    if (status == B_BAD_DATA)
         throw ManifestError("", "the manifest is unreadable or larger than 16 MB");
-    in.seekg(0);
-    std::string text(size_t(size), '\0');
-    if (!in.read(text.data(), size))
-        throw ManifestError("", "cannot read the manifest");
-    const fs::path absolute = fs::absolute(manifestPath).lexically_normal();
-    return ReadText(text, absolute.parent_path().string());
+    if (status != B_OK)
+        throw ManifestError("", "cannot open the manifest: " + SystemFailure::Describe(status));
+    return ReadText(text, BuildPaths::Parent(BPath::Normalize(manifestPath)));
 }
 
 int64 ManifestReader::SourceDateEpoch()

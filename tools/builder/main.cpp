@@ -10,6 +10,7 @@
 // Exit status: 0 done, 1 the installer could not be written or read, 2 a bad command
 // line, manifest, stub or deinstaller (one line on standard error naming the key and the
 // problem; nothing is written). Warnings go to standard error and change nothing.
+#include "BuildPaths.h"
 #include "Configuration.h"
 #include "Environment.h"
 #include "InstallerDump.h"
@@ -18,17 +19,15 @@
 #include "ProcessFacts.h"
 #include "Resources.h"
 #include "SecretKey.h"
+#include "SystemCalls.h"
 #include "Terminal.h"
+#include "WholeFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace
 {
@@ -97,12 +96,12 @@ int Version()
     return 0;
 }
 
-fs::path BuilderFolder()
+std::string BuilderFolder()
 {
     std::string path;
     if (GetExecutablePath(&path) != B_OK)
-        return fs::path();
-    return fs::path(path).parent_path();
+        return std::string();
+    return BuildPaths::Parent(path);
 }
 
 // A program built beside this one: in its folder, where an installation puts it
@@ -111,23 +110,23 @@ fs::path BuilderFolder()
 // tree (src/app).
 std::string FindBuilt(const char* name, const char* buildTreeFolder)
 {
-    const fs::path folder = BuilderFolder();
+    const std::string folder = BuilderFolder();
     if (folder.empty())
         return std::string();
-    std::error_code error;
-    std::vector<fs::path> candidates = {folder / name,
-                                        folder.parent_path() / "lib" / "velquor" / name};
-    std::vector<fs::path> siblings;
-    for (fs::directory_iterator it(folder.parent_path(), error);
-         !error && it != fs::directory_iterator(); it.increment(error))
-        siblings.push_back(it->path() / name);
+    const std::string parent = BuildPaths::Parent(folder);
+    const std::string grandparent = BuildPaths::Parent(parent);
+    std::vector<std::string> candidates = {folder + "/" + name,
+                                           parent + "/lib/velquor/" + name};
+    std::vector<std::string> siblings;
+    SystemCalls::ListFolder(parent.c_str(), &siblings);
     std::sort(siblings.begin(), siblings.end());
-    candidates.insert(candidates.end(), siblings.begin(), siblings.end());
-    candidates.push_back(folder.parent_path().parent_path() / name);
-    candidates.push_back(folder.parent_path().parent_path() / buildTreeFolder / name);
-    for (const fs::path& candidate : candidates) {
-        if (fs::is_regular_file(candidate, error))
-            return candidate.string();
+    for (const std::string& sibling : siblings)
+        candidates.push_back(parent + "/" + sibling + "/" + name);
+    candidates.push_back(grandparent + "/" + name);
+    candidates.push_back(grandparent + "/" + buildTreeFolder + "/" + name);
+    for (const std::string& candidate : candidates) {
+        if (BuildPaths::IsFile(candidate))
+            return candidate;
     }
     return std::string();
 }
@@ -148,13 +147,13 @@ status_t ReadPassword(bool confirm, std::string* password)
 {
     std::string file;
     if (Environment::Get("VELQUOR_SIGN_PASSWORD_FILE", &file)) {
-        std::ifstream in(file);
-        if (!in) {
+        std::string text;
+        if (WholeFile::ReadStart(file, 64 * 1024, &text) != B_OK) {
             fprintf(stderr, "%s: cannot read VELQUOR_SIGN_PASSWORD_FILE \"%s\"\n", kProgram,
                     file.c_str());
             return B_ENTRY_NOT_FOUND;
         }
-        std::getline(in, *password);
+        *password = text.substr(0, text.find('\n'));
         if (!password->empty() && password->back() == '\r')
             password->pop_back();
         return B_OK;
@@ -179,27 +178,15 @@ status_t ReadPassword(bool confirm, std::string* password)
 
 bool WriteTextFile(const std::string& path, const std::string& text, bool secret)
 {
-    std::error_code error;
-    if (secret) {
-        // The secret key's file is private before its first byte is written.
-        std::ofstream(path, std::ios::trunc).close();
-        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write,
-                        fs::perm_options::replace, error);
-        if (error)
-            return false;
-    }
-    std::ofstream out(path, std::ios::trunc | std::ios::binary);
-    out << text;
-    out.close();
-    return bool(out);
+    // The secret key's file is private before its first byte is written.
+    return WholeFile::Write(path, text, secret ? 0600 : 0666) == B_OK;
 }
 
 int GenerateKey(const std::string& keyFile)
 {
-    std::error_code error;
     const std::string publicFile = keyFile + ".pub";
     for (const std::string& path : {keyFile, publicFile}) {
-        if (fs::exists(fs::symlink_status(path, error))) {
+        if (BuildPaths::Exists(path)) {
             fprintf(stderr, "%s: \"%s\" exists; it is not replaced\n", kProgram, path.c_str());
             return 1;
         }
@@ -217,8 +204,8 @@ int GenerateKey(const std::string& keyFile)
         !WriteTextFile(publicFile, key.Public().FileText(), false)) {
         fprintf(stderr, "%s: cannot write the key files \"%s\" and \"%s\"\n", kProgram,
                 keyFile.c_str(), publicFile.c_str());
-        fs::remove(keyFile, error);
-        fs::remove(publicFile, error);
+        SystemCalls::Unlink(keyFile.c_str());
+        SystemCalls::Unlink(publicFile.c_str());
         return 1;
     }
     printf("The secret key was saved as %s - keep it secret!\n"
