@@ -166,12 +166,13 @@ status_t CopyFile(const std::string& from, const std::string& to)
 
 } // namespace
 
-status_t InstallerWriter::AddDigestResources(BResources& resources, const BMessage& configuration,
-                                             const Signing* signing,
-                                             std::shared_ptr<DigestState> state,
-                                             std::string* problem)
+namespace
 {
-    // What is stored already is digested now; the archives as they are written.
+
+// Lists every resource in state's order and digests those stored already; the archives
+// are digested as they are written.
+status_t DigestStored(BResources& resources, DigestState* state, std::string* problem)
+{
     for (const DigestManifest::Entry& resource : DigestManifest::Listed(resources)) {
         state->order.emplace_back(resource.type, resource.id, resource.name);
         if (resource.type == config::kArchiveResourceType &&
@@ -186,10 +187,23 @@ status_t InstallerWriter::AddDigestResources(BResources& resources, const BMessa
         }
         state->known[{resource.type, resource.id}] = {resource.size, digest};
     }
+    return B_OK;
+}
+
+} // namespace
+
+status_t InstallerWriter::AddDigestResources(BResources& resources, const BMessage& configuration,
+                                             const Signing* signing,
+                                             std::shared_ptr<DigestState> state,
+                                             std::string* problem)
+{
+    status_t status = DigestStored(resources, state.get(), problem);
+    if (status != B_OK)
+        return status;
     const std::string product = configuration.GetString(config::kAppName);
     const std::string version = configuration.GetString(config::kVersion);
     const std::string signer = signing != nullptr ? signing->key->Public().Base64() : "";
-    status_t status = resources.AddStreamedResource(
+    status = resources.AddStreamedResource(
         config::kArchiveResourceType, config::kDigestsResourceId, config::kDigestsResourceName,
         [state, product, version, signer](BResourceSink& sink) -> status_t {
             DigestManifest manifest;

@@ -197,6 +197,65 @@ void CheckAllKeys(const json& root)
 
 // The reading of one manifest: the JSON tree, the folder its relative paths start at and
 // the custom folder names found so far.
+// Object access with key checking: a key's full name, a member or null, and a failure
+// for a member not in allowed.
+std::string Key(const std::string& where, const char* key)
+{
+    return where.empty() ? std::string(key) : where + "." + key;
+}
+
+const json* Find(const json& object, const char* key)
+{
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// The standard folder a custom folder is made in, given by name or code.
+directory_which RootFolderCode(const json* rootDir, const std::string& rootKey)
+{
+    directory_which code{};
+    if (rootDir == nullptr) {
+        throw ManifestError(rootKey, "missing");
+    } else if (rootDir->is_string()) {
+        if (!LibGetStdDirName(rootDir->get<std::string>().c_str(), code))
+            throw ManifestError(rootKey,
+                                "unknown standard folder " + Quoted(rootDir->get<std::string>()));
+    } else if (rootDir->is_number_integer()) {
+        const int64 number = rootDir->get<int64>();
+        LibString known;
+        if (number < 0 || number > std::numeric_limits<int32>::max() ||
+            !LibGetStdDirName(directory_which(number), known))
+            throw ManifestError(rootKey, "unknown standard folder code " + std::to_string(number));
+        code = directory_which(number);
+    } else {
+        throw ManifestError(rootKey, std::string("must be a folder name or code, not ") +
+                                         TypeWords(*rootDir));
+    }
+    return code;
+}
+
+// A custom folder's path below its standard folder: relative, staying inside it, and
+// made of names a file system allows.
+void CheckSubFolder(const std::string& subDir, const std::string& key)
+{
+    bool escapes = !subDir.empty() && subDir[0] == '/';
+    bool tooLong = false;
+    for (size_t start = 0; start <= subDir.size();) {
+        const size_t end = std::min(subDir.find('/', start), subDir.size());
+        const size_t length = end - start;
+        escapes = escapes || subDir.compare(start, length, "..") == 0;
+        tooLong = tooLong || length > ZipWriter::kMaxNameLength;
+        start = end + 1;
+    }
+    if (tooLong)
+        throw ManifestError(key, "holds a folder name longer than the 255 bytes a file system "
+                                 "allows");
+    if (escapes)
+        throw ManifestError(key, "must be a relative path that stays inside its folder");
+}
+
+void CheckKeys(const json& object, const std::string& where, const KeyList& allowed);
+
 class Reader
 {
 public:
@@ -208,18 +267,6 @@ public:
     BuildPlan Read(const json& root);
 
 private:
-    // Object access with key checking.
-    static void CheckKeys(const json& object, const std::string& where, const KeyList& allowed);
-    static std::string Key(const std::string& where, const char* key)
-    {
-        return where.empty() ? std::string(key) : where + "." + key;
-    }
-    static const json* Find(const json& object, const char* key)
-    {
-        auto it = object.find(key);
-        return it == object.end() ? nullptr : &*it;
-    }
-
     std::string String(const json& object, const std::string& where, const char* key,
                        const std::string& fallback = std::string()) const;
     bool Bool(const json& object, const std::string& where, const char* key, bool fallback) const;
@@ -238,6 +285,11 @@ private:
     void ReadProduct(const json& root, BMessage& config, std::string* appName);
     void ReadCustomFolders(const json& root, BMessage* folders);
     void ReadItems(const json& root, BuildPlan& plan, BMessage* instructions);
+    // The folder item paths are recorded from; only its name goes into instructions.
+    std::string ReadInstallFolder(const json& root, BMessage* instructions);
+    // The install_file message of an item whose source and size are known.
+    BMessage ReadItemFile(const json& entry, const std::string& where, const BuildItem& item,
+                          const std::string& given, const std::string& installFolder);
     BMessage ReadMeta(const json& item, const std::string& where);
     // The archived bitmap of an item's menu icon, a square of a size icon themes know.
     BMessage ReadMenuIcon(const json& value, const std::string& key) const;
@@ -264,7 +316,7 @@ private:
     std::vector<std::string> fWarnings;
 };
 
-void Reader::CheckKeys(const json& object, const std::string& where, const KeyList& allowed)
+void CheckKeys(const json& object, const std::string& where, const KeyList& allowed)
 {
     for (auto it = object.begin(); it != object.end(); ++it) {
         const bool known = std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end();
@@ -473,42 +525,9 @@ void Reader::ReadCustomFolders(const json& root, BMessage* folders)
 
         const json* rootDir = Find(entry, "custom_root_dir");
         const std::string rootKey = Key(where, "custom_root_dir");
-        directory_which code{};
-        if (rootDir == nullptr) {
-            throw ManifestError(rootKey, "missing");
-        } else if (rootDir->is_string()) {
-            if (!LibGetStdDirName(rootDir->get<std::string>().c_str(), code))
-                throw ManifestError(rootKey, "unknown standard folder " +
-                                                 Quoted(rootDir->get<std::string>()));
-        } else if (rootDir->is_number_integer()) {
-            const int64 number = rootDir->get<int64>();
-            LibString known;
-            if (number < 0 || number > std::numeric_limits<int32>::max() ||
-                !LibGetStdDirName(directory_which(number), known))
-                throw ManifestError(rootKey,
-                                    "unknown standard folder code " + std::to_string(number));
-            code = directory_which(number);
-        } else {
-            throw ManifestError(rootKey, std::string("must be a folder name or code, not ") +
-                                             TypeWords(*rootDir));
-        }
+        const directory_which code = RootFolderCode(rootDir, rootKey);
         const std::string subDir = String(entry, where, "custom_sub_dir");
-        bool escapes = !subDir.empty() && subDir[0] == '/';
-        bool tooLong = false;
-        for (size_t start = 0; start <= subDir.size();) {
-            const size_t end = std::min(subDir.find('/', start), subDir.size());
-            const size_t length = end - start;
-            escapes = escapes || subDir.compare(start, length, "..") == 0;
-            tooLong = tooLong || length > ZipWriter::kMaxNameLength;
-            start = end + 1;
-        }
-        if (tooLong)
-            throw ManifestError(Key(where, "custom_sub_dir"),
-                                "holds a folder name longer than the 255 bytes a file system "
-                                "allows");
-        if (escapes)
-            throw ManifestError(Key(where, "custom_sub_dir"),
-                                "must be a relative path that stays inside its folder");
+        CheckSubFolder(subDir, Key(where, "custom_sub_dir"));
 
         BMessage folder;
         folder.AddString(config::kCustomFolderName, name);
@@ -682,7 +701,7 @@ BMessage Reader::ReadMeta(const json& item, const std::string& where)
     return meta;
 }
 
-void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions)
+std::string Reader::ReadInstallFolder(const json& root, BMessage* instructions)
 {
     std::string installFolder = fBase;
     if (const json* folder = Find(root, "install_folder")) {
@@ -695,6 +714,13 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
     const std::string folderName = BuildPaths::Leaf(installFolder);
     const entry_ref folderRef(0, 0, folderName.empty() ? "/" : folderName.c_str());
     instructions->AddRef(config::kInstallFolder, &folderRef);
+
+    return installFolder;
+}
+
+void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions)
+{
+    const std::string installFolder = ReadInstallFolder(root, instructions);
 
     const json* list = Find(root, "install_file");
     if (list == nullptr)
@@ -743,35 +769,42 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
                                     "system allows");
         item.bytes = content.bytes;
 
-        BMessage file;
-        std::string problem;
-        if (ItemFacts::Collect(item.source, &file, &problem, fClampTime, content.bytes) != B_OK)
-            throw ManifestError(Key(where, "source"), problem);
-        // The path as seen from the package folder: its leaf names the item, and no
-        // absolute path of the build machine travels in the installer.
-        std::string recorded = BuildPaths::RelativeTo(given, installFolder);
-        if (recorded.empty() || recorded == ".")
-            recorded = item.name;
-        file.ReplaceString(config::kFileName, recorded.c_str());
-        const BMessage meta = ReadMeta(entry, where);
-        file.AddMessage(config::kInstallMeta, &meta);
-        file.AddInt64(config::kFileSize64, item.bytes);
-        if (const json* priority = Find(entry, "run_priority")) {
-            // The order of start-up items: lower numbers start first.
-            if (!priority->is_number_integer() ||
-                priority->get<int64>() < std::numeric_limits<int32>::min() ||
-                priority->get<int64>() > std::numeric_limits<int32>::max())
-                throw ManifestError(
-                    Key(where, "run_priority"),
-                    std::string("must be a whole number of 32 bits, not ") +
-                        (priority->is_number() ? priority->dump() : TypeWords(*priority)));
-            file.AddInt32(config::kRunPriority, int32(priority->get<int64>()));
-        }
-        if (const json* icon = Find(entry, "icon"))
-            ReadMenuIcons(*icon, Key(where, "icon"), &file);
+        const BMessage file = ReadItemFile(entry, where, item, given, installFolder);
         instructions->AddMessage(config::kInstallFile, &file);
         plan.items.push_back(std::move(item));
     }
+}
+
+BMessage Reader::ReadItemFile(const json& entry, const std::string& where, const BuildItem& item,
+                              const std::string& given, const std::string& installFolder)
+{
+    BMessage file;
+    std::string problem;
+    if (ItemFacts::Collect(item.source, &file, &problem, fClampTime, item.bytes) != B_OK)
+        throw ManifestError(Key(where, "source"), problem);
+    // The path as seen from the package folder: its leaf names the item, and no
+    // absolute path of the build machine travels in the installer.
+    std::string recorded = BuildPaths::RelativeTo(given, installFolder);
+    if (recorded.empty() || recorded == ".")
+        recorded = item.name;
+    file.ReplaceString(config::kFileName, recorded.c_str());
+    const BMessage meta = ReadMeta(entry, where);
+    file.AddMessage(config::kInstallMeta, &meta);
+    file.AddInt64(config::kFileSize64, item.bytes);
+    if (const json* priority = Find(entry, "run_priority")) {
+        // The order of start-up items: lower numbers start first.
+        if (!priority->is_number_integer() ||
+            priority->get<int64>() < std::numeric_limits<int32>::min() ||
+            priority->get<int64>() > std::numeric_limits<int32>::max())
+            throw ManifestError(Key(where, "run_priority"),
+                                std::string("must be a whole number of 32 bits, not ") +
+                                    (priority->is_number() ? priority->dump()
+                                                           : TypeWords(*priority)));
+        file.AddInt32(config::kRunPriority, int32(priority->get<int64>()));
+    }
+    if (const json* icon = Find(entry, "icon"))
+        ReadMenuIcons(*icon, Key(where, "icon"), &file);
+    return file;
 }
 
 void Reader::ReadOptions(const json& root, BMessage& config, const std::string& appName)

@@ -251,14 +251,14 @@ int ExportSignature(const std::string& installer, const std::string& signatureFi
     return 0;
 }
 
-int Build(const std::string& manifest, const std::string& output, std::string stub,
-          std::string deinstaller, const std::string& keyFile, std::string publisher,
-          bool digests)
+// Finds the stub and the default deinstaller when not given, and checks them; 0, or the
+// exit status of a bad command line.
+int FindPrograms(std::string* stub, std::string* deinstaller)
 {
     std::string problem;
-    if (stub.empty()) {
-        stub = FindBuilt(kStubName, "src/app");
-        if (stub.empty()) {
+    if (stub->empty()) {
+        *stub = FindBuilt(kStubName, "src/app");
+        if (stub->empty()) {
             fprintf(stderr,
                     "%s: no installer stub \"%s\" beside this program or in its build tree "
                     "(give --stub PATH)\n",
@@ -266,21 +266,55 @@ int Build(const std::string& manifest, const std::string& output, std::string st
             return 2;
         }
     }
-    if (!InstallerWriter::IsStub(stub, &problem)) {
+    if (!InstallerWriter::IsStub(*stub, &problem)) {
         fprintf(stderr, "%s: --stub: %s\n", kProgram, problem.c_str());
         return 2;
     }
-    if (!deinstaller.empty()) {
-        if (!InstallerWriter::IsDeinstaller(deinstaller, &problem)) {
+    if (!deinstaller->empty()) {
+        if (!InstallerWriter::IsDeinstaller(*deinstaller, &problem)) {
             fprintf(stderr, "%s: --deinstaller: %s\n", kProgram, problem.c_str());
             return 2;
         }
     } else {
         // A program of that name that is not ours is simply not the default.
-        deinstaller = FindBuilt(kDeinstallerName, "tools/unvelquor");
-        if (!deinstaller.empty() && !InstallerWriter::IsDeinstaller(deinstaller, &problem))
-            deinstaller.clear();
+        *deinstaller = FindBuilt(kDeinstallerName, "tools/unvelquor");
+        if (!deinstaller->empty() && !InstallerWriter::IsDeinstaller(*deinstaller, &problem))
+            deinstaller->clear();
     }
+    return 0;
+}
+
+// Reads the secret key of keyFile into key and names the publisher in signing; 0, or the
+// exit status of a bad command line.
+int LoadSigning(const std::string& keyFile, std::string publisher, const BuildPlan& plan,
+                SecretKey* key, InstallerWriter::Signing* signing)
+{
+    std::string problem;
+    status_t status = SecretKey::ReadFile(
+        keyFile, [](std::string* password) { return ReadPassword(false, password); }, key,
+        &problem);
+    if (status != B_OK) {
+        fprintf(stderr, "%s: --sign %s: %s\n", kProgram, keyFile.c_str(), problem.c_str());
+        return 2;
+    }
+    if (publisher.empty())
+        publisher = plan.configuration.GetString(config::kCompany);
+    if (publisher.empty()) {
+        fprintf(stderr, "%s: --sign: the manifest names no company; give --publisher NAME\n",
+                kProgram);
+        return 2;
+    }
+    signing->key = key;
+    signing->publisher = publisher;
+    return 0;
+}
+
+int Build(const std::string& manifest, const std::string& output, std::string stub,
+          std::string deinstaller, const std::string& keyFile, std::string publisher,
+          bool digests)
+{
+    if (int result = FindPrograms(&stub, &deinstaller))
+        return result;
     BuildPlan plan;
     try {
         ManifestReader reader(deinstaller);
@@ -291,32 +325,18 @@ int Build(const std::string& manifest, const std::string& output, std::string st
     }
     for (const std::string& warning : plan.warnings)
         fprintf(stderr, "%s: %s: warning: %s\n", kProgram, manifest.c_str(), warning.c_str());
+    std::string problem;
     if (plan.deinstaller.empty()) {
         fprintf(stderr, "%s: note: no deinstaller is carried\n", kProgram);
     } else if (!InstallerWriter::IsDeinstaller(plan.deinstaller, &problem)) {
         fprintf(stderr, "%s: %s: deinstaller: %s\n", kProgram, manifest.c_str(), problem.c_str());
         return 2;
     }
-
     SecretKey key;
     InstallerWriter::Signing signing;
     if (!keyFile.empty()) {
-        status_t status = SecretKey::ReadFile(
-            keyFile, [](std::string* password) { return ReadPassword(false, password); }, &key,
-            &problem);
-        if (status != B_OK) {
-            fprintf(stderr, "%s: --sign %s: %s\n", kProgram, keyFile.c_str(), problem.c_str());
-            return 2;
-        }
-        if (publisher.empty())
-            publisher = plan.configuration.GetString(config::kCompany);
-        if (publisher.empty()) {
-            fprintf(stderr, "%s: --sign: the manifest names no company; give --publisher NAME\n",
-                    kProgram);
-            return 2;
-        }
-        signing.key = &key;
-        signing.publisher = publisher;
+        if (int result = LoadSigning(keyFile, publisher, plan, &key, &signing))
+            return result;
     }
     if (InstallerWriter::Write(plan, stub, output, &problem, keyFile.empty() ? nullptr : &signing,
                                digests) != B_OK) {
@@ -326,11 +346,11 @@ int Build(const std::string& manifest, const std::string& output, std::string st
     return 0;
 }
 
-} // namespace
 
-int main(int argc, char** argv)
+// The commands that build nothing (--dump, --generate-key, --export-signature, --help,
+// --version): their exit status, or -1 when argv is none of them.
+int OtherCommand(int argc, char** argv)
 {
-    RememberProgramName(argc > 0 ? argv[0] : nullptr);
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
         return Dump(argv[2], false);
     if (argc == 4 && std::strcmp(argv[1], "--dump") == 0 && std::strcmp(argv[2], "--json") == 0)
@@ -347,7 +367,17 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--version") == 0)
             return Version();
     }
+    return -1;
+}
 
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RememberProgramName(argc > 0 ? argv[0] : nullptr);
+    const int other = OtherCommand(argc, argv);
+    if (other >= 0)
+        return other;
     std::string stub;
     std::string deinstaller;
     std::string keyFile;
