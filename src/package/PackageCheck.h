@@ -67,6 +67,13 @@ public:
 
 private:
     status_t _Damaged(const std::string& problem);
+    // Verifies the signature of the manifest text against the signer it names; with
+    // trusted given, the signer must be one of them.
+    status_t _CheckSigner(const std::string& text, const std::string& signatureText,
+                          bool signaturePresent, const TrustedKeys* trusted);
+    // Every resource of the package is listed in the manifest with its size, and nothing
+    // listed is missing.
+    status_t _CheckListed();
 
     const BResources& fResources;
     Signing fSigning = kNoManifest;
