@@ -83,8 +83,8 @@ private:
     bool ReadModifiers(xmlTagModifiers& modifiers, int32& budget);
     void ReadElement(const char* name, bool attributes, xmlTag& tag, int32 depth, Budget& budget);
 
-    std::string fText;  // the whole file
-    size_t fAt = 0;     // where the next line starts in fText
+    std::string fText; // the whole file
+    size_t fAt = 0;    // where the next line starts in fText
     bool fOpen = false;
     int32 fLine = 0;
     int32 fColumn = 0;

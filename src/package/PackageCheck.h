@@ -26,9 +26,9 @@ public:
 
     // Reads the manifest and the signature and checks them, the resource index and the
     // digest of every resource but the items' archives (the configuration, the
-    // deinstaller, the help, the program's own resources). B_OK when intact; B_BAD_DATA when damaged (Problem() names
-    // what); B_NOT_ALLOWED when trusted keys are configured and the installer is not
-    // signed by one of them (trusted null: no trust policy).
+    // deinstaller, the help, the program's own resources). B_OK when intact; B_BAD_DATA when
+    // damaged (Problem() names what); B_NOT_ALLOWED when trusted keys are configured and the
+    // installer is not signed by one of them (trusted null: no trust policy).
     status_t Open(const TrustedKeys* trusted);
 
     Signing GetSigning() const { return fSigning; }

@@ -52,8 +52,8 @@ bool Seal(uint8* sealed, const std::string& password, const uint8* salt, uint64 
           uint64 memLimit)
 {
     uint8 stream[kSealedSize];
-    if (crypto_pwhash_scryptsalsa208sha256(stream, sizeof(stream), password.data(),
-                                           password.size(), salt, opsLimit, size_t(memLimit)) != 0)
+    if (crypto_pwhash_scryptsalsa208sha256(stream, sizeof(stream), password.data(), password.size(),
+                                           salt, opsLimit, size_t(memLimit)) != 0)
         return false;
     for (size_t i = 0; i < kSealedSize; i++)
         sealed[i] ^= stream[i];
@@ -191,8 +191,7 @@ status_t SecretKey::ReadFile(const std::string& path, const Password& password, 
     return B_OK;
 }
 
-std::string SecretKey::FileText(const std::string& password, uint64 opsLimit,
-                                uint64 memLimit) const
+std::string SecretKey::FileText(const std::string& password, uint64 opsLimit, uint64 memLimit) const
 {
     if (opsLimit == 0)
         opsLimit = crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_SENSITIVE;

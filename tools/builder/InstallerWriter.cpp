@@ -1,8 +1,8 @@
 #include "InstallerWriter.h"
 
+#include "BuildPaths.h"
 #include "Configuration.h"
 #include "DigestManifest.h"
-#include "BuildPaths.h"
 #include "File.h"
 #include "LibAppResource.h"
 #include "PackageSignature.h"
@@ -107,7 +107,6 @@ status_t WriteText(BResourceSink& sink, const std::string& text)
 {
     return sink.Write(text.data(), text.size());
 }
-
 
 // Whether the file at path carries the application signature wanted.
 bool CarriesSignature(const std::string& path, const char* signature, const char* what,
@@ -317,8 +316,8 @@ status_t StartFromStub(const std::string& stub, const std::string& partial, std:
     SystemCalls::Unlink(partial.c_str());
     status_t status = CopyFile(stub, partial);
     if (status != B_OK) {
-        *problem = "cannot copy the stub to \"" + partial + "\": " +
-                   InstallerWriter::StatusWords(status);
+        *problem =
+            "cannot copy the stub to \"" + partial + "\": " + InstallerWriter::StatusWords(status);
         return status;
     }
     FileDescriptor file;

@@ -59,12 +59,12 @@ private:
     // Writes the configuration, the archives and the digests into the stub copied to
     // partial.
     static status_t _WritePackage(const std::string& partial, const BuildPlan& plan,
-                                  const std::vector<PackedArchive>& archives, const Signing* signing,
-                                  bool digests, uint64 payload, std::string* problem);
+                                  const std::vector<PackedArchive>& archives,
+                                  const Signing* signing, bool digests, uint64 payload,
+                                  std::string* problem);
     // Adds the digest manifest (and the signature when signing is given) as the last
     // resources, written when everything before them has been; state gathers the digests.
     static status_t AddDigestResources(BResources& resources, const BMessage& configuration,
-                                       const Signing* signing,
-                                       std::shared_ptr<DigestState> state,
+                                       const Signing* signing, std::shared_ptr<DigestState> state,
                                        std::string* problem);
 };

@@ -22,7 +22,11 @@ bool IsElf(const std::string& path)
     size_t got = 0;
     return SystemCalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC, &file) == B_OK &&
            SystemCalls::ReadFull(file.Get(), magic, sizeof(magic), &got) == B_OK &&
-           got == sizeof(magic) && std::memcmp(magic, "\x7f" "ELF", 4) == 0;
+           got == sizeof(magic) &&
+           std::memcmp(magic,
+                       "\x7f"
+                       "ELF",
+                       4) == 0;
 }
 
 // The bytes an entry stands for: a file's size, a link's text; nothing for the rest.

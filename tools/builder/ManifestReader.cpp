@@ -796,10 +796,10 @@ BMessage Reader::ReadItemFile(const json& entry, const std::string& where, const
         if (!priority->is_number_integer() ||
             priority->get<int64>() < std::numeric_limits<int32>::min() ||
             priority->get<int64>() > std::numeric_limits<int32>::max())
-            throw ManifestError(Key(where, "run_priority"),
-                                std::string("must be a whole number of 32 bits, not ") +
-                                    (priority->is_number() ? priority->dump()
-                                                           : TypeWords(*priority)));
+            throw ManifestError(
+                Key(where, "run_priority"),
+                std::string("must be a whole number of 32 bits, not ") +
+                    (priority->is_number() ? priority->dump() : TypeWords(*priority)));
         file.AddInt32(config::kRunPriority, int32(priority->get<int64>()));
     }
     if (const json* icon = Find(entry, "icon"))

@@ -208,7 +208,8 @@ status_t ZipWriter::_AddPath(const std::string& path, const std::string& name, b
         std::vector<std::string> children;
         status = SystemCalls::ListFolder(path.c_str(), &children);
         if (status != B_OK) {
-            *problem = "cannot read the folder \"" + path + "\": " + SystemFailure::Describe(status);
+            *problem =
+                "cannot read the folder \"" + path + "\": " + SystemFailure::Describe(status);
             return B_IO_ERROR;
         }
         std::sort(children.begin(), children.end());

@@ -115,8 +115,7 @@ std::string FindBuilt(const char* name, const char* buildTreeFolder)
         return std::string();
     const std::string parent = BuildPaths::Parent(folder);
     const std::string grandparent = BuildPaths::Parent(parent);
-    std::vector<std::string> candidates = {folder + "/" + name,
-                                           parent + "/lib/velquor/" + name};
+    std::vector<std::string> candidates = {folder + "/" + name, parent + "/lib/velquor/" + name};
     std::vector<std::string> siblings;
     SystemCalls::ListFolder(parent.c_str(), &siblings);
     std::sort(siblings.begin(), siblings.end());
@@ -160,8 +159,7 @@ status_t ReadPassword(bool confirm, std::string* password)
     }
     status_t status = ReadSecretLine("Password: ", password);
     if (status != B_OK) {
-        fprintf(stderr,
-                "%s: no terminal to ask the password on (set VELQUOR_SIGN_PASSWORD_FILE)\n",
+        fprintf(stderr, "%s: no terminal to ask the password on (set VELQUOR_SIGN_PASSWORD_FILE)\n",
                 kProgram);
         return status;
     }
@@ -310,8 +308,7 @@ int LoadSigning(const std::string& keyFile, std::string publisher, const BuildPl
 }
 
 int Build(const std::string& manifest, const std::string& output, std::string stub,
-          std::string deinstaller, const std::string& keyFile, std::string publisher,
-          bool digests)
+          std::string deinstaller, const std::string& keyFile, std::string publisher, bool digests)
 {
     if (int result = FindPrograms(&stub, &deinstaller))
         return result;
@@ -345,7 +342,6 @@ int Build(const std::string& manifest, const std::string& output, std::string st
     }
     return 0;
 }
-
 
 // The commands that build nothing (--dump, --generate-key, --export-signature, --help,
 // --version): their exit status, or -1 when argv is none of them.
@@ -410,7 +406,8 @@ int main(int argc, char** argv)
             return Usage();
         }
         if (!digests && !keyFile.empty()) {
-            fprintf(stderr, "%s: --sign signs the digest manifest; it cannot go with --no-digests\n",
+            fprintf(stderr,
+                    "%s: --sign signs the digest manifest; it cannot go with --no-digests\n",
                     kProgram);
             return Usage();
         }

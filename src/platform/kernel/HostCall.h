@@ -17,9 +17,6 @@ namespace host
 // The path a call on name inside an open folder is about: the folder's path joined with
 // name, looked up only when needed (an absolute name, or AT_FDCWD, is taken as it is).
 std::string PathIn(int folder, const char* name);
-// Whether an error is an answer the caller asks for (a missing entry, an existing one),
-// not worth a look-up of the folder's path.
-bool IsExpected(int error);
 
 // Runs call() on a path; its own result, or -1 with errno set when the table failed it.
 template <typename Call>
@@ -67,8 +64,8 @@ template <typename Call> auto InFolder(const char* name, int folder, const char*
     Result result = call();
     if (result < 0) {
         const int error = errno;
-        SystemFailure::Record(name, IsExpected(error) ? entry : PathIn(folder, entry).c_str(),
-                              error);
+        SystemFailure::Record(
+            name, SystemFailure::IsExpected(error) ? entry : PathIn(folder, entry).c_str(), error);
         errno = error;
     }
     return result;

@@ -45,8 +45,7 @@ std::string MountTableFile::ReadAll(size_t maxSize)
 std::string MountTableFile::ReadOnce(const char* path, size_t maxSize)
 {
     MountTableFile file;
-    if (path == nullptr ||
-        SystemCalls::Open(path, O_RDONLY | O_CLOEXEC, &file.fTable) != B_OK)
+    if (path == nullptr || SystemCalls::Open(path, O_RDONLY | O_CLOEXEC, &file.fTable) != B_OK)
         return std::string();
     return file.ReadAll(maxSize);
 }

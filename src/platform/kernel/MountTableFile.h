@@ -13,6 +13,9 @@
 class MountTableFile
 {
 public:
+    // The running system's table of the calling process's mounts.
+    static constexpr const char* kSystemTable = "/proc/self/mountinfo";
+
     MountTableFile() = default;
     MountTableFile(const MountTableFile&) = delete;
     MountTableFile& operator=(const MountTableFile&) = delete;

@@ -285,11 +285,10 @@ std::string NamedMonthDate(const std::vector<std::string_view>& tokens, size_t i
 std::string IsoDate(std::string_view token)
 {
     int year = 0, month = 0, day = 0;
-    if (token.size() == 10 && token[4] == '-' && token[7] == '-' &&
-        AllDigits(token.substr(0, 4)) && ParseNumber(token.substr(0, 4), &year) &&
-        AllDigits(token.substr(5, 2)) && ParseNumber(token.substr(5, 2), &month) &&
-        AllDigits(token.substr(8, 2)) && ParseNumber(token.substr(8, 2), &day) && month >= 1 &&
-        month <= 12 && day >= 1 && day <= 31)
+    if (token.size() == 10 && token[4] == '-' && token[7] == '-' && AllDigits(token.substr(0, 4)) &&
+        ParseNumber(token.substr(0, 4), &year) && AllDigits(token.substr(5, 2)) &&
+        ParseNumber(token.substr(5, 2), &month) && AllDigits(token.substr(8, 2)) &&
+        ParseNumber(token.substr(8, 2), &day) && month >= 1 && month <= 12 && day >= 1 && day <= 31)
         return DateText(month - 1, day, year);
     return std::string();
 }

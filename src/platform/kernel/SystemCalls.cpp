@@ -24,12 +24,6 @@ std::string host::PathIn(int folder, const char* entry)
     return path + "/" + entry;
 }
 
-bool host::IsExpected(int error)
-{
-    return error == ENOENT || error == EEXIST || error == ENODATA || error == EAGAIN ||
-           error == EINTR;
-}
-
 namespace
 {
 
@@ -62,8 +56,7 @@ status_t Open(const char* path, int flags, FileDescriptor* fd, mode_t mode)
     return Opened(host::OnPath("open", path, [&] { return open(path, flags, mode); }), fd);
 }
 
-status_t OpenAt(int folder, const char* name, int flags, FileDescriptor* fd,
-                             mode_t mode)
+status_t OpenAt(int folder, const char* name, int flags, FileDescriptor* fd, mode_t mode)
 {
     return Opened(
         host::InFolder("openat", folder, name, [&] { return openat(folder, name, flags, mode); }),
@@ -102,8 +95,8 @@ status_t GetLinkStat(const char* path, struct stat* st)
 
 status_t GetStatAt(int folder, const char* name, int flags, struct stat* st)
 {
-    return Result(host::InFolder("fstatat", folder, name,
-                                 [&] { return fstatat(folder, name, st, flags); }));
+    return Result(
+        host::InFolder("fstatat", folder, name, [&] { return fstatat(folder, name, st, flags); }));
 }
 
 status_t GetFileStat(int fd, struct stat* st)
@@ -159,11 +152,12 @@ status_t RemoveTree(const char* path)
 
 status_t Rename(const char* from, const char* to)
 {
-    return Result(host::OnPath("rename", from, [&] { return rename(from, to); }, to));
+    return Result(host::OnPath(
+        "rename", from, [&] { return rename(from, to); }, to));
 }
 
-status_t RenameAt(int fromFolder, const char* fromName, int toFolder,
-                               const char* toName, unsigned int flags)
+status_t RenameAt(int fromFolder, const char* fromName, int toFolder, const char* toName,
+                  unsigned int flags)
 {
     auto call = [&] {
         if (flags == 0)
@@ -185,8 +179,8 @@ status_t Symlink(const char* target, const char* path)
 
 status_t SymlinkAt(const char* target, int folder, const char* name)
 {
-    return Result(host::InFolder("symlinkat", folder, name,
-                                 [&] { return symlinkat(target, folder, name); }));
+    return Result(
+        host::InFolder("symlinkat", folder, name, [&] { return symlinkat(target, folder, name); }));
 }
 
 status_t ReadLink(const char* path, std::string* target)
@@ -224,8 +218,7 @@ status_t ChangeOwner(int fd, uid_t owner, gid_t group)
     return Result(host::OnDescriptor("fchown", fd, [&] { return fchown(fd, owner, group); }));
 }
 
-status_t ChangeOwnerAt(int folder, const char* name, uid_t owner, gid_t group,
-                                    int flags)
+status_t ChangeOwnerAt(int folder, const char* name, uid_t owner, gid_t group, int flags)
 {
     return Result(host::InFolder("fchownat", folder, name,
                                  [&] { return fchownat(folder, name, owner, group, flags); }));
@@ -236,8 +229,7 @@ status_t SetTimes(int fd, const struct timespec times[2])
     return Result(host::OnDescriptor("futimens", fd, [&] { return futimens(fd, times); }));
 }
 
-status_t SetTimesAt(int folder, const char* name, const struct timespec times[2],
-                                 int flags)
+status_t SetTimesAt(int folder, const char* name, const struct timespec times[2], int flags)
 {
     return Result(host::InFolder("utimensat", folder, name,
                                  [&] { return utimensat(folder, name, times, flags); }));

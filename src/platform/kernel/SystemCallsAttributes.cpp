@@ -90,8 +90,7 @@ status_t GetAttribute(int fd, const char* name, std::vector<uint8>* value)
         value);
 }
 
-status_t GetLinkAttribute(const char* path, const char* name,
-                                       std::vector<uint8>* value)
+status_t GetLinkAttribute(const char* path, const char* name, std::vector<uint8>* value)
 {
     return ReadAttribute(
         [path, name](char* buffer, size_t size) {
@@ -101,18 +100,17 @@ status_t GetLinkAttribute(const char* path, const char* name,
         value);
 }
 
-status_t SetAttribute(int fd, const char* name, const void* value, size_t size,
-                                   int flags)
+status_t SetAttribute(int fd, const char* name, const void* value, size_t size, int flags)
 {
     return AttributeResult(host::OnDescriptor(
         "fsetxattr", fd, [&] { return fsetxattr(fd, name, value, size, flags); }));
 }
 
-status_t SetLinkAttribute(const char* path, const char* name, const void* value,
-                                       size_t size, int flags)
+status_t SetLinkAttribute(const char* path, const char* name, const void* value, size_t size,
+                          int flags)
 {
-    return AttributeResult(host::OnPath(
-        "lsetxattr", path, [&] { return lsetxattr(path, name, value, size, flags); }));
+    return AttributeResult(
+        host::OnPath("lsetxattr", path, [&] { return lsetxattr(path, name, value, size, flags); }));
 }
 
 status_t RemoveAttribute(int fd, const char* name)

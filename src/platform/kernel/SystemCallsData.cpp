@@ -102,8 +102,7 @@ status_t ReadAt(int fd, void* buffer, size_t size, off_t offset, size_t* done)
 {
     return Retried(
         [&] {
-            return host::OnDescriptor("pread", fd,
-                                      [&] { return pread(fd, buffer, size, offset); });
+            return host::OnDescriptor("pread", fd, [&] { return pread(fd, buffer, size, offset); });
         },
         done);
 }
@@ -128,8 +127,7 @@ status_t WriteAt(int fd, const void* buffer, size_t size, off_t offset, size_t* 
         done);
 }
 
-status_t WriteFullAt(int fd, const void* buffer, size_t size, off_t offset,
-                                  size_t* done)
+status_t WriteFullAt(int fd, const void* buffer, size_t size, off_t offset, size_t* done)
 {
     const char* bytes = static_cast<const char*>(buffer);
     return WriteUntilAll(
@@ -141,8 +139,7 @@ status_t WriteFullAt(int fd, const void* buffer, size_t size, off_t offset,
 
 status_t Seek(int fd, off_t offset, int whence, off_t* position)
 {
-    off_t result =
-        host::OnDescriptor("lseek", fd, [&] { return lseek(fd, offset, whence); });
+    off_t result = host::OnDescriptor("lseek", fd, [&] { return lseek(fd, offset, whence); });
     if (result < 0)
         return StatusFromErrno(errno);
     if (position != nullptr)

@@ -79,8 +79,7 @@ status_t ListFolder(const char* path, std::vector<std::string>* names)
     return ReadNames(dir, path, names);
 }
 
-status_t ListSomeOfFolder(const char* path, size_t most,
-                                       std::vector<std::string>* names)
+status_t ListSomeOfFolder(const char* path, size_t most, std::vector<std::string>* names)
 {
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     DIR* dir = StreamOf(host::OnPath("open", path, [&] { return open(path, kFlags); }));

@@ -19,13 +19,6 @@ struct Failure {
 
 thread_local Failure tLast;
 
-// Answers a caller expects and asks about (a missing attribute, a busy lock), not worth a
-// descriptor lookup.
-bool IsAnswer(int error)
-{
-    return error == ENODATA || error == EAGAIN || error == EINTR || error == ERANGE;
-}
-
 struct Verb {
     const char* call;
     const char* words;
@@ -33,19 +26,19 @@ struct Verb {
 
 // What the user is told could not be done, by the host call that failed.
 constexpr Verb kVerbs[] = {
-    {"open", "open"},          {"openat", "open"},          {"mkostemp", "create"},
-    {"read", "read"},          {"pread", "read"},           {"readlink", "read"},
-    {"readlinkat", "read"},    {"readdir", "read"},         {"write", "write"},
-    {"pwrite", "write"},       {"fsync", "write"},          {"fdatasync", "write"},
-    {"ftruncate", "write"},    {"close", "write"},          {"copy_file_range", "write"},
-    {"rename", "rename"},      {"renameat", "rename"},      {"renameat2", "rename"},
-    {"mkdir", "create"},       {"mkdirat", "create"},       {"mknodat", "create"},
-    {"symlink", "create"},     {"symlinkat", "create"},     {"link", "create"},
-    {"unlink", "remove"},      {"unlinkat", "remove"},      {"rmdir", "remove"},
-    {"nftw", "remove"},        {"fchmod", "change"},        {"fchmodat", "change"},
-    {"fchown", "change"},      {"fchownat", "change"},      {"futimens", "change"},
-    {"utimensat", "change"},   {"flock", "lock"},           {"fsetxattr", "tag"},
-    {"lsetxattr", "tag"},      {"fgetxattr", "read"},       {"lgetxattr", "read"},
+    {"open", "open"},        {"openat", "open"},      {"mkostemp", "create"},
+    {"read", "read"},        {"pread", "read"},       {"readlink", "read"},
+    {"readlinkat", "read"},  {"readdir", "read"},     {"write", "write"},
+    {"pwrite", "write"},     {"fsync", "write"},      {"fdatasync", "write"},
+    {"ftruncate", "write"},  {"close", "write"},      {"copy_file_range", "write"},
+    {"rename", "rename"},    {"renameat", "rename"},  {"renameat2", "rename"},
+    {"mkdir", "create"},     {"mkdirat", "create"},   {"mknodat", "create"},
+    {"symlink", "create"},   {"symlinkat", "create"}, {"link", "create"},
+    {"unlink", "remove"},    {"unlinkat", "remove"},  {"rmdir", "remove"},
+    {"nftw", "remove"},      {"fchmod", "change"},    {"fchmodat", "change"},
+    {"fchown", "change"},    {"fchownat", "change"},  {"futimens", "change"},
+    {"utimensat", "change"}, {"flock", "lock"},       {"fsetxattr", "tag"},
+    {"lsetxattr", "tag"},    {"fgetxattr", "read"},   {"lgetxattr", "read"},
 };
 
 const char* WordsFor(const std::string& call)
@@ -70,7 +63,7 @@ void SystemFailure::Record(const char* call, const char* path, int error, const 
 void SystemFailure::RecordAt(const char* call, int fd, int error)
 {
     const int saved = errno;
-    Record(call, IsAnswer(error) ? "" : DescriptorPath(fd).c_str(), error);
+    Record(call, IsExpected(error) ? "" : DescriptorPath(fd).c_str(), error);
     errno = saved;
 }
 
@@ -102,7 +95,8 @@ std::string SystemFailure::Describe(status_t status)
 std::string SystemFailure::Describe(status_t status, const std::string& fallbackPath)
 {
     if (tLast.status == status && status != B_OK && !tLast.path.empty()) {
-        std::string text = std::string("could not ") + WordsFor(tLast.call) + " '" + tLast.path + "'";
+        std::string text =
+            std::string("could not ") + WordsFor(tLast.call) + " '" + tLast.path + "'";
         if (!tLast.otherPath.empty())
             text += " to '" + tLast.otherPath + "'";
         return text + ": " + StatusText(status);
@@ -110,6 +104,31 @@ std::string SystemFailure::Describe(status_t status, const std::string& fallback
     if (!fallbackPath.empty())
         return "could not use '" + fallbackPath + "': " + StatusText(status);
     return StatusText(status);
+}
+
+bool SystemFailure::IsExpected(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case EEXIST:
+    case ENODATA:
+    case EAGAIN:
+    case EINTR:
+    case ERANGE:
+    case ENOTSUP:
+#if EOPNOTSUPP != ENOTSUP
+    case EOPNOTSUPP:
+#endif
+    case E2BIG:
+    case EXDEV:
+    case ENOSYS:
+    case ELOOP:
+    case ENOTDIR:
+    case ENOTEMPTY:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string SystemFailure::DescriptorPath(int fd)

@@ -29,6 +29,10 @@ public:
     // The same, naming fallbackPath when no recorded call ended in status.
     static std::string Describe(status_t status, const std::string& fallbackPath);
 
+    // Whether an error is an answer callers ask for and meet often (a missing entry or
+    // attribute, another volume, no support): it is recorded without looking up the path
+    // of the descriptor or folder the call was made on, which costs a call of its own.
+    static bool IsExpected(int error);
     // The path an open descriptor was opened by, empty when it cannot be told.
     static std::string DescriptorPath(int fd);
 };

@@ -23,8 +23,7 @@ std::vector<Fault> sFaults;
 
 } // namespace
 
-void SystemFaults::Fail(const std::string& call, int error, const std::string& pathPart,
-                        int passes)
+void SystemFaults::Fail(const std::string& call, int error, const std::string& pathPart, int passes)
 {
     std::lock_guard<std::mutex> lock(sLock);
     sFaults.push_back({call, error, pathPart, passes});

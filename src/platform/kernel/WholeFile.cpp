@@ -46,8 +46,8 @@ status_t WholeFile::ReadStart(const std::string& path, size_t most, std::string*
     char buffer[65536];
     while (all.size() < most) {
         size_t got = 0;
-        status = SystemCalls::Read(fd.Get(), buffer, std::min(sizeof(buffer), most - all.size()),
-                                   &got);
+        status =
+            SystemCalls::Read(fd.Get(), buffer, std::min(sizeof(buffer), most - all.size()), &got);
         if (status != B_OK)
             return status;
         if (got == 0)

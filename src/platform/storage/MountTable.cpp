@@ -217,7 +217,7 @@ void MountTable::SetLabelFolder(const std::string& path)
 
 std::string MountTable::Path()
 {
-    return Setting(sTablePath, "/proc/self/mountinfo");
+    return Setting(sTablePath, MountTableFile::kSystemTable);
 }
 
 std::vector<MountEntry> MountTable::Read()
@@ -225,8 +225,7 @@ std::vector<MountEntry> MountTable::Read()
     // The kernel's table is small; a hostile file is cut at a generous bound.
     constexpr size_t kMaxTable = 4 * 1024 * 1024;
     const std::string text = MountTableFile::ReadOnce(Path().c_str(), kMaxTable);
-    return Parse(text, Setting(sSysRoot, "/sys"),
-                 Setting(sLabelFolder, "/dev/disk/by-label"));
+    return Parse(text, Setting(sSysRoot, "/sys"), Setting(sLabelFolder, "/dev/disk/by-label"));
 }
 
 namespace

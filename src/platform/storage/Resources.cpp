@@ -334,6 +334,20 @@ bool CheckTableEnd(const std::vector<uint8>& table, size_t* length)
     return Load32(&table[*length]) == InfoChecksum(table.data(), *length);
 }
 
+// The index section's fixed words, and where its info table is and how large; false when
+// they are not the format's.
+bool ReadIndexWords(const std::vector<uint8>& index, uint32 indexSize, uint64* infoOffset,
+                    uint64* infoSize)
+{
+    auto word = [&](uint32 sectionOffset) { return Load32(&index[sectionOffset - kHeaderSize]); };
+    if (word(0x44) != kHeaderSize || word(0x48) != indexSize ||
+        word(0x50) != kHeaderSize + indexSize || word(0x54) != kUnknownSize)
+        return false;
+    *infoOffset = word(kInfoOffsetField);
+    *infoSize = word(kInfoSizeField);
+    return *infoSize <= BResources::kMaxInfoTableSize;
+}
+
 // Whether eight 0xFF bytes, the end of a type block, start at pos.
 bool SeparatorAt(const std::vector<uint8>& table, size_t length, size_t pos)
 {
@@ -524,16 +538,15 @@ private:
     {
         if (fPhOffset == 0)
             return B_OK;
-        return ForEachEntry(fPhOffset, fPhCount, fPhEntrySize, fPhMinimum,
-                            [&](const uint8* p) -> status_t {
-                                uint32 type = Load32(p);
-                                uint64 offset = fIs64 ? Load64(p + 8) : Load32(p + 4);
-                                uint64 size = fIs64 ? Load64(p + 32) : Load32(p + 16);
-                                uint64 align = fIs64 ? Load64(p + 48) : Load32(p + 28);
-                                fLargestAlign = std::max(fLargestAlign, align);
-                                return type == 0 /* PT_NULL */ ? status_t(B_OK)
-                                                               : Extend(offset, size);
-                            });
+        return ForEachEntry(
+            fPhOffset, fPhCount, fPhEntrySize, fPhMinimum, [&](const uint8* p) -> status_t {
+                uint32 type = Load32(p);
+                uint64 offset = fIs64 ? Load64(p + 8) : Load32(p + 4);
+                uint64 size = fIs64 ? Load64(p + 32) : Load32(p + 16);
+                uint64 align = fIs64 ? Load64(p + 48) : Load32(p + 28);
+                fLargestAlign = std::max(fLargestAlign, align);
+                return type == 0 /* PT_NULL */ ? status_t(B_OK) : Extend(offset, size);
+            });
     }
 
     status_t AddSections()
@@ -560,6 +573,88 @@ private:
     uint64 fEnd = 0;
     uint64 fLargestAlign = 0;
 };
+
+// Fills the section's header and index (admin, filler included) for resources at the
+// given offsets and sizes and an info table at infoOffset.
+void FillAdmin(std::vector<uint8>* adminBytes, uint32 indexSize, uint64 infoOffset, uint64 infoSize,
+               const std::vector<uint64>& offsets, const std::vector<uint64>& sizes)
+{
+    std::vector<uint8>& admin = *adminBytes;
+    const uint32 count = uint32(offsets.size());
+    for (uint32 offset = kHeaderSize; offset < admin.size(); offset += 4)
+        Store32(&admin[offset], PatternAt(offset));
+    std::fill(admin.begin(), admin.begin() + kHeaderSize, 0);
+    Store32(&admin[0], kMagic);
+    Store32(&admin[4], count);
+    Store32(&admin[8], kHeaderSize);
+    Store32(&admin[12], kHeaderSize + indexSize);
+    Store32(&admin[0x44], kHeaderSize);
+    Store32(&admin[0x48], indexSize);
+    Store32(&admin[0x50], kHeaderSize + indexSize);
+    Store32(&admin[0x54], kUnknownSize);
+    Store32(&admin[kInfoOffsetField], uint32(infoOffset));
+    Store32(&admin[kInfoSizeField], uint32(infoSize));
+    for (uint32 i = 0; i < count; i++) {
+        uint8* entry = &admin[kFirstEntry + i * kIndexEntrySize];
+        Store32(entry, uint32(offsets[i]));
+        Store32(entry + 4, uint32(sizes[i]));
+        Store32(entry + 8, 0);
+    }
+}
+
+// Copies the first imageSize bytes of the ELF file from (none when 0) and pads to where
+// the resources start.
+void WriteElfImage(FileWriter& writer, int from, uint64 imageSize, uint64 padding)
+{
+    if (imageSize > 0)
+        writer.Copy(from, 0, imageSize);
+    if (padding > 0)
+        writer.Zeros(padding);
+}
+
+// Writes one resource's data where the writer is, its section offset (from start) and
+// size into offsets and sizes: what its producer writes, or its stored bytes copied from
+// the file from. Nothing may end beyond dataLimit, what the format's 32-bit offsets
+// address with the info table after it.
+template <typename Resource>
+status_t WriteResourceData(FileWriter& writer, const Resource& item, bool produced, int from,
+                           uint64 start, uint64 dataLimit, std::vector<uint64>* offsets,
+                           std::vector<uint64>* sizes)
+{
+    if (writer.Status() != B_OK)
+        return writer.Status();
+    const uint64 at = writer.Position() - start;
+    if (at > dataLimit)
+        return B_BAD_VALUE;
+    offsets->push_back(at);
+    if (produced) {
+        SectionSink sink(writer, dataLimit - at);
+        status_t status = item.producer(sink);
+        if (status == B_OK)
+            status = writer.Status();
+        if (status == B_OK)
+            sizes->push_back(sink.Position());
+        return status;
+    }
+    if (item.size > dataLimit - at)
+        return B_BAD_VALUE;
+    writer.Copy(from, item.offset, item.size);
+    sizes->push_back(item.size);
+    return B_OK;
+}
+
+// A resource stored in the file at offset, as the info table names it.
+template <typename Resource> Resource FileItem(InfoEntry& info, uint64 offset, uint64 size)
+{
+    Resource item;
+    item.type = info.type;
+    item.id = info.id;
+    item.name = std::move(info.name);
+    item.size = size;
+    item.source = decltype(item.source)::kFile;
+    item.offset = offset;
+    return item;
+}
 
 } // namespace
 
@@ -663,8 +758,11 @@ status_t BResources::_Open(const char* path, bool clobber)
         return status;
     if (!S_ISREG(st.st_mode))
         return B_BAD_VALUE;
-    uint64 fileSize = uint64(st.st_size);
+    return _ReadContainer(uint64(st.st_size), clobber);
+}
 
+status_t BResources::_ReadContainer(uint64 fileSize, bool clobber)
+{
     uint8 magic[4] = {};
     if (fileSize >= 4) {
         status_t status = ReadAt(fFile.Get(), magic, 4, 0);
@@ -763,13 +861,8 @@ status_t BResources::_ReadSection(uint64 fileSize)
     status = ReadAt(fFile.Get(), index.data(), indexSize, fStart + kHeaderSize);
     if (status != B_OK)
         return status;
-    auto word = [&](uint32 sectionOffset) { return Load32(&index[sectionOffset - kHeaderSize]); };
-    if (word(0x44) != kHeaderSize || word(0x48) != indexSize ||
-        word(0x50) != kHeaderSize + indexSize || word(0x54) != kUnknownSize)
-        return B_BAD_DATA;
-    const uint64 infoOffset = word(kInfoOffsetField);
-    const uint64 infoSize = word(kInfoSizeField);
-    if (infoSize > kMaxInfoTableSize)
+    uint64 infoOffset = 0, infoSize = 0;
+    if (!ReadIndexWords(index, indexSize, &infoOffset, &infoSize))
         return B_BAD_DATA;
     if (infoOffset > available || infoSize > available - infoOffset)
         return cutOff(infoOffset + infoSize);
@@ -793,16 +886,8 @@ status_t BResources::_ReadSection(uint64 fileSize)
 
     // A resource without an info entry does not exist.
     for (size_t i = 0; i < entries.size(); i++) {
-        if (!infos[i].seen)
-            continue;
-        Item item;
-        item.type = infos[i].type;
-        item.id = infos[i].id;
-        item.name = std::move(infos[i].name);
-        item.size = entries[i].size;
-        item.source = Source::kFile;
-        item.offset = fStart + entries[i].offset;
-        fItems.push_back(std::move(item));
+        if (infos[i].seen)
+            fItems.push_back(FileItem<Item>(infos[i], fStart + entries[i].offset, entries[i].size));
     }
     return B_OK;
 }
@@ -1173,32 +1258,8 @@ status_t BResources::RemoveResource(type_code type, int32 id)
 // section header, index and unknown sections, the data and the info table. The header
 // and index are written last, over a placeholder, since streamed data learns its size
 // only while it is written.
-status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
-                                   std::vector<uint64>* dataSizes, bool overImage,
-                                   uint64* fileEnd) const
+std::vector<uint8> BResources::_InfoTable() const
 {
-    // Over the file itself, its image (or signature) is already where it belongs.
-    FileWriter writer(fd, overImage ? (fContainer == Container::kElf ? fElfEnd : 4) : 0);
-    const uint64 start = fContainer == Container::kElf ? fStart : 4;
-    if (fContainer == Container::kElf) {
-        if (!overImage)
-            writer.Copy(fFile.Get(), 0, fElfEnd);
-        if (!fItems.empty())
-            writer.Zeros(fStart - fElfEnd);
-    } else if (!overImage) {
-        writer.Write("RS\0\0", 4);
-    }
-    dataOffsets->clear();
-    dataSizes->clear();
-    if (fileEnd != nullptr)
-        *fileEnd = writer.Position();
-    if (fItems.empty())
-        return writer.Flush();
-
-    const uint32 count = uint32(fItems.size());
-    const uint32 indexSize = IndexSectionSize(count);
-    const uint64 dataStart = kHeaderSize + indexSize + kUnknownSize;
-
     std::vector<uint8> info;
     for (size_t i = 0; i < fItems.size(); i++) {
         const Item& item = fItems[i];
@@ -1217,6 +1278,32 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
     }
     Append32(info, InfoChecksum(info.data(), info.size()));
     Append32(info, 0);
+    return info;
+}
+
+status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
+                                   std::vector<uint64>* dataSizes, bool overImage,
+                                   uint64* fileEnd) const
+{
+    // Over the file itself, its image (or signature) is already where it belongs.
+    FileWriter writer(fd, overImage ? (fContainer == Container::kElf ? fElfEnd : 4) : 0);
+    const uint64 start = fContainer == Container::kElf ? fStart : 4;
+    if (fContainer == Container::kElf)
+        WriteElfImage(writer, fFile.Get(), overImage ? 0 : fElfEnd,
+                      fItems.empty() ? 0 : fStart - fElfEnd);
+    else if (!overImage)
+        writer.Write("RS\0\0", 4);
+    dataOffsets->clear();
+    dataSizes->clear();
+    if (fileEnd != nullptr)
+        *fileEnd = writer.Position();
+    if (fItems.empty())
+        return writer.Flush();
+
+    const uint32 indexSize = IndexSectionSize(uint32(fItems.size()));
+    const uint64 dataStart = kHeaderSize + indexSize + kUnknownSize;
+
+    const std::vector<uint8> info = _InfoTable();
     if (info.size() > kMaxInfoTableSize || dataStart + info.size() > kMaxSectionSize)
         return B_BAD_VALUE;
     // Where the data must end so that the info table still fits the 32-bit offsets.
@@ -1226,27 +1313,12 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
     const uint64 adminPosition = writer.Position();
     writer.Write(admin.data(), admin.size());
     for (const Item& item : fItems) {
-        if (writer.Status() != B_OK)
-            return writer.Status();
-        const uint64 at = writer.Position() - start;
-        if (at > dataLimit)
-            return B_BAD_VALUE; // beyond what the format's 32-bit offsets can address
-        dataOffsets->push_back(at);
-        if (item.source == Source::kProducer) {
-            SectionSink sink(writer, dataLimit - at);
-            status_t status = item.producer(sink);
-            if (status == B_OK)
-                status = writer.Status();
-            if (status != B_OK)
-                return status;
-            dataSizes->push_back(sink.Position());
-        } else {
-            if (item.size > dataLimit - at)
-                return B_BAD_VALUE;
-            writer.Copy(item.source == Source::kFile ? fFile.Get() : fSpool.Get(), item.offset,
-                        item.size);
-            dataSizes->push_back(item.size);
-        }
+        status_t status =
+            WriteResourceData(writer, item, item.source == Source::kProducer,
+                              item.source == Source::kFile ? fFile.Get() : fSpool.Get(), start,
+                              dataLimit, dataOffsets, dataSizes);
+        if (status != B_OK)
+            return status;
     }
     if (writer.Status() != B_OK)
         return writer.Status();
@@ -1255,25 +1327,7 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
         return B_BAD_VALUE;
     writer.Write(info.data(), info.size());
 
-    for (uint32 offset = kHeaderSize; offset < dataStart; offset += 4)
-        Store32(&admin[offset], PatternAt(offset));
-    std::fill(admin.begin(), admin.begin() + kHeaderSize, 0);
-    Store32(&admin[0], kMagic);
-    Store32(&admin[4], count);
-    Store32(&admin[8], kHeaderSize);
-    Store32(&admin[12], kHeaderSize + indexSize);
-    Store32(&admin[0x44], kHeaderSize);
-    Store32(&admin[0x48], indexSize);
-    Store32(&admin[0x50], kHeaderSize + indexSize);
-    Store32(&admin[0x54], kUnknownSize);
-    Store32(&admin[kInfoOffsetField], uint32(infoOffset));
-    Store32(&admin[kInfoSizeField], uint32(info.size()));
-    for (uint32 i = 0; i < count; i++) {
-        uint8* entry = &admin[kFirstEntry + i * kIndexEntrySize];
-        Store32(entry, uint32((*dataOffsets)[i]));
-        Store32(entry + 4, uint32((*dataSizes)[i]));
-        Store32(entry + 8, 0);
-    }
+    FillAdmin(&admin, indexSize, infoOffset, info.size(), *dataOffsets, *dataSizes);
     writer.Patch(adminPosition, admin.data(), admin.size());
     for (uint64& offset : *dataOffsets)
         offset += start;
@@ -1332,26 +1386,47 @@ status_t BResources::Sync()
         return fInitStatus;
     if (!fDirty)
         return B_OK;
-
     if (fPath.empty())
         return B_ENTRY_NOT_FOUND;
+    std::vector<uint64> offsets;
+    std::vector<uint64> sizes;
+    status_t status = _WriteBeside(&offsets, &sizes);
+    if (status != B_OK)
+        return status;
+    // The new file is in place: read from it from now on.
+    FileDescriptor newFile;
+    status = SystemCalls::Open(fPath.c_str(), O_RDONLY | O_CLOEXEC, &newFile);
+    if (status != B_OK) {
+        _Close();
+        fInitStatus = status;
+        return status;
+    }
+    fFile = std::move(newFile);
+    fSpool.Close();
+    fSpoolEnd = 0;
+    if (fContainer != Container::kElf) {
+        fContainer = Container::kStandalone;
+        fStart = 4;
+    }
+    _TakeWritten(offsets, sizes);
+    return B_OK;
+}
+
+status_t BResources::_WriteBeside(std::vector<uint64>* offsets, std::vector<uint64>* sizes)
+{
     struct stat original;
     status_t status = SystemCalls::GetFileStat(fFile.Get(), &original);
     if (status != B_OK)
         return status;
     size_t slash = fPath.rfind('/');
     std::string folder = fPath.substr(0, slash);
-    std::string temporary =
-        (folder.empty() ? std::string() : folder) + "/." + fPath.substr(slash + 1) + ".XXXXXX";
+    std::string temporary = folder + "/." + fPath.substr(slash + 1) + ".XXXXXX";
     FileDescriptor file;
     status = SystemCalls::MakeTemporaryFile(&temporary, O_CLOEXEC, &file);
     if (status != B_OK)
         return status;
     const int fd = file.Get();
-
-    std::vector<uint64> offsets;
-    std::vector<uint64> sizes;
-    status = _WriteNewFile(fd, &offsets, &sizes);
+    status = _WriteNewFile(fd, offsets, sizes);
     if (status == B_OK)
         status = CopyAttributes(fFile.Get(), fd);
     if (status == B_OK) {
@@ -1374,23 +1449,6 @@ status_t BResources::Sync()
     if (SystemCalls::Open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
                           &folderFile) == B_OK)
         SystemCalls::Sync(folderFile.Get());
-
-    // The new file is in place: read from it from now on.
-    FileDescriptor newFile;
-    status = SystemCalls::Open(fPath.c_str(), O_RDONLY | O_CLOEXEC, &newFile);
-    if (status != B_OK) {
-        _Close();
-        fInitStatus = status;
-        return status;
-    }
-    fFile = std::move(newFile);
-    fSpool.Close();
-    fSpoolEnd = 0;
-    if (fContainer != Container::kElf) {
-        fContainer = Container::kStandalone;
-        fStart = 4;
-    }
-    _TakeWritten(offsets, sizes);
     return B_OK;
 }
 

@@ -358,8 +358,7 @@ status_t Copier::CopyLink(int sourceParent, const std::string& sourceLeaf, const
         return status;
     if (SystemCalls::ChangeOwnerAt(targetParent, target, st.st_uid, st.st_gid,
                                    AT_SYMLINK_NOFOLLOW) != B_OK)
-        SystemCalls::ChangeOwnerAt(targetParent, target, uid_t(-1), st.st_gid,
-                                   AT_SYMLINK_NOFOLLOW);
+        SystemCalls::ChangeOwnerAt(targetParent, target, uid_t(-1), st.st_gid, AT_SYMLINK_NOFOLLOW);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     SystemCalls::SetTimesAt(targetParent, target, times, AT_SYMLINK_NOFOLLOW);
     return B_OK;
@@ -371,8 +370,8 @@ status_t Copier::MakeNode(const struct stat& st, int targetParent, const std::st
     if (S_ISSOCK(st.st_mode))
         return B_UNSUPPORTED;
     const char* target = targetLeaf.c_str();
-    status_t status = SystemCalls::MakeNodeAt(targetParent, target, st.st_mode & (S_IFMT | 07777),
-                                              st.st_rdev);
+    status_t status =
+        SystemCalls::MakeNodeAt(targetParent, target, st.st_mode & (S_IFMT | 07777), st.st_rdev);
     if (status != B_OK)
         return status;
     SystemCalls::ChangeOwnerAt(targetParent, target, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);

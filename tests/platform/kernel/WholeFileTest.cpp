@@ -1,8 +1,8 @@
+#include "WholeFile.h"
 #include "Scratch.h"
 #include "SystemCalls.h"
 #include "SystemFailure.h"
 #include "SystemFaults.h"
-#include "WholeFile.h"
 
 #include <gtest/gtest.h>
 
