@@ -2,6 +2,7 @@
 
 #include "Configuration.h"
 #include "InstallSelection.h"
+#include "WholeFile.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -79,13 +80,13 @@ void InstallConfig::OpenLog(const char* path)
 {
     CloseLog();
     if (!fExtraLogPath.empty()) {
-        fExtraLogFile = fopen(fExtraLogPath.c_str(), "w");
+        fExtraLogFile = WholeFile::OpenForWriting(fExtraLogPath);
         if (fExtraLogFile == nullptr)
             fprintf(stderr, "Unable to write the log to %s\n", fExtraLogPath.c_str());
     }
     if (!GetBool(config::kOptLog) || path == nullptr)
         return;
-    fLogFile = fopen(path, "w");
+    fLogFile = WholeFile::OpenForWriting(path);
 }
 
 void InstallConfig::CloseLog()

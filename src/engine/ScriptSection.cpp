@@ -2,6 +2,7 @@
 
 #include "Entry.h"
 #include "LibFile.h"
+#include "WholeFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -118,24 +119,7 @@ bool ScriptSection::HasAny(const std::string& text)
 
 bool ScriptSection::Read(const std::string& path, std::string* text)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    text->clear();
-    char buffer[4096];
-    size_t count;
-    bool ok = true;
-    while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        if (long(text->size() + count) > kMaxBytes) {
-            ok = false;
-            break;
-        }
-        text->append(buffer, count);
-    }
-    if (ferror(file))
-        ok = false;
-    fclose(file);
-    return ok;
+    return WholeFile::Read(path, text, size_t(kMaxBytes)) == B_OK;
 }
 
 bool ScriptSection::Write(const std::string& path, const std::string& text,
@@ -150,12 +134,7 @@ bool ScriptSection::Write(const std::string& path, const std::string& text,
     // The copy carries the file's mode and attributes over to the rewritten file.
     if (LibExists(target.c_str()))
         LibCopy(target.c_str(), temporary.c_str());
-    FILE* file = fopen(temporary.c_str(), "wb");
-    bool ok = file != nullptr;
-    if (ok) {
-        ok = fwrite(text.data(), 1, text.size(), file) == text.size();
-        ok = fclose(file) == 0 && ok;
-    }
+    bool ok = WholeFile::Write(temporary, text) == B_OK;
     BEntry entry(temporary.c_str(), false);
     if (ok)
         ok = entry.Rename(target.c_str(), true) == B_OK;

@@ -1,6 +1,32 @@
 #include "xmlParser.h"
 
+#include "WholeFile.h"
+
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+namespace
+{
+
+// Help files are small; a larger one is not read.
+constexpr size_t kMaxFileSize = 64 * 1024 * 1024;
+
+bool IsBlank(char character)
+{
+    return character == ' ' || character == '\t';
+}
+
+// Takes a quote that follows as the delimiter of the value it opens.
+void TakeQuote(xmlParser& parser, char& delimiter)
+{
+    if (parser.Lookahead() == '"' || parser.Lookahead() == '\'') {
+        parser.Advance();
+        delimiter = parser.Current();
+    }
+}
+
+} // namespace
 
 xmlParser::xmlParser() = default;
 
@@ -32,8 +58,9 @@ void xmlParser::PrintToStream()
 
 // #pragma mark - the file
 
-void xmlParser::Reset()
+void xmlParser::Restart()
 {
+    fAt = 0;
     fLine = 0;
     fColumn = 0;
     fBuffer[0] = '\0';
@@ -44,31 +71,21 @@ void xmlParser::Reset()
 bool xmlParser::Open(const char* path)
 {
     Close();
-    if (path)
-        fFile = fopen(path, "r");
+    fOpen = path != nullptr && WholeFile::Read(path, &fText, kMaxFileSize) == B_OK;
     return IsValid();
 }
 
 void xmlParser::Close()
 {
-    if (fFile)
-        fclose(fFile);
-    fFile = nullptr;
-    Reset();
+    fOpen = false;
+    fText.clear();
+    Restart();
 }
 
 void xmlParser::Rewind()
 {
-    if (!fFile)
-        return;
-    Reset();
-    rewind(fFile);
-}
-
-void xmlParser::Init()
-{
-    // Forgetting an open stream would leak it, so it is closed.
-    Close();
+    if (fOpen)
+        Restart();
 }
 
 // #pragma mark - the character stream
@@ -79,8 +96,17 @@ bool xmlParser::ReadLine()
     fBuffer[0] = '\0';
     fLength = 0;
     fLookahead = 0;
-    if (!fFile || !fgets(fBuffer, kLineSize - 1, fFile))
+    if (!fOpen || fAt >= fText.size())
         return false;
+    // A line is taken as a stream reader would give it: up to its line break or the
+    // buffer's size.
+    size_t take = std::min(fText.size() - fAt, size_t(kLineSize - 2));
+    const size_t lineBreak = fText.find('\n', fAt);
+    if (lineBreak != std::string::npos && lineBreak - fAt < take)
+        take = lineBreak - fAt + 1;
+    memcpy(fBuffer, fText.data() + fAt, take);
+    fBuffer[take] = '\0';
+    fAt += take;
     fLine++;
     // A NUL byte ends what is seen of the piece.
     size_t length = strlen(fBuffer);
@@ -92,7 +118,7 @@ bool xmlParser::ReadLine()
 
 bool xmlParser::Advance()
 {
-    if (!fFile)
+    if (!fOpen)
         return false;
     fColumn++;
     while (fColumn >= fLength) {
@@ -101,11 +127,6 @@ bool xmlParser::Advance()
     }
     fLookahead = fColumn + 1 < fLength ? fBuffer[fColumn + 1] : '\0';
     return true;
-}
-
-bool xmlParser::IsWhiteSpace(const char& character) const
-{
-    return character == ' ' || character == '\t';
 }
 
 bool xmlParser::SkipPast(char c)
@@ -126,7 +147,7 @@ bool xmlParser::ReadName(char (&name)[kNameSize], bool& attributes)
     attributes = false;
     while (Advance()) {
         char c = Current();
-        if (IsWhiteSpace(c) || c == '>') {
+        if (IsBlank(c) || c == '>') {
             name[length] = '\0';
             attributes = c != '>';
             return true;
@@ -151,14 +172,6 @@ bool xmlParser::NextTag(char (&name)[kNameSize], bool& attributes)
             return true;
         if (attributes && !SkipPast('>'))
             return false;
-    }
-}
-
-void xmlParser::TakeQuote(char& delimiter)
-{
-    if (fLookahead == '"' || fLookahead == '\'') {
-        Advance();
-        delimiter = Current();
     }
 }
 
@@ -189,12 +202,12 @@ bool xmlParser::ReadModifiers(xmlTagModifiers& modifiers, int32& budget)
         if (!inValue) {
             if (c == '>')
                 return true;
-            if (IsWhiteSpace(c))
+            if (IsBlank(c))
                 continue;
             if (c == '=') {
                 inValue = true;
                 valueLength = 0;
-                TakeQuote(delimiter);
+                TakeQuote(*this, delimiter);
             } else if (nameLength < kMaxNameLength) {
                 name[nameLength++] = c;
             }
@@ -208,7 +221,7 @@ bool xmlParser::ReadModifiers(xmlTagModifiers& modifiers, int32& budget)
         if (c == '=') {
             // A second "=" starts a new value for the same name.
             valueLength = 0;
-            TakeQuote(delimiter);
+            TakeQuote(*this, delimiter);
         } else if (c == delimiter && valueLength > 0) {
             store();
             inValue = false;
@@ -227,7 +240,7 @@ bool xmlParser::ReadModifiers(xmlTagModifiers& modifiers, int32& budget)
 bool xmlParser::FindTag(const char* name, xmlTag& tag)
 {
     tag.Clear();
-    if (!name || !fFile)
+    if (!name || !fOpen)
         return false;
     char found[kNameSize];
     bool attributes = false;

@@ -4,13 +4,14 @@
 // element is open. Help files come from package authors, so every name, value, element
 // and tree is bounded (the k constants below): longer names and values are cut, elements
 // beyond the bounds are passed over and their text joins the enclosing element.
-// The parser owns its open file. One thread at a time may use a given parser.
+// The parser reads the whole file when it opens it. One thread at a time may use a given
+// parser.
 #pragma once
 
 #include "SupportDefs.h"
 #include "xmlTag.h"
 
-#include <cstdio>
+#include <string>
 
 class xmlParser
 {
@@ -39,17 +40,16 @@ public:
     // Closes any open file and opens path for reading; returns IsValid().
     bool Open(const char* path);
     void Close();
-    bool IsValid() const { return fFile != nullptr; }
+    bool IsValid() const { return fOpen; }
     // Back to the first character of the file.
     void Rewind();
     // Closes the file and empties line, column and buffer.
-    void Init();
+    void Init() { Close(); }
 
     // Moves to the next character of the stream; false at the end of the file.
     bool Advance();
     // Drops the rest of the buffered line and reads the next one; false at the end.
     bool ReadLine();
-    bool IsWhiteSpace(const char& character) const;
 
     // Reads up to and including the name of the next tag that is not a declaration or
     // comment. attributes tells whether attributes may follow (the name ended at a blank).
@@ -74,16 +74,18 @@ private:
         int32 attributes = kMaxAttributes;
     };
 
-    void Reset();
+    // Back to before the first line, keeping the file.
+    void Restart();
     // Reads a tag's name; the current character is its "<".
     bool ReadName(char (&name)[kNameSize], bool& attributes);
     // Advances until the current character is c.
     bool SkipPast(char c);
-    void TakeQuote(char& delimiter);
     bool ReadModifiers(xmlTagModifiers& modifiers, int32& budget);
     void ReadElement(const char* name, bool attributes, xmlTag& tag, int32 depth, Budget& budget);
 
-    FILE* fFile = nullptr;
+    std::string fText; // the whole file
+    size_t fAt = 0;    // where the next line starts in fText
+    bool fOpen = false;
     int32 fLine = 0;
     int32 fColumn = 0;
     char fBuffer[kLineSize] = {};

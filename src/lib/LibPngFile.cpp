@@ -1,6 +1,7 @@
 #include "LibPngFile.h"
 
 #include "Entry.h"
+#include "WholeFile.h"
 
 #include <algorithm>
 #include <array>
@@ -108,12 +109,8 @@ bool LibPngFile::Write(const std::string& path, int32 width, int32 height,
     std::string png = Encode(width, height, rgba);
     if (png.empty())
         return false;
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    bool ok = fwrite(png.data(), 1, png.size(), file) == png.size();
-    ok = fclose(file) == 0 && ok;
-    if (!ok)
+    status_t status = WholeFile::Write(path, png);
+    if (status != B_OK)
         BEntry(path.c_str()).Remove();
-    return ok;
+    return status == B_OK;
 }

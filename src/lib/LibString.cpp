@@ -1,6 +1,9 @@
 #include "LibString.h"
 
 #include "Rect.h"
+#include "WholeFile.h"
+
+#include <algorithm>
 
 #include <atomic>
 #include <charconv>
@@ -1009,16 +1012,22 @@ bool LibString::Read(const char* path, const int32& lineLength)
 {
     if (!path)
         return false;
-    FILE* file = fopen(path, "r");
-    if (!file)
+    std::string text;
+    if (WholeFile::Read(path, &text) != B_OK)
         return false;
     // A piece size below 2 would never make progress; pieces join seamlessly anyway.
-    int32 size = lineLength < 2 ? 2 : (lineLength > 65536 ? 65536 : lineLength);
-    std::vector<char> line(static_cast<size_t>(size));
-    while (fgets(line.data(), size, file))
-        *this += line.data();
+    const size_t size = size_t(lineLength < 2 ? 2 : (lineLength > 65536 ? 65536 : lineLength));
+    // Pieces end at a line break or after size - 1 bytes; a NUL byte ends what is kept of
+    // its piece.
+    for (size_t at = 0; at < text.size();) {
+        size_t end = std::min(text.size(), at + size - 1);
+        const size_t lineBreak = text.find('\n', at);
+        if (lineBreak != std::string::npos && lineBreak < end)
+            end = lineBreak + 1;
+        *this += text.substr(at, end - at).c_str();
+        at = end;
+    }
     if (!fText)
         Assign("", 0, 0);
-    fclose(file);
     return true;
 }

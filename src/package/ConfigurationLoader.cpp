@@ -46,7 +46,7 @@ std::string ConfigurationErrorText(const char* executablePath)
     std::string self;
     if (executablePath == nullptr && GetExecutablePath(&self) != B_OK)
         return "Error obtaining configuration: the installer cannot find its own file (neither "
-               "/proc/self/exe nor the name it was started by leads to it).";
+               "the system's link to it nor the name it was started by leads to it).";
     if (!resources->IsIncomplete(&have, &expected))
         return kConfigurationErrorText;
     return "Error obtaining configuration: the installer is incomplete (" + std::to_string(have) +

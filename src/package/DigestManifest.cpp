@@ -152,6 +152,45 @@ std::string DigestManifest::Text() const
     return text;
 }
 
+namespace
+{
+
+// Reads a resource record into entry; null, or why the record is not one.
+const char* ParseResource(const std::string& line, DigestManifest::Entry* out)
+{
+    // resource TYPE ID SIZE DIGEST NAME: four fields separated by one blank, then the
+    // name (which may hold blanks).
+    std::string fields[4];
+    size_t at = 9;
+    for (std::string& field : fields) {
+        const size_t blank = line.find(' ', at);
+        if (blank == std::string::npos)
+            return "a resource record needs five fields";
+        field = line.substr(at, blank - at);
+        at = blank + 1;
+    }
+    DigestManifest::Entry& entry = *out;
+    uint64 number = 0;
+    if (fields[0].size() != 8 ||
+        fields[0].find_first_not_of("0123456789abcdef") != std::string::npos)
+        return "bad type";
+    entry.type = type_code(std::stoul(fields[0], nullptr, 16));
+    bool negative = !fields[1].empty() && fields[1][0] == '-';
+    if (!ReadNumber(negative ? fields[1].substr(1) : fields[1],
+                    negative ? uint64(INT32_MAX) + 1 : uint64(INT32_MAX), &number))
+        return "bad id";
+    entry.id = negative ? int32(-int64(number)) : int32(number);
+    if (!ReadNumber(fields[2], UINT64_MAX, &entry.size))
+        return "bad size";
+    if (!Sha256::FromHex(fields[3], &entry.digest))
+        return "bad digest";
+    if (!Unescaped(line.substr(at), &entry.name))
+        return "bad escape";
+    return nullptr;
+}
+
+} // namespace
+
 status_t DigestManifest::Parse(const std::string& text, DigestManifest* manifest,
                                std::string* problem)
 {
@@ -195,34 +234,9 @@ status_t DigestManifest::Parse(const std::string& text, DigestManifest* manifest
         }
         if (line.rfind("resource ", 0) != 0)
             return fail("unknown record");
-        // resource TYPE ID SIZE DIGEST NAME: four fields separated by one blank, then the
-        // name (which may hold blanks).
-        std::string fields[4];
-        size_t at = 9;
-        for (std::string& field : fields) {
-            const size_t blank = line.find(' ', at);
-            if (blank == std::string::npos)
-                return fail("a resource record needs five fields");
-            field = line.substr(at, blank - at);
-            at = blank + 1;
-        }
         Entry entry;
-        uint64 number = 0;
-        if (fields[0].size() != 8 ||
-            fields[0].find_first_not_of("0123456789abcdef") != std::string::npos)
-            return fail("bad type");
-        entry.type = type_code(std::stoul(fields[0], nullptr, 16));
-        bool negative = !fields[1].empty() && fields[1][0] == '-';
-        if (!ReadNumber(negative ? fields[1].substr(1) : fields[1],
-                        negative ? uint64(INT32_MAX) + 1 : uint64(INT32_MAX), &number))
-            return fail("bad id");
-        entry.id = negative ? int32(-int64(number)) : int32(number);
-        if (!ReadNumber(fields[2], UINT64_MAX, &entry.size))
-            return fail("bad size");
-        if (!Sha256::FromHex(fields[3], &entry.digest))
-            return fail("bad digest");
-        if (!Unescaped(line.substr(at), &entry.name))
-            return fail("bad escape");
+        if (const char* why = ParseResource(line, &entry))
+            return fail(why);
         if (IsOwnResource(entry.type, entry.id) || !seen.insert({entry.type, entry.id}).second)
             return fail("a resource listed twice");
         if (manifest->fEntries.size() >= kMaxEntries)

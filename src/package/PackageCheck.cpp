@@ -100,6 +100,29 @@ status_t PackageCheck::Open(const TrustedKeys* trusted)
         return _Damaged("the digest manifest is damaged (" + why + ")");
     fSigning = kUnsigned;
 
+    status = _CheckSigner(text, signatureText, signaturePresent, policy ? trusted : nullptr);
+    if (status != B_OK)
+        return status;
+    status = _CheckListed();
+    if (status != B_OK)
+        return status;
+    // Everything but the items' archives, which are checked when they are selected.
+    for (const DigestManifest::Entry& entry : fManifest.Entries()) {
+        if (entry.type == config::kArchiveResourceType && entry.id >= config::kItemResourceBase)
+            continue;
+        status = CheckResource(entry.type, entry.id);
+        if (status != B_OK)
+            return status;
+    }
+    return B_OK;
+}
+
+status_t PackageCheck::_CheckSigner(const std::string& text, const std::string& signatureText,
+                                    bool signaturePresent, const TrustedKeys* trusted)
+{
+    const bool policy = trusted != nullptr;
+    std::string why;
+    status_t status = B_OK;
     if (signaturePresent || !fManifest.Signer().empty()) {
         if (!signaturePresent)
             return _Damaged("the signature is missing");
@@ -129,7 +152,11 @@ status_t PackageCheck::Open(const TrustedKeys* trusted)
         fProblem = "not signed by a trusted key (not signed)";
         return B_NOT_ALLOWED;
     }
+    return B_OK;
+}
 
+status_t PackageCheck::_CheckListed()
+{
     // Every resource listed, with its size; nothing added.
     std::set<std::pair<type_code, int32>> listed;
     for (const DigestManifest::Entry& present : DigestManifest::Listed(fResources)) {
@@ -144,14 +171,6 @@ status_t PackageCheck::Open(const TrustedKeys* trusted)
     for (const DigestManifest::Entry& entry : fManifest.Entries()) {
         if (listed.count({entry.type, entry.id}) == 0)
             return _Damaged(ResourceWords(entry.type, entry.id, entry.name) + " is missing");
-    }
-    // Everything but the items' archives, which are checked when they are selected.
-    for (const DigestManifest::Entry& entry : fManifest.Entries()) {
-        if (entry.type == config::kArchiveResourceType && entry.id >= config::kItemResourceBase)
-            continue;
-        status = CheckResource(entry.type, entry.id);
-        if (status != B_OK)
-            return status;
     }
     return B_OK;
 }

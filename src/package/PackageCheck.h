@@ -26,9 +26,9 @@ public:
 
     // Reads the manifest and the signature and checks them, the resource index and the
     // digest of every resource but the items' archives (the configuration, the
-    // deinstaller, the help, the program's own resources). B_OK when intact; B_BAD_DATA when damaged (Problem() names
-    // what); B_NOT_ALLOWED when trusted keys are configured and the installer is not
-    // signed by one of them (trusted null: no trust policy).
+    // deinstaller, the help, the program's own resources). B_OK when intact; B_BAD_DATA when
+    // damaged (Problem() names what); B_NOT_ALLOWED when trusted keys are configured and the
+    // installer is not signed by one of them (trusted null: no trust policy).
     status_t Open(const TrustedKeys* trusted);
 
     Signing GetSigning() const { return fSigning; }
@@ -67,6 +67,13 @@ public:
 
 private:
     status_t _Damaged(const std::string& problem);
+    // Verifies the signature of the manifest text against the signer it names; with
+    // trusted given, the signer must be one of them.
+    status_t _CheckSigner(const std::string& text, const std::string& signatureText,
+                          bool signaturePresent, const TrustedKeys* trusted);
+    // Every resource of the package is listed in the manifest with its size, and nothing
+    // listed is missing.
+    status_t _CheckListed();
 
     const BResources& fResources;
     Signing fSigning = kNoManifest;

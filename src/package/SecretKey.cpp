@@ -1,7 +1,8 @@
 #include "SecretKey.h"
 
 #include "Base64.h"
-#include "File.h"
+#include "SystemFailure.h"
+#include "WholeFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,8 +52,8 @@ bool Seal(uint8* sealed, const std::string& password, const uint8* salt, uint64 
           uint64 memLimit)
 {
     uint8 stream[kSealedSize];
-    if (crypto_pwhash_scryptsalsa208sha256(stream, sizeof(stream), password.data(),
-                                           password.size(), salt, opsLimit, size_t(memLimit)) != 0)
+    if (crypto_pwhash_scryptsalsa208sha256(stream, sizeof(stream), password.data(), password.size(),
+                                           salt, opsLimit, size_t(memLimit)) != 0)
         return false;
     for (size_t i = 0; i < kSealedSize; i++)
         sealed[i] ^= stream[i];
@@ -80,37 +81,90 @@ status_t SecretKey::Generate(SecretKey* key)
     return B_OK;
 }
 
-status_t SecretKey::ReadFile(const std::string& path, const Password& password, SecretKey* key,
-                             std::string* problem)
+namespace
 {
-    if (sodium_init() < 0)
-        return B_ERROR;
-    BFile file(path.c_str(), B_READ_ONLY);
-    off_t size = 0;
-    status_t status = file.InitCheck();
-    if (status == B_OK)
-        status = file.GetSize(&size);
+
+// The decoded key line of a key file (the line after the comment), checked for the
+// format's signature.
+status_t ReadKeyBytes(const std::string& path, std::vector<uint8>* bytes, std::string* problem)
+{
+    std::string text;
+    status_t status = WholeFile::ReadStart(path, size_t(kMaxKeyFile), &text);
     if (status != B_OK) {
-        *problem = "cannot read the secret key file: " + std::string(StatusText(status));
+        *problem = "cannot read the secret key file: " + SystemFailure::Describe(status);
         return status;
     }
-    std::string text(size_t(std::min<off_t>(std::max<off_t>(size, 0), kMaxKeyFile)), '\0');
-    if (file.ReadAt(0, text.data(), text.size()) != ssize_t(text.size())) {
-        *problem = "cannot read the secret key file";
-        return B_IO_ERROR;
-    }
-    // The key is the line after the comment.
     size_t start = text.find('\n');
     std::string line = start == std::string::npos ? text : text.substr(start + 1);
     line = line.substr(0, line.find('\n'));
     while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
         line.pop_back();
-    std::vector<uint8> bytes;
-    if (!Base64Decode(line, &bytes) || bytes.size() != kFileBytes || bytes[0] != 'E' ||
-        bytes[1] != 'd' || bytes[4] != 'B' || bytes[5] != '2') {
+    if (!Base64Decode(line, bytes) || bytes->size() != kFileBytes || (*bytes)[0] != 'E' ||
+        (*bytes)[1] != 'd' || (*bytes)[4] != 'B' || (*bytes)[5] != '2') {
         *problem = "not a secret key file";
         return B_BAD_DATA;
     }
+    return B_OK;
+}
+
+// Opens the sealed part of an encrypted key file in place with the password asked for.
+status_t Unseal(std::vector<uint8>& bytes, const SecretKey::Password& password,
+                std::string* problem)
+{
+    uint8* sealed = bytes.data() + kHeaderSize;
+    const uint8* salt = bytes.data() + 6;
+    const uint64 opsLimit = LoadLE(bytes.data() + 6 + kSaltSize);
+    const uint64 memLimit = LoadLE(bytes.data() + 6 + kSaltSize + 8);
+    if (memLimit > kMaxMemLimit) {
+        *problem = "the secret key file asks for too much memory to decrypt";
+        return B_BAD_DATA;
+    }
+    std::string secret;
+    status_t status = password(&secret);
+    if (status != B_OK) {
+        *problem = "no password for the secret key";
+        return status;
+    }
+    const bool sealedOk = Seal(sealed, secret, salt, opsLimit, memLimit);
+    sodium_memzero(secret.data(), secret.size());
+    if (!sealedOk) {
+        *problem = "cannot derive the key from the password (out of memory?)";
+        return B_NO_MEMORY;
+    }
+    return B_OK;
+}
+
+// Whether the opened key's checksum holds; a key stored without password may carry no
+// checksum, and its halves must then agree.
+bool KeyChecks(const uint8* sealed, bool encrypted)
+{
+    uint8 check[kChecksumSize];
+    Checksum(sealed, sealed + 8, check);
+    if (sodium_memcmp(check, sealed + 8 + 64, kChecksumSize) == 0)
+        return true;
+    if (encrypted)
+        return false;
+    uint8 zero[kChecksumSize] = {};
+    uint8 publicPart[32];
+    uint8 secretPart[64];
+    const bool matches = sodium_memcmp(zero, sealed + 8 + 64, kChecksumSize) == 0 &&
+                         crypto_sign_seed_keypair(publicPart, secretPart, sealed + 8) == 0 &&
+                         sodium_memcmp(secretPart, sealed + 8, 64) == 0;
+    sodium_memzero(secretPart, sizeof(secretPart));
+    return matches;
+}
+
+} // namespace
+
+status_t SecretKey::ReadFile(const std::string& path, const Password& password, SecretKey* key,
+                             std::string* problem)
+{
+    if (sodium_init() < 0)
+        return B_ERROR;
+    std::vector<uint8> bytes;
+    status_t status = ReadKeyBytes(path, &bytes, problem);
+    if (status != B_OK)
+        return status;
     const bool encrypted = bytes[2] == 'S' && bytes[3] == 'c';
     if (!encrypted && !(bytes[2] == 0 && bytes[3] == 0)) {
         *problem = "the secret key file uses an unknown key derivation";
@@ -118,40 +172,11 @@ status_t SecretKey::ReadFile(const std::string& path, const Password& password, 
     }
     uint8* sealed = bytes.data() + kHeaderSize;
     if (encrypted) {
-        const uint8* salt = bytes.data() + 6;
-        const uint64 opsLimit = LoadLE(bytes.data() + 6 + kSaltSize);
-        const uint64 memLimit = LoadLE(bytes.data() + 6 + kSaltSize + 8);
-        if (memLimit > kMaxMemLimit) {
-            *problem = "the secret key file asks for too much memory to decrypt";
-            return B_BAD_DATA;
-        }
-        std::string secret;
-        status = password(&secret);
-        if (status != B_OK) {
-            *problem = "no password for the secret key";
+        status = Unseal(bytes, password, problem);
+        if (status != B_OK)
             return status;
-        }
-        const bool sealedOk = Seal(sealed, secret, salt, opsLimit, memLimit);
-        sodium_memzero(secret.data(), secret.size());
-        if (!sealedOk) {
-            *problem = "cannot derive the key from the password (out of memory?)";
-            return B_NO_MEMORY;
-        }
     }
-    uint8 check[kChecksumSize];
-    Checksum(sealed, sealed + 8, check);
-    bool matches = sodium_memcmp(check, sealed + 8 + 64, kChecksumSize) == 0;
-    if (!encrypted && !matches) {
-        // A key stored without password may carry no checksum: its halves must agree.
-        uint8 zero[kChecksumSize] = {};
-        uint8 publicPart[32];
-        uint8 secretPart[64];
-        matches = sodium_memcmp(zero, sealed + 8 + 64, kChecksumSize) == 0 &&
-                  crypto_sign_seed_keypair(publicPart, secretPart, sealed + 8) == 0 &&
-                  sodium_memcmp(secretPart, sealed + 8, 64) == 0;
-        sodium_memzero(secretPart, sizeof(secretPart));
-    }
-    if (!matches) {
+    if (!KeyChecks(sealed, encrypted)) {
         sodium_memzero(bytes.data(), bytes.size());
         *problem = encrypted ? "wrong password for the secret key" : "the secret key is damaged";
         return encrypted ? B_PERMISSION_DENIED : B_BAD_DATA;
@@ -166,8 +191,7 @@ status_t SecretKey::ReadFile(const std::string& path, const Password& password, 
     return B_OK;
 }
 
-std::string SecretKey::FileText(const std::string& password, uint64 opsLimit,
-                                uint64 memLimit) const
+std::string SecretKey::FileText(const std::string& password, uint64 opsLimit, uint64 memLimit) const
 {
     if (opsLimit == 0)
         opsLimit = crypto_pwhash_scryptsalsa208sha256_OPSLIMIT_SENSITIVE;

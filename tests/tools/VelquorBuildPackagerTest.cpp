@@ -248,21 +248,28 @@ TEST(VelquorBuildPackager, NamesLongerThanAFileSystemAllowsAreRefusedWhenBuildin
     }
 }
 
-TEST(VelquorBuildPackager, APackageBeyondTheFormatsLimitIsRefusedBeforeCompressing)
+// Only what is packed counts against the format's 4 GiB: 5 GiB of zeros pack into a few
+// megabytes and make an installer.
+TEST(VelquorBuildPackager, FilesBeyond4GiBThatPackSmallMakeAnInstaller)
 {
     scratch::Dir work("huge");
     {
         std::ofstream sparse(work / "huge.bin");
     }
-    fs::resize_file(work / "huge.bin", uint64_t(5) << 30);
+    std::error_code error;
+    fs::resize_file(work / "huge.bin", uint64_t(5) << 30, error);
+    const fs::space_info space = fs::space(work.Path(), error);
+    if (error || space.available < (uint64_t(256) << 20))
+        GTEST_SKIP() << "the scratch volume cannot hold a sparse 5 GiB file and its installer";
     scratch::WriteFile(work / "m.json", R"({"app_name": "Huge", "deinstaller": null,
         "install_file": [{"source": "huge.bin"}]})");
     RunResult run = RunBuilder({"--stub", VELQUOR_STUB, work / "m.json", work / "out"}, work);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("5.00 GiB"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("below 4 GiB"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("32-bit offsets"), std::string::npos) << run.err;
-    EXPECT_TRUE(NothingButTheManifestFolder(work, {"huge.bin", "m.json"}));
+    EXPECT_EQ(run.status, 0) << run.err;
+    struct stat stub = {}, built = {};
+    ASSERT_EQ(stat(VELQUOR_STUB, &stub), 0);
+    ASSERT_EQ(stat((work / "out").c_str(), &built), 0) << run.err;
+    EXPECT_LT(built.st_size - stub.st_size, off_t(64) << 20);
+    EXPECT_TRUE(NothingButTheManifestFolder(work, {"huge.bin", "m.json", "out"}));
 
     // The 32-bit size of such an item is clamped; the true size travels beside it.
     ManifestReader reader;

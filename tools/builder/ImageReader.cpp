@@ -1,11 +1,13 @@
 #include "ImageReader.h"
 
+#include "SystemFailure.h"
+#include "WholeFile.h"
+
 #include <png.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -194,24 +196,18 @@ status_t ReadPpm(const std::string& bytes, std::unique_ptr<BBitmap>* bitmap, std
 
 status_t ImageReader::Read(const char* path, std::unique_ptr<BBitmap>* bitmap, std::string* problem)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    SystemFailure::Forget();
+    const status_t status = WholeFile::Read(path, &bytes, size_t(kMaxFileSize));
+    if (status != B_OK && SystemFailure::LastCall() == "open") {
         *problem = "cannot open image file";
         return B_ENTRY_NOT_FOUND;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        *problem = "cannot read image file";
-        return B_IO_ERROR;
-    }
-    if (size > kMaxFileSize) {
+    if (status == B_BAD_DATA) {
         *problem = "image file too large";
         return B_BAD_DATA;
     }
-    in.seekg(0);
-    std::string bytes(size_t(size), '\0');
-    if (!in.read(bytes.data(), size)) {
+    if (status != B_OK) {
         *problem = "cannot read image file";
         return B_IO_ERROR;
     }

@@ -111,14 +111,10 @@ json MessageValue(const BMessage& message)
     return object;
 }
 
-json Value(const BMessage& message, const char* name, type_code type, int32 index)
+// A truth value or number of one of the fixed-size types; null for any other type.
+json NumberValue(const BMessage& message, const char* name, type_code type, int32 index)
 {
     switch (type) {
-    case B_STRING_TYPE: {
-        std::string text;
-        message.FindString(name, index, &text);
-        return text;
-    }
     case B_BOOL_TYPE: {
         bool value = false;
         message.FindBool(name, index, &value);
@@ -153,6 +149,22 @@ json Value(const BMessage& message, const char* name, type_code type, int32 inde
         double value = 0;
         message.FindDouble(name, index, &value);
         return value;
+    }
+    default:
+        return json();
+    }
+}
+
+json Value(const BMessage& message, const char* name, type_code type, int32 index)
+{
+    json number = NumberValue(message, name, type, index);
+    if (!number.is_null())
+        return number;
+    switch (type) {
+    case B_STRING_TYPE: {
+        std::string text;
+        message.FindString(name, index, &text);
+        return text;
     }
     case B_MESSAGE_TYPE: {
         BMessage nested;

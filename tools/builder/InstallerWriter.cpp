@@ -1,29 +1,30 @@
 #include "InstallerWriter.h"
 
+#include "BuildPaths.h"
 #include "Configuration.h"
 #include "DigestManifest.h"
 #include "File.h"
 #include "LibAppResource.h"
 #include "PackageSignature.h"
+#include "Path.h"
 #include "ProcessFacts.h"
 #include "Resources.h"
 #include "SecretKey.h"
 #include "Sha256.h"
+#include "SystemCalls.h"
+#include "SystemFailure.h"
 #include "TypeConstants.h"
 #include "ZipWriter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 // The digests gathered while an installer is written: those of the resources stored
 // before, and each archive's as its producer finishes (read back from the new file); the
@@ -33,6 +34,15 @@ struct DigestState {
     std::vector<std::tuple<type_code, int32, std::string>> order;
     std::set<int32> streamed; // archive ids written by producers
     std::string manifest;
+};
+
+// One archive to write: what is packed, under which entry name, into which resource.
+struct PackedArchive {
+    std::string source;
+    std::string entry;
+    int32 id;
+    std::string resourceName;
+    bool followLink; // programs and help files are stored as what their links name
 };
 
 namespace
@@ -98,26 +108,16 @@ status_t WriteText(BResourceSink& sink, const std::string& text)
     return sink.Write(text.data(), text.size());
 }
 
-// One archive to write: what is packed, under which entry name, into which resource.
-struct Archive {
-    std::string source;
-    std::string entry;
-    int32 id;
-    std::string resourceName;
-    bool followLink; // programs and help files are stored as what their links name
-};
-
 // Whether the file at path carries the application signature wanted.
 bool CarriesSignature(const std::string& path, const char* signature, const char* what,
                       std::string* problem)
 {
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    if (error || !fs::exists(status)) {
+    struct stat st;
+    if (SystemCalls::GetStat(path.c_str(), &st) != B_OK) {
         *problem = "no " + std::string(what) + " at \"" + path + "\"";
         return false;
     }
-    if (fs::is_directory(status)) {
+    if (S_ISDIR(st.st_mode)) {
         *problem = "\"" + path + "\" is a folder, not a " + what;
         return false;
     }
@@ -165,12 +165,13 @@ status_t CopyFile(const std::string& from, const std::string& to)
 
 } // namespace
 
-status_t InstallerWriter::AddDigestResources(BResources& resources, const BMessage& configuration,
-                                             const Signing* signing,
-                                             std::shared_ptr<DigestState> state,
-                                             std::string* problem)
+namespace
 {
-    // What is stored already is digested now; the archives as they are written.
+
+// Lists every resource in state's order and digests those stored already; the archives
+// are digested as they are written.
+status_t DigestStored(BResources& resources, DigestState* state, std::string* problem)
+{
     for (const DigestManifest::Entry& resource : DigestManifest::Listed(resources)) {
         state->order.emplace_back(resource.type, resource.id, resource.name);
         if (resource.type == config::kArchiveResourceType &&
@@ -185,10 +186,23 @@ status_t InstallerWriter::AddDigestResources(BResources& resources, const BMessa
         }
         state->known[{resource.type, resource.id}] = {resource.size, digest};
     }
+    return B_OK;
+}
+
+} // namespace
+
+status_t InstallerWriter::AddDigestResources(BResources& resources, const BMessage& configuration,
+                                             const Signing* signing,
+                                             std::shared_ptr<DigestState> state,
+                                             std::string* problem)
+{
+    status_t status = DigestStored(resources, state.get(), problem);
+    if (status != B_OK)
+        return status;
     const std::string product = configuration.GetString(config::kAppName);
     const std::string version = configuration.GetString(config::kVersion);
     const std::string signer = signing != nullptr ? signing->key->Public().Base64() : "";
-    status_t status = resources.AddStreamedResource(
+    status = resources.AddStreamedResource(
         config::kArchiveResourceType, config::kDigestsResourceId, config::kDigestsResourceName,
         [state, product, version, signer](BResourceSink& sink) -> status_t {
             DigestManifest manifest;
@@ -260,143 +274,182 @@ std::string InstallerWriter::StatusWords(status_t status)
     }
 }
 
+namespace
+{
+
+// The archives of a plan in resource order, and the bytes of files they hold.
+std::vector<PackedArchive> ListArchives(const BuildPlan& plan, uint64* payload)
+{
+    std::vector<PackedArchive> archives;
+    *payload = 0;
+    for (size_t index = 0; index < plan.items.size(); index++) {
+        const BuildItem& item = plan.items[index];
+        archives.push_back(
+            {item.source, item.name, config::kItemResourceBase + int32(index), item.name, false});
+        *payload += uint64(item.bytes);
+    }
+    if (!plan.deinstaller.empty()) {
+        archives.push_back({plan.deinstaller, config::kDeinstallerResourceName,
+                            config::kDeinstallerResourceId, config::kDeinstallerResourceName,
+                            true});
+        *payload += BuildPaths::FileSize(plan.deinstaller);
+    }
+    if (!plan.help.empty()) {
+        archives.push_back({plan.help, InstallerWriter::kHelpEntryName, config::kHelpResourceId,
+                            config::kHelpResourceName, true});
+        *payload += BuildPaths::FileSize(plan.help);
+    }
+    return archives;
+}
+
+// The temporary name the installer is built under, beside output.
+std::string PartialPath(const std::string& output)
+{
+    const std::string target = BPath::Normalize(output);
+    return BuildPaths::Parent(target) + "/." + BuildPaths::Leaf(target) + ".partial-" +
+           std::to_string(CurrentProcessId());
+}
+
+// Copies the stub to partial and makes the copy runnable by everyone.
+status_t StartFromStub(const std::string& stub, const std::string& partial, std::string* problem)
+{
+    SystemCalls::Unlink(partial.c_str());
+    status_t status = CopyFile(stub, partial);
+    if (status != B_OK) {
+        *problem =
+            "cannot copy the stub to \"" + partial + "\": " + InstallerWriter::StatusWords(status);
+        return status;
+    }
+    FileDescriptor file;
+    struct stat st;
+    if (SystemCalls::Open(partial.c_str(), O_RDONLY | O_CLOEXEC, &file) == B_OK &&
+        SystemCalls::GetFileStat(file.Get(), &st) == B_OK)
+        SystemCalls::ChangeMode(file.Get(), (st.st_mode & 07777) | 0755);
+    return B_OK;
+}
+
+// The archive being written when something failed, and what its writer said.
+using Failure = std::shared_ptr<std::pair<std::string, std::string>>;
+
+// Adds one archive as a resource its producer compresses straight into the installer.
+status_t AddArchive(BResources& resources, const PackedArchive& archive, int64 clampTime,
+                    Failure failure, std::shared_ptr<DigestState> state, bool digests)
+{
+    return resources.AddStreamedResource(
+        config::kArchiveResourceType, archive.id, archive.resourceName.c_str(),
+        [archive, clampTime, failure, state, digests](BResourceSink& sink) {
+            ZipWriter writer(sink, clampTime);
+            std::string text;
+            status_t result = writer.Add(archive.source, archive.entry, archive.followLink, &text);
+            if (result == B_OK)
+                result = writer.Finish(&text);
+            if (result != B_OK)
+                *failure = {archive.source, text};
+            Sha256::Digest digest{};
+            if (result == B_OK && digests) {
+                result = DigestWritten(sink, &digest);
+                state->known[{config::kArchiveResourceType, archive.id}] = {sink.Position(),
+                                                                            digest};
+            }
+            return result;
+        });
+}
+
+// Replaces the stub's package resources with the plan's configuration.
+status_t StoreConfiguration(BResources& resources, const BuildPlan& plan, std::string* problem)
+{
+    status_t status = resources.InitCheck();
+    if (status != B_OK) {
+        *problem = "the stub's resources cannot be read";
+        return status;
+    }
+    status = RemovePackageResources(resources, !plan.help.empty());
+    if (status != B_OK) {
+        *problem = "cannot remove the stub's old package resources";
+        return status;
+    }
+    const std::vector<uint8> flat = plan.configuration.Flatten();
+    status = resources.AddResource(config::kConfigResourceType, config::kConfigResourceId,
+                                   flat.data(), flat.size(), config::kConfigResourceName);
+    if (status != B_OK)
+        *problem = "cannot store the configuration";
+    return status;
+}
+
+// What the user is told when writing the installer out failed.
+std::string WriteProblem(status_t status, const std::pair<std::string, std::string>& failure,
+                         uint64 payload)
+{
+    if (status == B_BAD_VALUE && failure.second.empty()) {
+        // Only what is packed counts against the format's 32-bit offsets.
+        return "the package holds " + ByteWords(payload) +
+               " of files, which pack to more than an installer can carry: its resource "
+               "format addresses the package with 32-bit offsets, so everything packed must "
+               "stay below 4 GiB (4294967295 bytes); split the product into several "
+               "installers";
+    }
+    std::string problem = "cannot write the installer";
+    if (!failure.first.empty())
+        problem += " while packing \"" + failure.first + "\"";
+    if (!failure.second.empty())
+        problem += ": " + failure.second;
+    return problem + ": " + InstallerWriter::StatusWords(status);
+}
+
+} // namespace
+
 status_t InstallerWriter::Write(const BuildPlan& plan, const std::string& stub,
                                 const std::string& output, std::string* problem,
                                 const Signing* signing, bool digests)
 {
     if (!IsStub(stub, problem))
         return B_BAD_VALUE;
-    std::error_code error;
-    if (fs::is_directory(output, error)) {
+    if (BuildPaths::IsFolder(output)) {
         *problem = "the output \"" + output + "\" is a folder";
         return B_IS_A_DIRECTORY;
     }
-
-    std::vector<Archive> archives;
     uint64 payload = 0;
-    for (size_t index = 0; index < plan.items.size(); index++) {
-        const BuildItem& item = plan.items[index];
-        archives.push_back(
-            {item.source, item.name, config::kItemResourceBase + int32(index), item.name, false});
-        payload += uint64(item.bytes);
-    }
-    if (!plan.deinstaller.empty()) {
-        archives.push_back({plan.deinstaller, config::kDeinstallerResourceName,
-                            config::kDeinstallerResourceId, config::kDeinstallerResourceName,
-                            true});
-        payload += fs::file_size(plan.deinstaller, error);
-    }
-    if (!plan.help.empty()) {
-        archives.push_back(
-            {plan.help, kHelpEntryName, config::kHelpResourceId, config::kHelpResourceName, true});
-        payload += fs::file_size(plan.help, error);
-    }
-    // Decided before any work: the resource format addresses the whole package with
-    // 32-bit offsets, and compression cannot be counted on to bring it below that.
-    if (payload > BResources::kMaxSectionSize) {
-        *problem = "the package holds " + ByteWords(payload) +
-                   " of files, more than an installer can carry: its resource format " +
-                   "addresses the package with 32-bit offsets, so everything packed must " +
-                   "stay below 4 GiB (4294967295 bytes); split the product into several " +
-                   "installers";
-        return B_BAD_VALUE;
-    }
-
-    const fs::path target = fs::absolute(output, error);
-    const fs::path partial =
-        target.parent_path() /
-        ("." + target.filename().string() + ".partial-" + std::to_string(CurrentProcessId()));
-    fs::remove(partial, error);
-    status_t status = CopyFile(stub, partial.string());
-    if (status != B_OK) {
-        *problem = "cannot copy the stub to \"" + partial.string() + "\": " + StatusWords(status);
-        fs::remove(partial, error);
-        return status;
-    }
-    const fs::perms runnable = fs::perms::owner_read | fs::perms::owner_write |
-                               fs::perms::owner_exec | fs::perms::group_read |
-                               fs::perms::group_exec | fs::perms::others_read |
-                               fs::perms::others_exec;
-    fs::permissions(partial, runnable, fs::perm_options::add, error);
-
-    // The archive being written when something failed, and what its writer said.
-    auto failure = std::make_shared<std::pair<std::string, std::string>>();
-    {
-        BResources resources(partial.c_str());
-        status = resources.InitCheck();
-        if (status != B_OK)
-            *problem = "the stub's resources cannot be read";
-        if (status == B_OK) {
-            status = RemovePackageResources(resources, !plan.help.empty());
-            if (status != B_OK)
-                *problem = "cannot remove the stub's old package resources";
-        }
-        if (status == B_OK) {
-            const std::vector<uint8> flat = plan.configuration.Flatten();
-            status = resources.AddResource(config::kConfigResourceType, config::kConfigResourceId,
-                                           flat.data(), flat.size(), config::kConfigResourceName);
-            if (status != B_OK)
-                *problem = "cannot store the configuration";
-        }
-        const int64 clampTime = plan.clampTime;
-        auto state = std::make_shared<DigestState>();
-        for (const Archive& archive : archives)
-            state->streamed.insert(archive.id);
-        for (const Archive& archive : archives) {
-            if (status != B_OK)
-                break;
-            status = resources.AddStreamedResource(
-                config::kArchiveResourceType, archive.id, archive.resourceName.c_str(),
-                [archive, clampTime, failure, state, digests](BResourceSink& sink) {
-                    ZipWriter writer(sink, clampTime);
-                    std::string text;
-                    status_t result =
-                        writer.Add(archive.source, archive.entry, archive.followLink, &text);
-                    if (result == B_OK)
-                        result = writer.Finish(&text);
-                    if (result != B_OK)
-                        *failure = {archive.source, text};
-                    Sha256::Digest digest{};
-                    if (result == B_OK && digests) {
-                        result = DigestWritten(sink, &digest);
-                        state->known[{config::kArchiveResourceType, archive.id}] = {sink.Position(),
-                                                                                    digest};
-                    }
-                    return result;
-                });
-            if (status != B_OK)
-                *problem = "cannot add the archive of \"" + archive.source + "\"";
-        }
-        if (status == B_OK && digests) {
-            status = AddDigestResources(resources, plan.configuration, signing, state, problem);
-        }
-        if (status == B_OK) {
-            status = resources.Sync();
-            if (status != B_OK) {
-                if (status == B_BAD_VALUE && failure->second.empty()) {
-                    *problem = "the packed installer would pass 4 GiB (4294967295 bytes), "
-                               "more than its resource format's 32-bit offsets address";
-                } else {
-                    *problem = "cannot write the installer";
-                    if (!failure->first.empty())
-                        *problem += " while packing \"" + failure->first + "\"";
-                    if (!failure->second.empty())
-                        *problem += ": " + failure->second;
-                    *problem += ": " + StatusWords(status);
-                }
-            }
-        }
-        // A failed build is abandoned: nothing more is written on the way out.
-        resources.DiscardChanges();
-    }
+    const std::vector<PackedArchive> archives = ListArchives(plan, &payload);
+    const std::string partial = PartialPath(output);
+    status_t status = StartFromStub(stub, partial, problem);
+    if (status == B_OK)
+        status = _WritePackage(partial, plan, archives, signing, digests, payload, problem);
     if (status == B_OK) {
-        fs::rename(partial, target, error);
-        if (error) {
-            *problem = "cannot move the installer into place: " + error.message();
-            status = B_IO_ERROR;
-        }
+        status = SystemCalls::Rename(partial.c_str(), BPath::Normalize(output).c_str());
+        if (status != B_OK)
+            *problem = "cannot move the installer into place: " + SystemFailure::Describe(status);
     }
     if (status != B_OK)
-        fs::remove(partial, error);
+        SystemCalls::Unlink(partial.c_str());
+    return status;
+}
+
+status_t InstallerWriter::_WritePackage(const std::string& partial, const BuildPlan& plan,
+                                        const std::vector<PackedArchive>& archives,
+                                        const Signing* signing, bool digests, uint64 payload,
+                                        std::string* problem)
+{
+    BResources resources(partial.c_str());
+    status_t status = StoreConfiguration(resources, plan, problem);
+    auto failure = std::make_shared<std::pair<std::string, std::string>>();
+    auto state = std::make_shared<DigestState>();
+    for (const PackedArchive& archive : archives)
+        state->streamed.insert(archive.id);
+    for (const PackedArchive& archive : archives) {
+        if (status != B_OK)
+            break;
+        status = AddArchive(resources, archive, plan.clampTime, failure, state, digests);
+        if (status != B_OK)
+            *problem = "cannot add the archive of \"" + archive.source + "\"";
+    }
+    if (status == B_OK && digests)
+        status = AddDigestResources(resources, plan.configuration, signing, state, problem);
+    if (status == B_OK) {
+        status = resources.Sync();
+        if (status != B_OK)
+            *problem = WriteProblem(status, *failure, payload);
+    }
+    // A failed build is abandoned: nothing more is written on the way out.
+    resources.DiscardChanges();
     return status;
 }

@@ -17,7 +17,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+struct PackedArchive;
 class BMessage;
 class BResources;
 struct DigestState;
@@ -35,15 +37,14 @@ public:
     // Name of the help file inside its archive: the application signature's leaf + ".help".
     static constexpr const char* kHelpEntryName = "x-vnd.Harlune.Velq.help";
 
-    // B_OK, or an error with a one-line description of what failed. A package too large
-    // for the resource format is refused before anything is compressed or written.
+    // B_OK, or an error with a one-line description of what failed. A package that packs
+    // to more than the resource format addresses (4 GiB) is refused, however much its
+    // files hold before packing.
     // signing, when given, signs the digest manifest; without digests no manifest is
     // written (as builds before it).
     static status_t Write(const BuildPlan& plan, const std::string& stub, const std::string& output,
                           std::string* problem, const Signing* signing = nullptr,
                           bool digests = true);
-
-
 
     // Whether path is an installer stub (or an installer: it carries the installer's
     // signature), or a deinstaller. False with a problem text naming path otherwise.
@@ -55,10 +56,15 @@ public:
     static std::string StatusWords(status_t status);
 
 private:
+    // Writes the configuration, the archives and the digests into the stub copied to
+    // partial.
+    static status_t _WritePackage(const std::string& partial, const BuildPlan& plan,
+                                  const std::vector<PackedArchive>& archives,
+                                  const Signing* signing, bool digests, uint64 payload,
+                                  std::string* problem);
     // Adds the digest manifest (and the signature when signing is given) as the last
     // resources, written when everything before them has been; state gathers the digests.
     static status_t AddDigestResources(BResources& resources, const BMessage& configuration,
-                                       const Signing* signing,
-                                       std::shared_ptr<DigestState> state,
+                                       const Signing* signing, std::shared_ptr<DigestState> state,
                                        std::string* problem);
 };

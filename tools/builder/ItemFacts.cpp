@@ -1,88 +1,93 @@
 #include "ItemFacts.h"
 
+#include "BuildPaths.h"
 #include "Configuration.h"
 #include "ItemIcon.h"
 #include "Node.h"
+#include "SystemCalls.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-
-namespace fs = std::filesystem;
 
 namespace
 {
 
+constexpr size_t kMaxName = 255;
+
 bool IsElf(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    FileDescriptor file;
     char magic[4] = {};
-    return in.read(magic, sizeof(magic)) && std::memcmp(magic,
-                                                        "\x7f"
-                                                        "ELF",
-                                                        4) == 0;
+    size_t got = 0;
+    return SystemCalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC, &file) == B_OK &&
+           SystemCalls::ReadFull(file.Get(), magic, sizeof(magic), &got) == B_OK &&
+           got == sizeof(magic) &&
+           std::memcmp(magic,
+                       "\x7f"
+                       "ELF",
+                       4) == 0;
 }
 
-int64 EntrySize(const fs::directory_entry& entry)
+// The bytes an entry stands for: a file's size, a link's text; nothing for the rest.
+int64 EntrySize(const std::string& path, const struct stat& st)
 {
-    std::error_code error;
-    const fs::file_status status = entry.symlink_status(error);
-    if (error)
-        return 0;
-    if (fs::is_symlink(status)) {
-        const fs::path target = fs::read_symlink(entry.path(), error);
-        return error ? 0 : int64(target.native().size());
+    if (S_ISLNK(st.st_mode)) {
+        std::string target;
+        return SystemCalls::ReadLink(path.c_str(), &target) == B_OK ? int64(target.size()) : 0;
     }
-    if (!fs::is_regular_file(status))
-        return 0;
-    const uintmax_t size = entry.file_size(error);
-    return error ? 0 : int64(size);
+    return S_ISREG(st.st_mode) ? int64(st.st_size) : 0;
+}
+
+// Adds what is below folder to content, depth first, never following a link; a folder
+// that cannot be read is passed over.
+void MeasureBelow(const std::string& folder, ItemFacts::Content* content)
+{
+    std::vector<std::string> names;
+    if (SystemCalls::ListFolder(folder.c_str(), &names) != B_OK)
+        return;
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (SystemCalls::GetLinkStat(path.c_str(), &st) != B_OK)
+            continue;
+        content->bytes += EntrySize(path, st);
+        content->entries++;
+        if (content->longName.empty() && name.size() > kMaxName)
+            content->longName = path;
+        if (S_ISDIR(st.st_mode))
+            MeasureBelow(path, content);
+    }
 }
 
 } // namespace
 
 int8 ItemFacts::Kind(const std::string& path)
 {
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (error)
+    struct stat st;
+    if (SystemCalls::GetLinkStat(path.c_str(), &st) != B_OK)
         return config::kItemFile;
-    if (fs::is_directory(status))
+    if (S_ISDIR(st.st_mode))
         return config::kItemFolder;
-    const fs::perms executable =
-        fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-    if (fs::is_regular_file(status) && (status.permissions() & executable) != fs::perms::none &&
-        IsElf(path)) {
+    if (S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0 && IsElf(path))
         return config::kItemApplication;
-    }
     return config::kItemFile;
 }
 
 ItemFacts::Content ItemFacts::Measure(const std::string& path)
 {
-    constexpr size_t kMaxName = 255;
     Content content;
-    std::error_code error;
-    const fs::directory_entry top(path, error);
-    if (error)
+    struct stat st;
+    if (SystemCalls::GetLinkStat(path.c_str(), &st) != B_OK)
         return content;
-    content.bytes = EntrySize(top);
     content.entries = 1;
-    if (fs::path(path).filename().native().size() > kMaxName)
+    if (BuildPaths::Leaf(path).size() > kMaxName)
         content.longName = path;
-    if (!fs::is_directory(fs::symlink_status(path, error)))
+    if (!S_ISDIR(st.st_mode)) {
+        content.bytes = EntrySize(path, st);
         return content;
-    content.bytes = 0;
-    fs::recursive_directory_iterator walk(path, fs::directory_options::skip_permission_denied,
-                                          error);
-    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        content.bytes += EntrySize(*walk);
-        content.entries++;
-        if (content.longName.empty() && walk->path().filename().native().size() > kMaxName)
-            content.longName = walk->path().string();
     }
+    MeasureBelow(path, &content);
     return content;
 }
 
@@ -93,10 +98,9 @@ int32 ItemFacts::ContentSize(const std::string& path)
 }
 
 status_t ItemFacts::Collect(const std::string& path, BMessage* item, std::string* problem,
-                            int64 clampTime)
+                            int64 clampTime, int64 knownBytes)
 {
-    std::error_code error;
-    const bool exists = fs::exists(fs::symlink_status(path, error));
+    const bool exists = BuildPaths::Exists(path);
     BNode node(path.c_str());
     if (!exists || node.InitCheck() != B_OK) {
         *problem = "cannot read \"" + path + "\"";
@@ -114,7 +118,9 @@ status_t ItemFacts::Collect(const std::string& path, BMessage* item, std::string
     const BMessage icon = ItemIcon::Archive(kind);
     item->AddString(config::kFileName, path);
     item->AddInt8(config::kFileType, kind);
-    item->AddInt32(config::kFileSize, ContentSize(path));
+    constexpr int64 kLimit = std::numeric_limits<int32>::max();
+    item->AddInt32(config::kFileSize,
+                   knownBytes >= 0 ? int32(std::min(knownBytes, kLimit)) : ContentSize(path));
     item->AddInt64(config::kFileCreation, int64(created));
     item->AddInt64(config::kFileModified, int64(modified));
     item->AddInt64(config::kFileAccessed, int64(modified));

@@ -24,10 +24,11 @@ public:
     // and file_icon to item, in that order. The access time recorded is the modification
     // time: when the builder machine last read a file says nothing about the product and
     // would change with every build. clampTime, when not negative, is the latest time
-    // recorded (later times are recorded as it). B_ENTRY_NOT_FOUND (with a problem text)
-    // when the source is missing or unreadable.
+    // recorded (later times are recorded as it). knownBytes, when not negative, is the
+    // source's size as Measure found it (it is not walked again). B_ENTRY_NOT_FOUND (with
+    // a problem text) when the source is missing or unreadable.
     static status_t Collect(const std::string& path, BMessage* item, std::string* problem,
-                            int64 clampTime = -1);
+                            int64 clampTime = -1, int64 knownBytes = -1);
 
     // 0 plain file (and symbolic link), 1 application (an executable ELF file), 2 folder.
     static int8 Kind(const std::string& path);

@@ -1,5 +1,6 @@
 #include "ManifestReader.h"
 
+#include "BuildPaths.h"
 #include "Configuration.h"
 #include "Entry.h"
 #include "EntryRef.h"
@@ -9,7 +10,11 @@
 #include "ItemIcon.h"
 #include "LibDirNames.h"
 #include "ManifestWords.h"
+#include "Path.h"
 #include "Resources.h"
+#include "SystemCalls.h"
+#include "SystemFailure.h"
+#include "WholeFile.h"
 #include "ZipWriter.h"
 
 #include <nlohmann/json.hpp>
@@ -19,13 +24,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <set>
 
-namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace
@@ -58,26 +60,17 @@ constexpr size_t kMaxSvgSize = 1024 * 1024;
 // text when it is.
 bool IsSvgFile(const std::string& path, std::string* text)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::string head(512, '\0');
-    in.read(head.data(), std::streamsize(head.size()));
-    head.resize(size_t(in.gcount()));
-    std::string extension = fs::path(path).extension().string();
+    std::string head;
+    WholeFile::ReadStart(path, 512, &head);
+    std::string extension = BuildPaths::Extension(path);
     for (char& c : extension)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     const bool named = extension == ".svg";
     if (!named && head.find("<svg") == std::string::npos)
         return false;
-    in.clear();
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size_t(size) > kMaxSvgSize + 1) {
+    // A picture too large (or unreadable) is passed on as one too large to use.
+    if (WholeFile::Read(path, text, kMaxSvgSize + 1) != B_OK)
         text->assign(kMaxSvgSize + 1, ' ');
-        return true;
-    }
-    in.seekg(0);
-    text->assign(size_t(size), '\0');
-    in.read(text->data(), size);
     return true;
 }
 
@@ -204,6 +197,65 @@ void CheckAllKeys(const json& root)
 
 // The reading of one manifest: the JSON tree, the folder its relative paths start at and
 // the custom folder names found so far.
+// Object access with key checking: a key's full name, a member or null, and a failure
+// for a member not in allowed.
+std::string Key(const std::string& where, const char* key)
+{
+    return where.empty() ? std::string(key) : where + "." + key;
+}
+
+const json* Find(const json& object, const char* key)
+{
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+// The standard folder a custom folder is made in, given by name or code.
+directory_which RootFolderCode(const json* rootDir, const std::string& rootKey)
+{
+    directory_which code{};
+    if (rootDir == nullptr) {
+        throw ManifestError(rootKey, "missing");
+    } else if (rootDir->is_string()) {
+        if (!LibGetStdDirName(rootDir->get<std::string>().c_str(), code))
+            throw ManifestError(rootKey,
+                                "unknown standard folder " + Quoted(rootDir->get<std::string>()));
+    } else if (rootDir->is_number_integer()) {
+        const int64 number = rootDir->get<int64>();
+        LibString known;
+        if (number < 0 || number > std::numeric_limits<int32>::max() ||
+            !LibGetStdDirName(directory_which(number), known))
+            throw ManifestError(rootKey, "unknown standard folder code " + std::to_string(number));
+        code = directory_which(number);
+    } else {
+        throw ManifestError(rootKey, std::string("must be a folder name or code, not ") +
+                                         TypeWords(*rootDir));
+    }
+    return code;
+}
+
+// A custom folder's path below its standard folder: relative, staying inside it, and
+// made of names a file system allows.
+void CheckSubFolder(const std::string& subDir, const std::string& key)
+{
+    bool escapes = !subDir.empty() && subDir[0] == '/';
+    bool tooLong = false;
+    for (size_t start = 0; start <= subDir.size();) {
+        const size_t end = std::min(subDir.find('/', start), subDir.size());
+        const size_t length = end - start;
+        escapes = escapes || subDir.compare(start, length, "..") == 0;
+        tooLong = tooLong || length > ZipWriter::kMaxNameLength;
+        start = end + 1;
+    }
+    if (tooLong)
+        throw ManifestError(key, "holds a folder name longer than the 255 bytes a file system "
+                                 "allows");
+    if (escapes)
+        throw ManifestError(key, "must be a relative path that stays inside its folder");
+}
+
+void CheckKeys(const json& object, const std::string& where, const KeyList& allowed);
+
 class Reader
 {
 public:
@@ -215,18 +267,6 @@ public:
     BuildPlan Read(const json& root);
 
 private:
-    // Object access with key checking.
-    static void CheckKeys(const json& object, const std::string& where, const KeyList& allowed);
-    static std::string Key(const std::string& where, const char* key)
-    {
-        return where.empty() ? std::string(key) : where + "." + key;
-    }
-    static const json* Find(const json& object, const char* key)
-    {
-        auto it = object.find(key);
-        return it == object.end() ? nullptr : &*it;
-    }
-
     std::string String(const json& object, const std::string& where, const char* key,
                        const std::string& fallback = std::string()) const;
     bool Bool(const json& object, const std::string& where, const char* key, bool fallback) const;
@@ -245,6 +285,11 @@ private:
     void ReadProduct(const json& root, BMessage& config, std::string* appName);
     void ReadCustomFolders(const json& root, BMessage* folders);
     void ReadItems(const json& root, BuildPlan& plan, BMessage* instructions);
+    // The folder item paths are recorded from; only its name goes into instructions.
+    std::string ReadInstallFolder(const json& root, BMessage* instructions);
+    // The install_file message of an item whose source and size are known.
+    BMessage ReadItemFile(const json& entry, const std::string& where, const BuildItem& item,
+                          const std::string& given, const std::string& installFolder);
     BMessage ReadMeta(const json& item, const std::string& where);
     // The archived bitmap of an item's menu icon, a square of a size icon themes know.
     BMessage ReadMenuIcon(const json& value, const std::string& key) const;
@@ -271,7 +316,7 @@ private:
     std::vector<std::string> fWarnings;
 };
 
-void Reader::CheckKeys(const json& object, const std::string& where, const KeyList& allowed)
+void CheckKeys(const json& object, const std::string& where, const KeyList& allowed)
 {
     for (auto it = object.begin(); it != object.end(); ++it) {
         const bool known = std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end();
@@ -323,12 +368,7 @@ const char* Reader::TrueFalse(const json& object, const std::string& where, cons
 
 std::string Reader::Resolve(const std::string& path) const
 {
-    fs::path resolved = fs::path(path).is_absolute() ? fs::path(path) : fs::path(fBase) / path;
-    resolved = resolved.lexically_normal();
-    while (!resolved.has_filename() && resolved.has_parent_path() &&
-           resolved != resolved.root_path())
-        resolved = resolved.parent_path();
-    return resolved.string();
+    return BPath::Normalize(path[0] == '/' ? path : fBase + "/" + path);
 }
 
 std::string Reader::ExistingPath(const json& value, const std::string& key, bool regularFile) const
@@ -339,28 +379,23 @@ std::string Reader::ExistingPath(const json& value, const std::string& key, bool
     if (given.empty())
         throw ManifestError(key, "empty path");
     const std::string path = Resolve(given);
-    std::error_code error;
-    const fs::file_status status =
-        regularFile ? fs::status(path, error) : fs::symlink_status(path, error);
-    if (error || !fs::exists(status))
+    struct stat st;
+    const status_t found = regularFile ? SystemCalls::GetStat(path.c_str(), &st)
+                                       : SystemCalls::GetLinkStat(path.c_str(), &st);
+    if (found != B_OK)
         throw ManifestError(key, Quoted(given) + " does not exist");
-    if (regularFile && !fs::is_regular_file(status))
+    if (regularFile && !S_ISREG(st.st_mode))
         throw ManifestError(key, Quoted(given) + " is not a file");
     return path;
 }
 
 std::string Reader::ReadTextFile(const std::string& path, const std::string& key) const
 {
-    std::ifstream in(path, std::ios::binary);
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (!in || size < 0)
-        throw ManifestError(key, "cannot read " + Quoted(path));
-    if (size > ManifestReader::kMaxTextSize)
+    std::string text;
+    const status_t status = WholeFile::Read(path, &text, size_t(ManifestReader::kMaxTextSize));
+    if (status == B_BAD_DATA)
         throw ManifestError(key, Quoted(path) + " is larger than 16 MB");
-    in.seekg(0);
-    std::string text(size_t(size), '\0');
-    if (!in.read(text.data(), size))
+    if (status != B_OK)
         throw ManifestError(key, "cannot read " + Quoted(path));
     if (text.find('\0') != std::string::npos)
         throw ManifestError(key, Quoted(path) + " holds a NUL byte; text expected");
@@ -490,40 +525,9 @@ void Reader::ReadCustomFolders(const json& root, BMessage* folders)
 
         const json* rootDir = Find(entry, "custom_root_dir");
         const std::string rootKey = Key(where, "custom_root_dir");
-        directory_which code{};
-        if (rootDir == nullptr) {
-            throw ManifestError(rootKey, "missing");
-        } else if (rootDir->is_string()) {
-            if (!LibGetStdDirName(rootDir->get<std::string>().c_str(), code))
-                throw ManifestError(rootKey, "unknown standard folder " +
-                                                 Quoted(rootDir->get<std::string>()));
-        } else if (rootDir->is_number_integer()) {
-            const int64 number = rootDir->get<int64>();
-            LibString known;
-            if (number < 0 || number > std::numeric_limits<int32>::max() ||
-                !LibGetStdDirName(directory_which(number), known))
-                throw ManifestError(rootKey,
-                                    "unknown standard folder code " + std::to_string(number));
-            code = directory_which(number);
-        } else {
-            throw ManifestError(rootKey, std::string("must be a folder name or code, not ") +
-                                             TypeWords(*rootDir));
-        }
+        const directory_which code = RootFolderCode(rootDir, rootKey);
         const std::string subDir = String(entry, where, "custom_sub_dir");
-        const fs::path sub(subDir);
-        bool escapes = sub.is_absolute();
-        bool tooLong = false;
-        for (const fs::path& part : sub) {
-            escapes = escapes || part == "..";
-            tooLong = tooLong || part.native().size() > ZipWriter::kMaxNameLength;
-        }
-        if (tooLong)
-            throw ManifestError(Key(where, "custom_sub_dir"),
-                                "holds a folder name longer than the 255 bytes a file system "
-                                "allows");
-        if (escapes)
-            throw ManifestError(Key(where, "custom_sub_dir"),
-                                "must be a relative path that stays inside its folder");
+        CheckSubFolder(subDir, Key(where, "custom_sub_dir"));
 
         BMessage folder;
         folder.AddString(config::kCustomFolderName, name);
@@ -697,19 +701,26 @@ BMessage Reader::ReadMeta(const json& item, const std::string& where)
     return meta;
 }
 
-void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions)
+std::string Reader::ReadInstallFolder(const json& root, BMessage* instructions)
 {
     std::string installFolder = fBase;
     if (const json* folder = Find(root, "install_folder")) {
         installFolder = ExistingPath(*folder, "install_folder", false);
-        if (!fs::is_directory(installFolder))
+        if (!BuildPaths::IsFolder(installFolder))
             throw ManifestError("install_folder", "must be a folder");
     }
     // Only the folder's name is recorded: its device, inode and path are facts of the
     // build machine that would make every build differ.
-    const std::string folderName = fs::path(installFolder).filename().string();
+    const std::string folderName = BuildPaths::Leaf(installFolder);
     const entry_ref folderRef(0, 0, folderName.empty() ? "/" : folderName.c_str());
     instructions->AddRef(config::kInstallFolder, &folderRef);
+
+    return installFolder;
+}
+
+void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions)
+{
+    const std::string installFolder = ReadInstallFolder(root, instructions);
 
     const json* list = Find(root, "install_file");
     if (list == nullptr)
@@ -731,18 +742,16 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
         BuildItem item;
         const std::string given = ExistingPath(*source, Key(where, "source"), false);
         item.source = given;
-        item.name = fs::path(given).filename().string();
+        item.name = BuildPaths::Leaf(given);
         if (!IsPlainLeaf(item.name))
             throw ManifestError(Key(where, "source"), "has no usable name");
         if (item.name.size() > ZipWriter::kMaxNameLength)
             throw ManifestError(Key(where, "source"),
                                 "name is longer than 255 bytes, more than a file system allows");
-        std::error_code error;
-        if (fs::is_symlink(fs::symlink_status(given, error)) && fs::is_directory(given, error)) {
+        if (BuildPaths::IsLink(given) && BuildPaths::IsFolder(given)) {
             // A link to a folder stands for the folder: its link text would name a place
             // on the build machine.
-            item.source = fs::canonical(given, error).string();
-            if (error)
+            if (SystemCalls::RealPath(given.c_str(), &item.source) != B_OK)
                 throw ManifestError(Key(where, "source"), "cannot resolve " + Quoted(given));
         }
         for (size_t other = 0; other < plan.items.size(); other++) {
@@ -760,35 +769,42 @@ void Reader::ReadItems(const json& root, BuildPlan& plan, BMessage* instructions
                                     "system allows");
         item.bytes = content.bytes;
 
-        BMessage file;
-        std::string problem;
-        if (ItemFacts::Collect(item.source, &file, &problem, fClampTime) != B_OK)
-            throw ManifestError(Key(where, "source"), problem);
-        // The path as seen from the package folder: its leaf names the item, and no
-        // absolute path of the build machine travels in the installer.
-        std::string recorded = fs::path(given).lexically_relative(installFolder).string();
-        if (recorded.empty() || recorded == ".")
-            recorded = item.name;
-        file.ReplaceString(config::kFileName, recorded.c_str());
-        const BMessage meta = ReadMeta(entry, where);
-        file.AddMessage(config::kInstallMeta, &meta);
-        file.AddInt64(config::kFileSize64, item.bytes);
-        if (const json* priority = Find(entry, "run_priority")) {
-            // The order of start-up items: lower numbers start first.
-            if (!priority->is_number_integer() ||
-                priority->get<int64>() < std::numeric_limits<int32>::min() ||
-                priority->get<int64>() > std::numeric_limits<int32>::max())
-                throw ManifestError(
-                    Key(where, "run_priority"),
-                    std::string("must be a whole number of 32 bits, not ") +
-                        (priority->is_number() ? priority->dump() : TypeWords(*priority)));
-            file.AddInt32(config::kRunPriority, int32(priority->get<int64>()));
-        }
-        if (const json* icon = Find(entry, "icon"))
-            ReadMenuIcons(*icon, Key(where, "icon"), &file);
+        const BMessage file = ReadItemFile(entry, where, item, given, installFolder);
         instructions->AddMessage(config::kInstallFile, &file);
         plan.items.push_back(std::move(item));
     }
+}
+
+BMessage Reader::ReadItemFile(const json& entry, const std::string& where, const BuildItem& item,
+                              const std::string& given, const std::string& installFolder)
+{
+    BMessage file;
+    std::string problem;
+    if (ItemFacts::Collect(item.source, &file, &problem, fClampTime, item.bytes) != B_OK)
+        throw ManifestError(Key(where, "source"), problem);
+    // The path as seen from the package folder: its leaf names the item, and no
+    // absolute path of the build machine travels in the installer.
+    std::string recorded = BuildPaths::RelativeTo(given, installFolder);
+    if (recorded.empty() || recorded == ".")
+        recorded = item.name;
+    file.ReplaceString(config::kFileName, recorded.c_str());
+    const BMessage meta = ReadMeta(entry, where);
+    file.AddMessage(config::kInstallMeta, &meta);
+    file.AddInt64(config::kFileSize64, item.bytes);
+    if (const json* priority = Find(entry, "run_priority")) {
+        // The order of start-up items: lower numbers start first.
+        if (!priority->is_number_integer() ||
+            priority->get<int64>() < std::numeric_limits<int32>::min() ||
+            priority->get<int64>() > std::numeric_limits<int32>::max())
+            throw ManifestError(
+                Key(where, "run_priority"),
+                std::string("must be a whole number of 32 bits, not ") +
+                    (priority->is_number() ? priority->dump() : TypeWords(*priority)));
+        file.AddInt32(config::kRunPriority, int32(priority->get<int64>()));
+    }
+    if (const json* icon = Find(entry, "icon"))
+        ReadMenuIcons(*icon, Key(where, "icon"), &file);
+    return file;
 }
 
 void Reader::ReadOptions(const json& root, BMessage& config, const std::string& appName)
@@ -1000,17 +1016,16 @@ void Reader::ReadPrograms(const json& root, BuildPlan& plan)
         if (!deinstaller->is_null())
             plan.deinstaller = ExistingPath(*deinstaller, "deinstaller", true);
     } else {
-        std::error_code error;
-        if (!fDefaultDeinstaller.empty() && fs::is_regular_file(fDefaultDeinstaller, error))
+        if (!fDefaultDeinstaller.empty() && BuildPaths::IsFile(fDefaultDeinstaller))
             plan.deinstaller = fDefaultDeinstaller;
     }
     if (!plan.deinstaller.empty()) {
-        std::error_code error;
-        const uintmax_t size = fs::file_size(plan.deinstaller, error);
-        if (error)
+        struct stat st;
+        if (SystemCalls::GetStat(plan.deinstaller.c_str(), &st) != B_OK)
             throw ManifestError("deinstaller", "cannot read " + Quoted(plan.deinstaller));
-        const uintmax_t limit = uintmax_t(std::numeric_limits<int32>::max());
-        plan.configuration.AddInt32(config::kDeinstallerSize, int32(std::min(size, limit)));
+        const int64 limit = std::numeric_limits<int32>::max();
+        plan.configuration.AddInt32(config::kDeinstallerSize,
+                                    int32(std::min(int64(st.st_size), limit)));
     }
     if (const json* help = Find(root, "help"))
         plan.help = ExistingPath(*help, "help", true);
@@ -1025,22 +1040,15 @@ ManifestReader::ManifestReader(std::string defaultDeinstaller)
 
 BuildPlan ManifestReader::Read(const std::string& manifestPath)
 {
-    std::error_code error;
-    if (!fs::is_regular_file(manifestPath, error))
+    if (!BuildPaths::IsFile(manifestPath))
         throw ManifestError("", "the manifest is not a readable file");
-    std::ifstream in(manifestPath, std::ios::binary);
-    if (!in)
-        throw ManifestError("", "cannot open the manifest");
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxTextSize)
+    std::string text;
+    const status_t status = WholeFile::Read(manifestPath, &text, size_t(kMaxTextSize));
+    if (status == B_BAD_DATA)
         throw ManifestError("", "the manifest is unreadable or larger than 16 MB");
-    in.seekg(0);
-    std::string text(size_t(size), '\0');
-    if (!in.read(text.data(), size))
-        throw ManifestError("", "cannot read the manifest");
-    const fs::path absolute = fs::absolute(manifestPath).lexically_normal();
-    return ReadText(text, absolute.parent_path().string());
+    if (status != B_OK)
+        throw ManifestError("", "cannot open the manifest: " + SystemFailure::Describe(status));
+    return ReadText(text, BuildPaths::Parent(BPath::Normalize(manifestPath)));
 }
 
 int64 ManifestReader::SourceDateEpoch()

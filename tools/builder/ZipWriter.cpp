@@ -1,19 +1,14 @@
 #include "ZipWriter.h"
 
-#include "Entry.h"
-#include "File.h"
-#include "HostTypes.h"
-#include "Node.h"
+#include "SystemCalls.h"
+#include "SystemFailure.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <limits>
-
-namespace fs = std::filesystem;
 
 namespace
 {
@@ -101,6 +96,40 @@ bool IsValidUtf8(const std::string& text)
     return true;
 }
 
+// The records that end an archive whose central directory of count entries starts at
+// directoryStart: the Zip64 ones first when count needs them.
+Bytes EndRecords(uint64 directoryStart, uint64 directorySize, uint64 count)
+{
+    const bool zip64 = count >= kMax16;
+    Bytes end;
+    if (zip64) {
+        const uint64 recordStart = directoryStart + directorySize;
+        end.U32(kZip64EndSignature);
+        end.U64(44);
+        end.U16(kMadeByUnix);
+        end.U16(kVersionZip64);
+        end.U32(0);
+        end.U32(0);
+        end.U64(count);
+        end.U64(count);
+        end.U64(directorySize);
+        end.U64(directoryStart);
+        end.U32(kZip64LocatorSignature);
+        end.U32(0);
+        end.U64(recordStart);
+        end.U32(1);
+    }
+    end.U32(kEndSignature);
+    end.U16(0);
+    end.U16(0);
+    end.U16(zip64 ? kMax16 : uint16(count));
+    end.U16(zip64 ? kMax16 : uint16(count));
+    end.U32(directorySize >= kMax32 ? kMax32 : uint32(directorySize));
+    end.U32(directoryStart >= kMax32 ? kMax32 : uint32(directoryStart));
+    end.U16(0);
+    return end;
+}
+
 bool IsAscii(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(),
@@ -148,8 +177,10 @@ status_t ZipWriter::_AddPath(const std::string& path, const std::string& name, b
                              std::string* problem)
 {
     struct stat facts = {};
-    BEntry entry(path.c_str(), followLink);
-    if (entry.GetStat(&facts) != B_OK) {
+    // One call resolves the path; nothing here looks at its folders one by one.
+    status_t found = followLink ? SystemCalls::GetStat(path.c_str(), &facts)
+                                : SystemCalls::GetLinkStat(path.c_str(), &facts);
+    if (found != B_OK) {
         *problem = "cannot read \"" + path + "\"";
         return B_ENTRY_NOT_FOUND;
     }
@@ -160,10 +191,10 @@ status_t ZipWriter::_AddPath(const std::string& path, const std::string& name, b
         record.flags = kFlagUtf8;
 
     if (S_ISLNK(facts.st_mode)) {
-        std::error_code error;
-        const std::string target = fs::read_symlink(path, error).string();
-        if (error) {
-            *problem = "cannot read the link \"" + path + "\": " + error.message();
+        std::string target;
+        status_t status = SystemCalls::ReadLink(path.c_str(), &target);
+        if (status != B_OK) {
+            *problem = "cannot read the link \"" + path + "\": " + SystemFailure::Describe(status);
             return B_IO_ERROR;
         }
         record.name = name;
@@ -175,12 +206,10 @@ status_t ZipWriter::_AddPath(const std::string& path, const std::string& name, b
         if (status != B_OK)
             return status;
         std::vector<std::string> children;
-        std::error_code error;
-        for (fs::directory_iterator it(path, error); !error && it != fs::directory_iterator();
-             it.increment(error))
-            children.push_back(it->path().filename().string());
-        if (error) {
-            *problem = "cannot read the folder \"" + path + "\": " + error.message();
+        status = SystemCalls::ListFolder(path.c_str(), &children);
+        if (status != B_OK) {
+            *problem =
+                "cannot read the folder \"" + path + "\": " + SystemFailure::Describe(status);
             return B_IO_ERROR;
         }
         std::sort(children.begin(), children.end());
@@ -265,10 +294,11 @@ status_t ZipWriter::_WriteStored(Entry& entry, const std::string& data)
 status_t ZipWriter::_WriteFile(Entry& entry, const std::string& path, uint64 expectedSize,
                                std::string* problem)
 {
-    BFile file(path.c_str(), B_READ_ONLY);
-    if (file.InitCheck() != B_OK) {
+    FileDescriptor file;
+    status_t opened = SystemCalls::Open(path.c_str(), O_RDONLY | O_CLOEXEC, &file);
+    if (opened != B_OK) {
         *problem = "cannot open \"" + path + "\"";
-        return file.InitCheck();
+        return opened;
     }
     if (expectedSize == 0) {
         // Empty files are stored, as every zip tool does.
@@ -282,31 +312,94 @@ status_t ZipWriter::_WriteFile(Entry& entry, const std::string& path, uint64 exp
     if (status != B_OK)
         return status;
 
+    status = _Deflate(file.Get(), entry, path, problem);
+    if (status != B_OK)
+        return status;
+    if (!entry.zip64 && (entry.size >= kMax32 || entry.compressed >= kMax32)) {
+        *problem = "\"" + path + "\" grew while it was being packed";
+        return B_IO_ERROR;
+    }
+    status = _PatchLocalHeader(entry);
+    if (status == B_OK)
+        fEntries.push_back(entry);
+    return status;
+}
+
+void ZipWriter::_AppendCentralHeader(const Entry& entry, std::vector<uint8>* block)
+{
+    uint16 time = 0, date = 0;
+    DosTime(entry.mtime, &time, &date);
+    Bytes header;
+    header.U32(kCentralSignature);
+    header.U16(kMadeByUnix);
+    header.U16(entry.zip64                       ? kVersionZip64
+               : entry.method == kMethodDeflated ? kVersionDeflated
+                                                 : kVersionStored);
+    header.U16(entry.flags);
+    header.U16(entry.method);
+    header.U16(time);
+    header.U16(date);
+    header.U32(entry.crc);
+    header.U32(entry.zip64 ? kMax32 : uint32(entry.compressed));
+    header.U32(entry.zip64 ? kMax32 : uint32(entry.size));
+    header.U16(uint16(entry.name.size()));
+    header.U16(uint16(9 + (entry.zip64 ? 20 : 0)));
+    header.U16(0); // comment
+    header.U16(0); // disk
+    header.U16(0); // internal attributes
+    const bool folder = S_ISDIR(entry.mode);
+    header.U32((entry.mode << 16) | (folder ? kDosFolderBit : 0));
+    header.U32(uint32(entry.offset));
+    header.Text(entry.name);
+    header.U16(kTimestampTag);
+    header.U16(5);
+    header.U8(1);
+    header.U32(entry.mtime);
+    if (entry.zip64) {
+        header.U16(kZip64Tag);
+        header.U16(16);
+        header.U64(entry.size);
+        header.U64(entry.compressed);
+    }
+    block->insert(block->end(), header.Data(), header.Data() + header.Size());
+}
+
+status_t ZipWriter::_StartDeflater(std::string* problem)
+{
     if (fIn.empty()) {
         fIn.resize(kBlock);
         fOut.resize(kBlock);
     }
     z_stream& stream = fDeflater->stream;
-    if (!fDeflater->ready) {
-        if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
-                         Z_DEFAULT_STRATEGY) != Z_OK) {
-            *problem = "cannot start compressing";
-            return B_NO_MEMORY;
-        }
-        fDeflater->ready = true;
-    } else {
+    if (fDeflater->ready) {
         deflateReset(&stream);
+        return B_OK;
     }
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        *problem = "cannot start compressing";
+        return B_NO_MEMORY;
+    }
+    fDeflater->ready = true;
+    return B_OK;
+}
 
+status_t ZipWriter::_Deflate(int fd, Entry& entry, const std::string& path, std::string* problem)
+{
+    status_t status = _StartDeflater(problem);
+    if (status != B_OK)
+        return status;
+    z_stream& stream = fDeflater->stream;
     const uint64 dataStart = fSink.Position();
     uLong crc = crc32(0, nullptr, 0);
     uint64 size = 0;
     bool finished = false;
     while (!finished) {
-        const ssize_t count = file.Read(fIn.data(), fIn.size());
-        if (count < 0) {
-            *problem = "cannot read \"" + path + "\"";
-            return status_t(count);
+        size_t count = 0;
+        status = SystemCalls::Read(fd, fIn.data(), fIn.size(), &count);
+        if (status != B_OK) {
+            *problem = SystemFailure::Describe(status, path);
+            return status;
         }
         crc = crc32(crc, fIn.data(), uInt(count));
         size += uint64(count);
@@ -330,14 +423,7 @@ status_t ZipWriter::_WriteFile(Entry& entry, const std::string& path, uint64 exp
     entry.crc = uint32(crc);
     entry.size = size;
     entry.compressed = fSink.Position() - dataStart;
-    if (!entry.zip64 && (entry.size >= kMax32 || entry.compressed >= kMax32)) {
-        *problem = "\"" + path + "\" grew while it was being packed";
-        return B_IO_ERROR;
-    }
-    status = _PatchLocalHeader(entry);
-    if (status == B_OK)
-        fEntries.push_back(entry);
-    return status;
+    return B_OK;
 }
 
 status_t ZipWriter::Finish(std::string* problem)
@@ -350,41 +436,7 @@ status_t ZipWriter::Finish(std::string* problem)
         return status;
     };
     for (const Entry& entry : fEntries) {
-        uint16 time = 0, date = 0;
-        DosTime(entry.mtime, &time, &date);
-        Bytes header;
-        header.U32(kCentralSignature);
-        header.U16(kMadeByUnix);
-        header.U16(entry.zip64                       ? kVersionZip64
-                   : entry.method == kMethodDeflated ? kVersionDeflated
-                                                     : kVersionStored);
-        header.U16(entry.flags);
-        header.U16(entry.method);
-        header.U16(time);
-        header.U16(date);
-        header.U32(entry.crc);
-        header.U32(entry.zip64 ? kMax32 : uint32(entry.compressed));
-        header.U32(entry.zip64 ? kMax32 : uint32(entry.size));
-        header.U16(uint16(entry.name.size()));
-        header.U16(uint16(9 + (entry.zip64 ? 20 : 0)));
-        header.U16(0); // comment
-        header.U16(0); // disk
-        header.U16(0); // internal attributes
-        const bool folder = S_ISDIR(entry.mode);
-        header.U32((entry.mode << 16) | (folder ? kDosFolderBit : 0));
-        header.U32(uint32(entry.offset));
-        header.Text(entry.name);
-        header.U16(kTimestampTag);
-        header.U16(5);
-        header.U8(1);
-        header.U32(entry.mtime);
-        if (entry.zip64) {
-            header.U16(kZip64Tag);
-            header.U16(16);
-            header.U64(entry.size);
-            header.U64(entry.compressed);
-        }
-        block.insert(block.end(), header.Data(), header.Data() + header.Size());
+        _AppendCentralHeader(entry, &block);
         if (block.size() >= kBlock) {
             status_t status = flush();
             if (status != B_OK)
@@ -392,34 +444,7 @@ status_t ZipWriter::Finish(std::string* problem)
         }
     }
     const uint64 directorySize = fSink.Position() + block.size() - directoryStart;
-    const uint64 count = fEntries.size();
-    const bool zip64 = count >= kMax16;
-    Bytes end;
-    if (zip64) {
-        const uint64 recordStart = directoryStart + directorySize;
-        end.U32(kZip64EndSignature);
-        end.U64(44);
-        end.U16(kMadeByUnix);
-        end.U16(kVersionZip64);
-        end.U32(0);
-        end.U32(0);
-        end.U64(count);
-        end.U64(count);
-        end.U64(directorySize);
-        end.U64(directoryStart);
-        end.U32(kZip64LocatorSignature);
-        end.U32(0);
-        end.U64(recordStart);
-        end.U32(1);
-    }
-    end.U32(kEndSignature);
-    end.U16(0);
-    end.U16(0);
-    end.U16(zip64 ? kMax16 : uint16(count));
-    end.U16(zip64 ? kMax16 : uint16(count));
-    end.U32(directorySize >= kMax32 ? kMax32 : uint32(directorySize));
-    end.U32(directoryStart >= kMax32 ? kMax32 : uint32(directoryStart));
-    end.U16(0);
+    const Bytes end = EndRecords(directoryStart, directorySize, fEntries.size());
     block.insert(block.end(), end.Data(), end.Data() + end.Size());
     status_t status = flush();
     if (status != B_OK && problem->empty())

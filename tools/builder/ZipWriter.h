@@ -58,6 +58,11 @@ private:
     status_t _WriteStored(Entry& entry, const std::string& data);
     status_t _WriteFile(Entry& entry, const std::string& path, uint64 expectedSize,
                         std::string* problem);
+    // Starts or resets the deflater and its buffers.
+    status_t _StartDeflater(std::string* problem);
+    // Deflates what is left of fd into the sink; entry gets the checksum and sizes.
+    status_t _Deflate(int fd, Entry& entry, const std::string& path, std::string* problem);
+    static void _AppendCentralHeader(const Entry& entry, std::vector<uint8>* block);
     uint32 _StoredTime(int64 mtime) const;
 
     BResourceSink& fSink;

@@ -10,6 +10,7 @@
 // Exit status: 0 done, 1 the installer could not be written or read, 2 a bad command
 // line, manifest, stub or deinstaller (one line on standard error naming the key and the
 // problem; nothing is written). Warnings go to standard error and change nothing.
+#include "BuildPaths.h"
 #include "Configuration.h"
 #include "Environment.h"
 #include "InstallerDump.h"
@@ -18,17 +19,15 @@
 #include "ProcessFacts.h"
 #include "Resources.h"
 #include "SecretKey.h"
+#include "SystemCalls.h"
 #include "Terminal.h"
+#include "WholeFile.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace
 {
@@ -97,12 +96,12 @@ int Version()
     return 0;
 }
 
-fs::path BuilderFolder()
+std::string BuilderFolder()
 {
     std::string path;
     if (GetExecutablePath(&path) != B_OK)
-        return fs::path();
-    return fs::path(path).parent_path();
+        return std::string();
+    return BuildPaths::Parent(path);
 }
 
 // A program built beside this one: in its folder, where an installation puts it
@@ -111,23 +110,22 @@ fs::path BuilderFolder()
 // tree (src/app).
 std::string FindBuilt(const char* name, const char* buildTreeFolder)
 {
-    const fs::path folder = BuilderFolder();
+    const std::string folder = BuilderFolder();
     if (folder.empty())
         return std::string();
-    std::error_code error;
-    std::vector<fs::path> candidates = {folder / name,
-                                        folder.parent_path() / "lib" / "velquor" / name};
-    std::vector<fs::path> siblings;
-    for (fs::directory_iterator it(folder.parent_path(), error);
-         !error && it != fs::directory_iterator(); it.increment(error))
-        siblings.push_back(it->path() / name);
+    const std::string parent = BuildPaths::Parent(folder);
+    const std::string grandparent = BuildPaths::Parent(parent);
+    std::vector<std::string> candidates = {folder + "/" + name, parent + "/lib/velquor/" + name};
+    std::vector<std::string> siblings;
+    SystemCalls::ListFolder(parent.c_str(), &siblings);
     std::sort(siblings.begin(), siblings.end());
-    candidates.insert(candidates.end(), siblings.begin(), siblings.end());
-    candidates.push_back(folder.parent_path().parent_path() / name);
-    candidates.push_back(folder.parent_path().parent_path() / buildTreeFolder / name);
-    for (const fs::path& candidate : candidates) {
-        if (fs::is_regular_file(candidate, error))
-            return candidate.string();
+    for (const std::string& sibling : siblings)
+        candidates.push_back(parent + "/" + sibling + "/" + name);
+    candidates.push_back(grandparent + "/" + name);
+    candidates.push_back(grandparent + "/" + buildTreeFolder + "/" + name);
+    for (const std::string& candidate : candidates) {
+        if (BuildPaths::IsFile(candidate))
+            return candidate;
     }
     return std::string();
 }
@@ -148,21 +146,20 @@ status_t ReadPassword(bool confirm, std::string* password)
 {
     std::string file;
     if (Environment::Get("VELQUOR_SIGN_PASSWORD_FILE", &file)) {
-        std::ifstream in(file);
-        if (!in) {
+        std::string text;
+        if (WholeFile::ReadStart(file, 64 * 1024, &text) != B_OK) {
             fprintf(stderr, "%s: cannot read VELQUOR_SIGN_PASSWORD_FILE \"%s\"\n", kProgram,
                     file.c_str());
             return B_ENTRY_NOT_FOUND;
         }
-        std::getline(in, *password);
+        *password = text.substr(0, text.find('\n'));
         if (!password->empty() && password->back() == '\r')
             password->pop_back();
         return B_OK;
     }
     status_t status = ReadSecretLine("Password: ", password);
     if (status != B_OK) {
-        fprintf(stderr,
-                "%s: no terminal to ask the password on (set VELQUOR_SIGN_PASSWORD_FILE)\n",
+        fprintf(stderr, "%s: no terminal to ask the password on (set VELQUOR_SIGN_PASSWORD_FILE)\n",
                 kProgram);
         return status;
     }
@@ -179,27 +176,15 @@ status_t ReadPassword(bool confirm, std::string* password)
 
 bool WriteTextFile(const std::string& path, const std::string& text, bool secret)
 {
-    std::error_code error;
-    if (secret) {
-        // The secret key's file is private before its first byte is written.
-        std::ofstream(path, std::ios::trunc).close();
-        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write,
-                        fs::perm_options::replace, error);
-        if (error)
-            return false;
-    }
-    std::ofstream out(path, std::ios::trunc | std::ios::binary);
-    out << text;
-    out.close();
-    return bool(out);
+    // The secret key's file is private before its first byte is written.
+    return WholeFile::Write(path, text, secret ? 0600 : 0666) == B_OK;
 }
 
 int GenerateKey(const std::string& keyFile)
 {
-    std::error_code error;
     const std::string publicFile = keyFile + ".pub";
     for (const std::string& path : {keyFile, publicFile}) {
-        if (fs::exists(fs::symlink_status(path, error))) {
+        if (BuildPaths::Exists(path)) {
             fprintf(stderr, "%s: \"%s\" exists; it is not replaced\n", kProgram, path.c_str());
             return 1;
         }
@@ -217,8 +202,8 @@ int GenerateKey(const std::string& keyFile)
         !WriteTextFile(publicFile, key.Public().FileText(), false)) {
         fprintf(stderr, "%s: cannot write the key files \"%s\" and \"%s\"\n", kProgram,
                 keyFile.c_str(), publicFile.c_str());
-        fs::remove(keyFile, error);
-        fs::remove(publicFile, error);
+        SystemCalls::Unlink(keyFile.c_str());
+        SystemCalls::Unlink(publicFile.c_str());
         return 1;
     }
     printf("The secret key was saved as %s - keep it secret!\n"
@@ -264,14 +249,14 @@ int ExportSignature(const std::string& installer, const std::string& signatureFi
     return 0;
 }
 
-int Build(const std::string& manifest, const std::string& output, std::string stub,
-          std::string deinstaller, const std::string& keyFile, std::string publisher,
-          bool digests)
+// Finds the stub and the default deinstaller when not given, and checks them; 0, or the
+// exit status of a bad command line.
+int FindPrograms(std::string* stub, std::string* deinstaller)
 {
     std::string problem;
-    if (stub.empty()) {
-        stub = FindBuilt(kStubName, "src/app");
-        if (stub.empty()) {
+    if (stub->empty()) {
+        *stub = FindBuilt(kStubName, "src/app");
+        if (stub->empty()) {
             fprintf(stderr,
                     "%s: no installer stub \"%s\" beside this program or in its build tree "
                     "(give --stub PATH)\n",
@@ -279,21 +264,54 @@ int Build(const std::string& manifest, const std::string& output, std::string st
             return 2;
         }
     }
-    if (!InstallerWriter::IsStub(stub, &problem)) {
+    if (!InstallerWriter::IsStub(*stub, &problem)) {
         fprintf(stderr, "%s: --stub: %s\n", kProgram, problem.c_str());
         return 2;
     }
-    if (!deinstaller.empty()) {
-        if (!InstallerWriter::IsDeinstaller(deinstaller, &problem)) {
+    if (!deinstaller->empty()) {
+        if (!InstallerWriter::IsDeinstaller(*deinstaller, &problem)) {
             fprintf(stderr, "%s: --deinstaller: %s\n", kProgram, problem.c_str());
             return 2;
         }
     } else {
         // A program of that name that is not ours is simply not the default.
-        deinstaller = FindBuilt(kDeinstallerName, "tools/unvelquor");
-        if (!deinstaller.empty() && !InstallerWriter::IsDeinstaller(deinstaller, &problem))
-            deinstaller.clear();
+        *deinstaller = FindBuilt(kDeinstallerName, "tools/unvelquor");
+        if (!deinstaller->empty() && !InstallerWriter::IsDeinstaller(*deinstaller, &problem))
+            deinstaller->clear();
     }
+    return 0;
+}
+
+// Reads the secret key of keyFile into key and names the publisher in signing; 0, or the
+// exit status of a bad command line.
+int LoadSigning(const std::string& keyFile, std::string publisher, const BuildPlan& plan,
+                SecretKey* key, InstallerWriter::Signing* signing)
+{
+    std::string problem;
+    status_t status = SecretKey::ReadFile(
+        keyFile, [](std::string* password) { return ReadPassword(false, password); }, key,
+        &problem);
+    if (status != B_OK) {
+        fprintf(stderr, "%s: --sign %s: %s\n", kProgram, keyFile.c_str(), problem.c_str());
+        return 2;
+    }
+    if (publisher.empty())
+        publisher = plan.configuration.GetString(config::kCompany);
+    if (publisher.empty()) {
+        fprintf(stderr, "%s: --sign: the manifest names no company; give --publisher NAME\n",
+                kProgram);
+        return 2;
+    }
+    signing->key = key;
+    signing->publisher = publisher;
+    return 0;
+}
+
+int Build(const std::string& manifest, const std::string& output, std::string stub,
+          std::string deinstaller, const std::string& keyFile, std::string publisher, bool digests)
+{
+    if (int result = FindPrograms(&stub, &deinstaller))
+        return result;
     BuildPlan plan;
     try {
         ManifestReader reader(deinstaller);
@@ -304,32 +322,18 @@ int Build(const std::string& manifest, const std::string& output, std::string st
     }
     for (const std::string& warning : plan.warnings)
         fprintf(stderr, "%s: %s: warning: %s\n", kProgram, manifest.c_str(), warning.c_str());
+    std::string problem;
     if (plan.deinstaller.empty()) {
         fprintf(stderr, "%s: note: no deinstaller is carried\n", kProgram);
     } else if (!InstallerWriter::IsDeinstaller(plan.deinstaller, &problem)) {
         fprintf(stderr, "%s: %s: deinstaller: %s\n", kProgram, manifest.c_str(), problem.c_str());
         return 2;
     }
-
     SecretKey key;
     InstallerWriter::Signing signing;
     if (!keyFile.empty()) {
-        status_t status = SecretKey::ReadFile(
-            keyFile, [](std::string* password) { return ReadPassword(false, password); }, &key,
-            &problem);
-        if (status != B_OK) {
-            fprintf(stderr, "%s: --sign %s: %s\n", kProgram, keyFile.c_str(), problem.c_str());
-            return 2;
-        }
-        if (publisher.empty())
-            publisher = plan.configuration.GetString(config::kCompany);
-        if (publisher.empty()) {
-            fprintf(stderr, "%s: --sign: the manifest names no company; give --publisher NAME\n",
-                    kProgram);
-            return 2;
-        }
-        signing.key = &key;
-        signing.publisher = publisher;
+        if (int result = LoadSigning(keyFile, publisher, plan, &key, &signing))
+            return result;
     }
     if (InstallerWriter::Write(plan, stub, output, &problem, keyFile.empty() ? nullptr : &signing,
                                digests) != B_OK) {
@@ -339,11 +343,10 @@ int Build(const std::string& manifest, const std::string& output, std::string st
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The commands that build nothing (--dump, --generate-key, --export-signature, --help,
+// --version): their exit status, or -1 when argv is none of them.
+int OtherCommand(int argc, char** argv)
 {
-    RememberProgramName(argc > 0 ? argv[0] : nullptr);
     if (argc == 3 && std::strcmp(argv[1], "--dump") == 0)
         return Dump(argv[2], false);
     if (argc == 4 && std::strcmp(argv[1], "--dump") == 0 && std::strcmp(argv[2], "--json") == 0)
@@ -360,7 +363,17 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--version") == 0)
             return Version();
     }
+    return -1;
+}
 
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RememberProgramName(argc > 0 ? argv[0] : nullptr);
+    const int other = OtherCommand(argc, argv);
+    if (other >= 0)
+        return other;
     std::string stub;
     std::string deinstaller;
     std::string keyFile;
@@ -393,7 +406,8 @@ int main(int argc, char** argv)
             return Usage();
         }
         if (!digests && !keyFile.empty()) {
-            fprintf(stderr, "%s: --sign signs the digest manifest; it cannot go with --no-digests\n",
+            fprintf(stderr,
+                    "%s: --sign signs the digest manifest; it cannot go with --no-digests\n",
                     kProgram);
             return Usage();
         }

@@ -2,10 +2,8 @@
 
 #include "AppDefs.h"
 #include "MainThread.h"
+#include "ProcessFacts.h"
 #include "Window.h"
-
-#include <fstream>
-#include <iterator>
 
 BApplication* be_app = nullptr;
 BMessenger be_app_messenger;
@@ -15,22 +13,6 @@ namespace
 
 bool sHaveCommandLine = false;
 std::vector<std::string> sCommandLine;
-
-std::vector<std::string> ProcessCommandLine()
-{
-    std::ifstream file("/proc/self/cmdline", std::ios::binary);
-    std::string all((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<std::string> args;
-    size_t start = 0;
-    while (start < all.size()) {
-        size_t end = all.find('\0', start);
-        if (end == std::string::npos)
-            end = all.size();
-        args.push_back(all.substr(start, end - start));
-        start = end + 1;
-    }
-    return args;
-}
 
 } // namespace
 

@@ -42,6 +42,14 @@ std::string MountTableFile::ReadAll(size_t maxSize)
     return text;
 }
 
+std::string MountTableFile::ReadOnce(const char* path, size_t maxSize)
+{
+    MountTableFile file;
+    if (path == nullptr || SystemCalls::Open(path, O_RDONLY | O_CLOEXEC, &file.fTable) != B_OK)
+        return std::string();
+    return file.ReadAll(maxSize);
+}
+
 MountTableFile::WaitResult MountTableFile::Wait()
 {
     if (!CanWait())

@@ -13,6 +13,9 @@
 class MountTableFile
 {
 public:
+    // The running system's table of the calling process's mounts.
+    static constexpr const char* kSystemTable = "/proc/self/mountinfo";
+
     MountTableFile() = default;
     MountTableFile(const MountTableFile&) = delete;
     MountTableFile& operator=(const MountTableFile&) = delete;
@@ -26,6 +29,10 @@ public:
 
     // The whole table from its start, cut at maxSize bytes; empty when it cannot be read.
     std::string ReadAll(size_t maxSize);
+
+    // The whole table of path read once, without a wake-up channel; empty when it cannot
+    // be read.
+    static std::string ReadOnce(const char* path, size_t maxSize);
 
     enum WaitResult { kChanged, kWoken, kGone };
     // Blocks until the table changes (kChanged), Wake is called (kWoken) or the table can

@@ -236,7 +236,8 @@ std::string DateText(int month, int day, int year)
 
 // Finds the kernel's build date and time in its version text, which kernels write as
 // "... Thu Jan 11 04:09:03 UTC 2024", "... (2024-02-01)" or "... @<seconds>".
-void ParseBuildStamp(std::string_view version, std::string* date, std::string* time)
+// The words of a version text, without the brackets and commas around them.
+std::vector<std::string_view> StampTokens(std::string_view version)
 {
     std::vector<std::string_view> tokens;
     size_t position = 0;
@@ -256,48 +257,76 @@ void ParseBuildStamp(std::string_view version, std::string* date, std::string* t
             tokens.push_back(token);
         position = end;
     }
+    return tokens;
+}
 
+// A date written "Mon 12 ... 2024" starting at tokens[i] (the year within four words of
+// the day); empty when there is none.
+std::string NamedMonthDate(const std::vector<std::string_view>& tokens, size_t i)
+{
+    std::string date;
+    for (int month = 0; month < 12; month++) {
+        int day = 0;
+        if (tokens[i] != kMonths[month] || i + 1 >= tokens.size() || tokens[i + 1].size() > 2 ||
+            !ParseNumber(tokens[i + 1], &day) || day < 1 || day > 31)
+            continue;
+        for (size_t j = i + 2; j < tokens.size() && j < i + 6; j++) {
+            int year = 0;
+            if (tokens[j].size() == 4 && AllDigits(tokens[j]) && ParseNumber(tokens[j], &year)) {
+                date = DateText(month, day, year);
+                break;
+            }
+        }
+    }
+    return date;
+}
+
+// A date written "2024-03-12"; empty when token is none.
+std::string IsoDate(std::string_view token)
+{
+    int year = 0, month = 0, day = 0;
+    if (token.size() == 10 && token[4] == '-' && token[7] == '-' && AllDigits(token.substr(0, 4)) &&
+        ParseNumber(token.substr(0, 4), &year) && AllDigits(token.substr(5, 2)) &&
+        ParseNumber(token.substr(5, 2), &month) && AllDigits(token.substr(8, 2)) &&
+        ParseNumber(token.substr(8, 2), &day) && month >= 1 && month <= 12 && day >= 1 && day <= 31)
+        return DateText(month - 1, day, year);
+    return std::string();
+}
+
+// A moment written "@1700000000" (seconds, UTC): its date, and its clock time into *time
+// when that is still empty; false when token is none.
+bool EpochStamp(std::string_view token, std::string* date, std::string* time)
+{
+    int64 seconds = 0;
+    if (token.size() <= 1 || token[0] != '@' || !AllDigits(token.substr(1)) ||
+        !ParseNumber(token.substr(1), &seconds))
+        return false;
+    time_t stamp = time_t(seconds);
+    struct tm parts = {};
+    if (gmtime_r(&stamp, &parts) == nullptr)
+        return false;
+    *date = DateText(parts.tm_mon, parts.tm_mday, parts.tm_year + 1900);
+    char clock[B_OS_NAME_LENGTH];
+    snprintf(clock, sizeof(clock), "%02d:%02d:%02d", parts.tm_hour, parts.tm_min, parts.tm_sec);
+    if (time->empty())
+        *time = clock;
+    return true;
+}
+
+void ParseBuildStamp(std::string_view version, std::string* date, std::string* time)
+{
+    const std::vector<std::string_view> tokens = StampTokens(version);
     for (size_t i = 0; i < tokens.size(); i++) {
         std::string_view token = tokens[i];
         if (time->empty() && IsClockTime(token))
             *time = std::string(token);
         if (!date->empty())
             continue;
-        for (int month = 0; month < 12; month++) {
-            int day = 0;
-            if (token != kMonths[month] || i + 1 >= tokens.size() || tokens[i + 1].size() > 2 ||
-                !ParseNumber(tokens[i + 1], &day) || day < 1 || day > 31)
-                continue;
-            for (size_t j = i + 2; j < tokens.size() && j < i + 6; j++) {
-                int year = 0;
-                if (tokens[j].size() == 4 && AllDigits(tokens[j]) &&
-                    ParseNumber(tokens[j], &year)) {
-                    *date = DateText(month, day, year);
-                    break;
-                }
-            }
-        }
-        int year = 0, month = 0, day = 0;
-        if (date->empty() && token.size() == 10 && token[4] == '-' && token[7] == '-' &&
-            AllDigits(token.substr(0, 4)) && ParseNumber(token.substr(0, 4), &year) &&
-            AllDigits(token.substr(5, 2)) && ParseNumber(token.substr(5, 2), &month) &&
-            AllDigits(token.substr(8, 2)) && ParseNumber(token.substr(8, 2), &day) && month >= 1 &&
-            month <= 12 && day >= 1 && day <= 31)
-            *date = DateText(month - 1, day, year);
-        int64 seconds = 0;
-        if (date->empty() && token.size() > 1 && token[0] == '@' && AllDigits(token.substr(1)) &&
-            ParseNumber(token.substr(1), &seconds)) {
-            time_t stamp = time_t(seconds);
-            struct tm parts = {};
-            if (gmtime_r(&stamp, &parts) != nullptr) {
-                *date = DateText(parts.tm_mon, parts.tm_mday, parts.tm_year + 1900);
-                char clock[B_OS_NAME_LENGTH];
-                snprintf(clock, sizeof(clock), "%02d:%02d:%02d", parts.tm_hour, parts.tm_min,
-                         parts.tm_sec);
-                if (time->empty())
-                    *time = clock;
-            }
-        }
+        *date = NamedMonthDate(tokens, i);
+        if (date->empty())
+            *date = IsoDate(token);
+        if (date->empty())
+            EpochStamp(token, date, time);
     }
 }
 
@@ -320,15 +349,12 @@ std::string system_info_root()
     return sRoot;
 }
 
-status_t get_system_info(system_info* info)
+namespace
 {
-    if (info == nullptr)
-        return B_BAD_VALUE;
-    *info = system_info();
-    const std::string root = system_info_root();
-    const bool live = root.empty();
 
-    // Processors.
+// The processors' count, kind, revision and clock speeds into info.
+void FillProcessors(const std::string& root, bool live, system_info* info)
+{
     const std::string processorText = ReadSmallFile(root + "/proc/cpuinfo");
     ProcessorFacts processors = ParseProcessors(processorText);
     info->cpu_count = processors.count;
@@ -350,8 +376,11 @@ status_t get_system_info(system_info* info)
     if (live)
         info->bus_clock_speed = BusClockFromProcessor();
     info->platform_type = B_AT_CLONE_PLATFORM;
+}
 
-    // Memory, counted in fixed-size pages whatever the host's page size.
+// The memory into info, counted in fixed-size pages whatever the host's page size.
+void FillMemory(const std::string& root, system_info* info)
+{
     int64 totalKilobytes = -1, availableKilobytes = -1, freeKilobytes = -1;
     const std::string memoryText = ReadSmallFile(root + "/proc/meminfo");
     for (std::string_view line : SplitLines(memoryText)) {
@@ -377,17 +406,11 @@ status_t get_system_info(system_info* info)
             info->used_pages = (totalKilobytes - unused) / kKilobytesPerPage;
     }
     info->page_size = int32(std::clamp<long>(sysconf(_SC_PAGESIZE), 0, INT32_MAX));
+}
 
-    // Boot time.
-    const std::string statText = ReadSmallFile(root + "/proc/stat");
-    for (std::string_view line : SplitLines(statText)) {
-        int64 seconds = 0;
-        if (line.substr(0, 6) == "btime " && ParseNumber(line.substr(6), &seconds) && seconds > 0 &&
-            seconds < INT64_MAX / 1000000)
-            info->boot_time = seconds * 1000000;
-    }
-
-    // Kernel name, release and build stamp.
+// The kernel's name, release and build stamp into info.
+void FillKernel(const std::string& root, bool live, system_info* info)
+{
     std::string name = FirstLine(ReadSmallFile(root + "/proc/sys/kernel/ostype"));
     std::string release = FirstLine(ReadSmallFile(root + "/proc/sys/kernel/osrelease"));
     std::string version = FirstLine(ReadSmallFile(root + "/proc/sys/kernel/version"));
@@ -408,5 +431,26 @@ status_t get_system_info(system_info* info)
              date.empty() ? "unknown" : date);
     CopyText(info->kernel_build_time, sizeof(info->kernel_build_time),
              time.empty() ? "unknown" : time);
+}
+
+} // namespace
+
+status_t get_system_info(system_info* info)
+{
+    if (info == nullptr)
+        return B_BAD_VALUE;
+    *info = system_info();
+    const std::string root = system_info_root();
+    const bool live = root.empty();
+    FillProcessors(root, live, info);
+    FillMemory(root, info);
+    const std::string statText = ReadSmallFile(root + "/proc/stat");
+    for (std::string_view line : SplitLines(statText)) {
+        int64 seconds = 0;
+        if (line.substr(0, 6) == "btime " && ParseNumber(line.substr(6), &seconds) && seconds > 0 &&
+            seconds < INT64_MAX / 1000000)
+            info->boot_time = seconds * 1000000;
+    }
+    FillKernel(root, live, info);
     return B_OK;
 }

@@ -49,6 +49,103 @@ status_t Resolve(const std::vector<std::string>& argv, std::string* program)
     return B_OK;
 }
 
+// The child's side of a start: every signal back to its default action and unblocked,
+// and the standard streams chosen by mask (kToolDiscard*, plus kNullInput) from
+// /dev/null. Async-signal-safe: runs between fork and exec.
+constexpr uint32 kNullInput = 0x100;
+constexpr uint32 kNullAll = kNullInput | kToolDiscardOutput | kToolDiscardErrors;
+
+bool ResetChild(uint32 mask)
+{
+    struct sigaction defaults = {};
+    defaults.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; signal++)
+        sigaction(signal, &defaults, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int null = open("/dev/null", O_RDWR);
+    if (null < 0)
+        return false;
+    if ((mask & kNullInput) != 0)
+        dup2(null, STDIN_FILENO);
+    if ((mask & kToolDiscardOutput) != 0)
+        dup2(null, STDOUT_FILENO);
+    if ((mask & kToolDiscardErrors) != 0)
+        dup2(null, STDERR_FILENO);
+    if (null > STDERR_FILENO)
+        close(null);
+    return true;
+}
+
+// Writes what a child reports to its parent and ends the child. Async-signal-safe.
+template <typename Report> [[noreturn]] void ReportAndExit(int fd, const Report& report, int code)
+{
+    (void)!write(fd, &report, sizeof(report));
+    _exit(code);
+}
+
+// Makes the close-on-exec pipe a child reports through and forks; in the parent the
+// write end is closed again. -1 with *status set when either failed.
+pid_t ForkReporting(int pipeFds[2], status_t* status)
+{
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        *status = StatusFromErrno(errno);
+        return -1;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        *status = StatusFromErrno(errno);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return -1;
+    }
+    if (pid == 0)
+        close(pipeFds[0]);
+    else
+        close(pipeFds[1]);
+    return pid;
+}
+
+// Reads a child's whole report and closes the pipe; false when the child reported
+// nothing (its exec succeeded).
+template <typename Report> bool ReadReport(int fd, Report* report)
+{
+    ssize_t got;
+    do {
+        got = read(fd, report, sizeof(*report));
+    } while (got < 0 && errno == EINTR);
+    close(fd);
+    return got == ssize_t(sizeof(*report));
+}
+
+// Waits for a child to end, resuming interrupted waits; its wait status.
+pid_t Reap(pid_t child, int* waitStatus)
+{
+    pid_t result;
+    do {
+        result = waitpid(child, waitStatus, 0);
+    } while (result < 0 && errno == EINTR);
+    return result;
+}
+
+// A start's error reported by errno: a missing program or folder reads as not found.
+status_t StartError(int error)
+{
+    return error == ENOENT ? B_ENTRY_NOT_FOUND : StatusFromErrno(error);
+}
+
+// B_OK when folder is null or an existing folder.
+status_t CheckFolder(const char* folder)
+{
+    if (folder == nullptr)
+        return B_OK;
+    struct stat st;
+    if (stat(folder, &st) != 0)
+        return StatusFromErrno(errno);
+    return S_ISDIR(st.st_mode) ? B_OK : B_NOT_A_DIRECTORY;
+}
+
 // Starts the tool in a session of its own (no controlling terminal, so nothing it does
 // can wait on the user's terminal; its group is the one a stop kills), with standard input
 // from /dev/null, and with a parent-death signal, so no tool outlives a killed installer.
@@ -58,61 +155,30 @@ status_t SpawnTool(const char* program, char* const* pointers, const char* worki
                    uint32 flags, pid_t* child)
 {
     int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return StatusFromErrno(errno);
     pid_t parent = getpid();
-    sigset_t none;
-    sigemptyset(&none);
-    struct sigaction defaults = {};
-    defaults.sa_handler = SIG_DFL;
-    pid_t pid = fork();
-    if (pid < 0) {
-        int forkError = errno;
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        return StatusFromErrno(forkError);
-    }
+    status_t status = B_OK;
+    pid_t pid = ForkReporting(pipeFds, &status);
+    if (pid < 0)
+        return status;
     if (pid == 0) {
-        close(pipeFds[0]);
-        auto fail = [&](int error) {
-            (void)!write(pipeFds[1], &error, sizeof(error));
-            _exit(127);
-        };
         if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
-            fail(errno);
+            ReportAndExit(pipeFds[1], errno, 127);
         if (getppid() != parent)
             _exit(127); // the installer is already gone
         if (setsid() < 0)
-            fail(errno);
-        for (int signal = 1; signal < NSIG; signal++)
-            sigaction(signal, &defaults, nullptr);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        int null = open("/dev/null", O_RDWR);
-        if (null < 0)
-            fail(errno);
-        dup2(null, STDIN_FILENO);
-        if ((flags & kToolDiscardOutput) != 0)
-            dup2(null, STDOUT_FILENO);
-        if ((flags & kToolDiscardErrors) != 0)
-            dup2(null, STDERR_FILENO);
-        if (null > STDERR_FILENO)
-            close(null);
+            ReportAndExit(pipeFds[1], errno, 127);
+        if (!ResetChild(kNullInput | flags))
+            ReportAndExit(pipeFds[1], errno, 127);
         if (workingDirectory != nullptr && chdir(workingDirectory) != 0)
-            fail(errno);
+            ReportAndExit(pipeFds[1], errno, 127);
         execve(program, pointers, environ);
-        fail(errno);
+        ReportAndExit(pipeFds[1], errno, 127);
     }
-    close(pipeFds[1]);
     int reported = 0;
-    ssize_t got;
-    do {
-        got = read(pipeFds[0], &reported, sizeof(reported));
-    } while (got < 0 && errno == EINTR);
-    close(pipeFds[0]);
-    if (got == ssize_t(sizeof(reported))) {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-        return reported == ENOENT ? B_ENTRY_NOT_FOUND : StatusFromErrno(reported);
+    if (ReadReport(pipeFds[0], &reported)) {
+        int ignored = 0;
+        Reap(pid, &ignored);
+        return StartError(reported);
     }
     *child = pid;
     return B_OK;
@@ -157,13 +223,9 @@ status_t RunTool(const std::vector<std::string>& argv, const char* workingDirect
     status_t status = Resolve(argv, &program);
     if (status != B_OK)
         return status;
-    if (workingDirectory != nullptr) {
-        struct stat st;
-        if (stat(workingDirectory, &st) != 0)
-            return StatusFromErrno(errno);
-        if (!S_ISDIR(st.st_mode))
-            return B_NOT_A_DIRECTORY;
-    }
+    status = CheckFolder(workingDirectory);
+    if (status != B_OK)
+        return status;
     StopContext::Checkpoint();
 
     std::vector<char*> pointers = ArgumentPointers(argv);
@@ -176,10 +238,7 @@ status_t RunTool(const std::vector<std::string>& argv, const char* workingDirect
     if (context != nullptr)
         context->SetChild(child); // the child leads its own group
     int waitStatus = 0;
-    pid_t result;
-    do {
-        result = waitpid(child, &waitStatus, 0);
-    } while (result < 0 && errno == EINTR);
+    pid_t result = Reap(child, &waitStatus);
     if (context != nullptr)
         context->ClearChild();
     StopContext::Checkpoint();
@@ -200,77 +259,38 @@ status_t RunToolDetached(const std::vector<std::string>& argv, const char* worki
 {
     std::string program;
     status_t status = Resolve(argv, &program);
+    if (status == B_OK)
+        status = CheckFolder(workingDirectory);
     if (status != B_OK)
         return status;
-    if (workingDirectory != nullptr) {
-        struct stat st;
-        if (stat(workingDirectory, &st) != 0)
-            return StatusFromErrno(errno);
-        if (!S_ISDIR(st.st_mode))
-            return B_NOT_A_DIRECTORY;
-    }
-    std::vector<char*> pointers = ArgumentPointers(argv);
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return StatusFromErrno(errno);
     // Everything the children use is prepared before fork: between fork and exec only
     // async-signal-safe calls are made.
+    std::vector<char*> pointers = ArgumentPointers(argv);
     const char* path = program.c_str();
-    pid_t child = fork();
-    if (child < 0) {
-        int forkError = errno;
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        return StatusFromErrno(forkError);
-    }
+    int pipeFds[2];
+    pid_t child = ForkReporting(pipeFds, &status);
+    if (child < 0)
+        return status;
     if (child == 0) {
         // The middle process: a new session, then the program in a grandchild, so the
         // program is adopted by init and never waits as a zombie of ours.
-        close(pipeFds[0]);
         setsid();
         pid_t grandchild = fork();
-        if (grandchild < 0) {
-            int forkError = errno;
-            (void)!write(pipeFds[1], &forkError, sizeof(forkError));
-            _exit(1);
-        }
+        if (grandchild < 0)
+            ReportAndExit(pipeFds[1], errno, 1);
         if (grandchild > 0)
             _exit(0);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int signal = 1; signal < NSIG; signal++)
-            ::signal(signal, SIG_DFL);
-        int null = open("/dev/null", O_RDWR);
-        if (null >= 0) {
-            dup2(null, STDIN_FILENO);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            if (null > STDERR_FILENO)
-                close(null);
-        }
-        if (workingDirectory != nullptr && chdir(workingDirectory) != 0) {
-            int chdirError = errno;
-            (void)!write(pipeFds[1], &chdirError, sizeof(chdirError));
-            _exit(127);
-        }
+        ResetChild(kNullAll);
+        if (workingDirectory != nullptr && chdir(workingDirectory) != 0)
+            ReportAndExit(pipeFds[1], errno, 127);
         execve(path, pointers.data(), environ);
-        int execError = errno;
-        (void)!write(pipeFds[1], &execError, sizeof(execError));
-        _exit(127);
+        ReportAndExit(pipeFds[1], errno, 127);
     }
-    close(pipeFds[1]);
     int childStatus = 0;
-    while (waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
-    }
+    Reap(child, &childStatus);
     int reported = 0;
-    ssize_t got;
-    do {
-        got = read(pipeFds[0], &reported, sizeof(reported));
-    } while (got < 0 && errno == EINTR);
-    close(pipeFds[0]);
-    if (got == ssize_t(sizeof(reported)))
-        return reported == ENOENT ? B_ENTRY_NOT_FOUND : StatusFromErrno(reported);
+    if (ReadReport(pipeFds[0], &reported))
+        return StartError(reported);
     return B_OK;
 }
 
@@ -289,6 +309,22 @@ constexpr int kOpenerRunning = 2;
 // How long an opener may take before it counts as busy showing what it was given.
 constexpr int kOpenerWaitMs = 3000;
 
+// The middle process of an opener: reports whether the program it started ends within
+// waitMs (and how) or still runs, then ends. Async-signal-safe.
+[[noreturn]] void WatchOpener(pid_t program, int waitMs, int fd)
+{
+    const struct timespec step = {0, 50 * 1000 * 1000};
+    for (int waited = 0; waited < waitMs; waited += 50) {
+        int programStatus = 0;
+        if (waitpid(program, &programStatus, WNOHANG) == program) {
+            const int code = WIFEXITED(programStatus) ? WEXITSTATUS(programStatus) : 128;
+            ReportAndExit(fd, OpenerReport{kOpenerEnded, code}, 0);
+        }
+        nanosleep(&step, nullptr);
+    }
+    ReportAndExit(fd, OpenerReport{kOpenerRunning, 0}, 0);
+}
+
 // Starts argv detached (its own session, adopted by init) and waits up to waitMs for it
 // to end: B_OK with *exitStatus its status, or -1 when it still runs (it then stays).
 status_t RunOpener(const std::vector<std::string>& argv, int waitMs, int* exitStatus)
@@ -298,76 +334,30 @@ status_t RunOpener(const std::vector<std::string>& argv, int waitMs, int* exitSt
     if (status != B_OK)
         return status;
     std::vector<char*> pointers = ArgumentPointers(argv);
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0)
-        return StatusFromErrno(errno);
     const char* path = program.c_str();
-    pid_t child = fork();
-    if (child < 0) {
-        int forkError = errno;
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        return StatusFromErrno(forkError);
-    }
+    int pipeFds[2];
+    pid_t child = ForkReporting(pipeFds, &status);
+    if (child < 0)
+        return status;
     if (child == 0) {
         // Only async-signal-safe calls from here on.
-        close(pipeFds[0]);
         setsid();
         pid_t grandchild = fork();
-        if (grandchild < 0) {
-            OpenerReport report{kOpenerFailed, errno};
-            (void)!write(pipeFds[1], &report, sizeof(report));
-            _exit(1);
-        }
-        if (grandchild == 0) {
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (int signal = 1; signal < NSIG; signal++)
-                ::signal(signal, SIG_DFL);
-            int null = open("/dev/null", O_RDWR);
-            if (null >= 0) {
-                dup2(null, STDIN_FILENO);
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-                if (null > STDERR_FILENO)
-                    close(null);
-            }
-            execve(path, pointers.data(), environ);
-            OpenerReport report{kOpenerFailed, errno};
-            (void)!write(pipeFds[1], &report, sizeof(report));
-            _exit(127);
-        }
-        const struct timespec step = {0, 50 * 1000 * 1000};
-        for (int waited = 0; waited < waitMs; waited += 50) {
-            int grandchildStatus = 0;
-            if (waitpid(grandchild, &grandchildStatus, WNOHANG) == grandchild) {
-                OpenerReport report{kOpenerEnded, WIFEXITED(grandchildStatus)
-                                                      ? WEXITSTATUS(grandchildStatus)
-                                                      : 128};
-                (void)!write(pipeFds[1], &report, sizeof(report));
-                _exit(0);
-            }
-            nanosleep(&step, nullptr);
-        }
-        OpenerReport report{kOpenerRunning, 0};
-        (void)!write(pipeFds[1], &report, sizeof(report));
-        _exit(0);
+        if (grandchild < 0)
+            ReportAndExit(pipeFds[1], OpenerReport{kOpenerFailed, errno}, 1);
+        if (grandchild > 0)
+            WatchOpener(grandchild, waitMs, pipeFds[1]);
+        ResetChild(kNullAll);
+        execve(path, pointers.data(), environ);
+        ReportAndExit(pipeFds[1], OpenerReport{kOpenerFailed, errno}, 127);
     }
-    close(pipeFds[1]);
     int childStatus = 0;
-    while (waitpid(child, &childStatus, 0) < 0 && errno == EINTR) {
-    }
+    Reap(child, &childStatus);
     OpenerReport report{kOpenerFailed, EIO};
-    ssize_t got;
-    do {
-        got = read(pipeFds[0], &report, sizeof(report));
-    } while (got < 0 && errno == EINTR);
-    close(pipeFds[0]);
-    if (got != ssize_t(sizeof(report)))
+    if (!ReadReport(pipeFds[0], &report))
         return B_ERROR;
     if (report.kind == kOpenerFailed)
-        return report.value == ENOENT ? B_ENTRY_NOT_FOUND : StatusFromErrno(report.value);
+        return StartError(report.value);
     *exitStatus = report.kind == kOpenerEnded ? report.value : -1;
     return B_OK;
 }

@@ -1,6 +1,7 @@
 #include "ProcessFacts.h"
 #include "Environment.h"
 #include "SystemCalls.h"
+#include "WholeFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -153,4 +154,20 @@ status_t SetCurrentDirectory(const char* path)
     if (path == nullptr || path[0] == '\0')
         return B_BAD_VALUE;
     return chdir(path) == 0 ? B_OK : StatusFromErrno(errno);
+}
+
+std::vector<std::string> ProcessCommandLine()
+{
+    std::string all;
+    WholeFile::Read("/proc/self/cmdline", &all);
+    std::vector<std::string> args;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\0', start);
+        if (end == std::string::npos)
+            end = all.size();
+        args.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
 }

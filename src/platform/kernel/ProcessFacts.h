@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The running program's own executable file, symbolic links resolved. Where the process
 // file system is not mounted, the program's name as it was started (see
@@ -18,6 +19,10 @@ void RememberProgramName(const char* argv0);
 // Makes GetExecutablePath answer path instead (empty: the real one again), so that a
 // test can act as the installer whose resources it reads. Set before threads use it.
 void SetExecutablePathOverride(const std::string& path);
+
+// The arguments the process was started with, as the kernel keeps them (empty when the
+// process file system is not mounted).
+std::vector<std::string> ProcessCommandLine();
 
 // The process id.
 int32 CurrentProcessId();

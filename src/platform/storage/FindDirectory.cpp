@@ -3,8 +3,9 @@
 #include "Directory.h"
 #include "Path.h"
 #include "Volume.h"
+#include "WholeFile.h"
 
-#include <fstream>
+#include <sstream>
 
 namespace
 {
@@ -63,9 +64,12 @@ const Folder kFolders[] = {
 // The desktop as the user's XDG configuration names it ("$HOME/..." or an absolute path).
 std::string Desktop(const std::string& home, const std::string& config)
 {
-    std::ifstream in(config + "/user-dirs.dirs");
+    std::string text;
+    // The file is a few lines; a huge one is no configuration of the user's.
+    WholeFile::ReadStart(config + "/user-dirs.dirs", 1024 * 1024, &text);
+    std::istringstream lines(text);
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(lines, line)) {
         const std::string key = "XDG_DESKTOP_DIR=\"";
         if (line.compare(0, key.size(), key) != 0 || line.size() < key.size() + 1 ||
             line.back() != '"')
@@ -81,6 +85,64 @@ std::string Desktop(const std::string& home, const std::string& config)
 
 } // namespace
 
+namespace
+{
+
+// A base folder on a volume other than the boot volume, mounted at mount: the standard
+// layout below it, with no variables of this session.
+std::string OtherVolumeBase(Base base, const std::string& mount)
+{
+    const std::string home = JoinFolder(mount, "home");
+    switch (base) {
+    case Base::kRoot:
+        return mount;
+    case Base::kHome:
+        return home;
+    case Base::kConfig:
+        return JoinFolder(home, ".config");
+    case Base::kData:
+        return JoinFolder(home, ".local/share");
+    case Base::kTemp:
+        return JoinFolder(mount, "tmp");
+    case Base::kDesktop:
+        return JoinFolder(home, "Desktop");
+    }
+    return mount;
+}
+
+// The user's configuration folder: XDG_CONFIG_HOME, else ~/.config.
+std::string ConfigFolder(const std::string& home)
+{
+    std::string config = EnvironmentFolder("XDG_CONFIG_HOME");
+    return config.empty() ? JoinFolder(home, ".config") : config;
+}
+
+// A base folder of this session: the roots and the XDG variables as they are set.
+std::string BootBase(Base base)
+{
+    switch (base) {
+    case Base::kRoot:
+        return SystemRoot();
+    case Base::kHome:
+        return HomeFolder();
+    case Base::kConfig:
+        return ConfigFolder(HomeFolder());
+    case Base::kData: {
+        std::string data = EnvironmentFolder("XDG_DATA_HOME");
+        return data.empty() ? JoinFolder(HomeFolder(), ".local/share") : data;
+    }
+    case Base::kTemp: {
+        std::string temp = EnvironmentFolder("TMPDIR");
+        return temp.empty() ? JoinFolder(SystemRoot(), "tmp") : temp;
+    }
+    case Base::kDesktop:
+        return Desktop(HomeFolder(), ConfigFolder(HomeFolder()));
+    }
+    return SystemRoot();
+}
+
+} // namespace
+
 status_t find_directory(directory_which which, BPath* path, bool create, BVolume* volume)
 {
     if (path == nullptr)
@@ -91,58 +153,11 @@ status_t find_directory(directory_which which, BPath* path, bool create, BVolume
             folder = &candidate;
     if (folder == nullptr)
         return B_BAD_VALUE;
-
-    std::string root, home, config, data, temp, desktop;
-    bool otherVolume = false;
-    if (volume != nullptr) {
-        if (volume->InitCheck() != B_OK)
-            return B_BAD_VALUE;
-        otherVolume = !volume->IsBootVolume();
-    }
-    if (otherVolume) {
-        std::string mount = volume->Entry().mountPoint;
-        root = mount;
-        home = JoinFolder(mount, "home");
-        config = JoinFolder(home, ".config");
-        data = JoinFolder(home, ".local/share");
-        temp = JoinFolder(mount, "tmp");
-        desktop = JoinFolder(home, "Desktop");
-    } else {
-        root = SystemRoot();
-        home = HomeFolder();
-        config = EnvironmentFolder("XDG_CONFIG_HOME");
-        if (config.empty())
-            config = JoinFolder(home, ".config");
-        data = EnvironmentFolder("XDG_DATA_HOME");
-        if (data.empty())
-            data = JoinFolder(home, ".local/share");
-        temp = EnvironmentFolder("TMPDIR");
-        if (temp.empty())
-            temp = JoinFolder(root, "tmp");
-        desktop = Desktop(home, config);
-    }
-
-    std::string base;
-    switch (folder->base) {
-    case Base::kRoot:
-        base = root;
-        break;
-    case Base::kHome:
-        base = home;
-        break;
-    case Base::kConfig:
-        base = config;
-        break;
-    case Base::kData:
-        base = data;
-        break;
-    case Base::kTemp:
-        base = temp;
-        break;
-    case Base::kDesktop:
-        base = desktop;
-        break;
-    }
+    if (volume != nullptr && volume->InitCheck() != B_OK)
+        return B_BAD_VALUE;
+    const bool otherVolume = volume != nullptr && !volume->IsBootVolume();
+    const std::string base = otherVolume ? OtherVolumeBase(folder->base, volume->Entry().mountPoint)
+                                         : BootBase(folder->base);
     std::string result = JoinFolder(base, folder->relative);
     if (create) {
         status_t status = create_directory(result.c_str(), 0755);

@@ -3,9 +3,9 @@
 #include "Environment.h"
 #include "FindDirectory.h"
 #include "SystemCalls.h"
+#include "WholeFile.h"
 
 #include <algorithm>
-#include <fstream>
 #include <string_view>
 
 namespace
@@ -61,12 +61,9 @@ void ReadConfig(const std::string& root, const std::string& file, int depth,
 {
     if (depth > kMaxIncludeDepth)
         return;
-    std::ifstream in(file);
-    if (!in)
+    std::string text;
+    if (WholeFile::ReadStart(file, size_t(kMaxConfigBytes), &text) != B_OK)
         return;
-    std::string text(size_t(kMaxConfigBytes), '\0');
-    in.read(text.data(), kMaxConfigBytes);
-    text.resize(size_t(in.gcount()));
 
     std::string directory = file.substr(0, file.rfind('/'));
     for (const std::string& rawLine : SplitWords(text, "\n")) {

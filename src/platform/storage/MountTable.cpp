@@ -1,11 +1,13 @@
 #include "MountTable.h"
 
 #include "FolderRoots.h"
+#include "MountTableFile.h"
 #include "Path.h"
 #include "SystemCalls.h"
+#include "WholeFile.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -109,9 +111,8 @@ std::map<std::string, std::string> ReadLabels(const std::string& folder)
 
 bool ReadFlag(const std::string& path)
 {
-    std::ifstream in(path);
-    int value = 0;
-    return (in >> value) && value == 1;
+    std::string text;
+    return WholeFile::ReadStart(path, 64, &text) == B_OK && std::atoi(text.c_str()) == 1;
 }
 
 bool IsRemovable(const std::string& sysRoot, unsigned major, unsigned minor)
@@ -216,24 +217,15 @@ void MountTable::SetLabelFolder(const std::string& path)
 
 std::string MountTable::Path()
 {
-    return Setting(sTablePath, "/proc/self/mountinfo");
+    return Setting(sTablePath, MountTableFile::kSystemTable);
 }
 
 std::vector<MountEntry> MountTable::Read()
 {
-    std::ifstream in(Path());
-    std::ostringstream text;
     // The kernel's table is small; a hostile file is cut at a generous bound.
     constexpr size_t kMaxTable = 4 * 1024 * 1024;
-    std::vector<char> buffer(65536);
-    size_t total = 0;
-    while (in && total < kMaxTable) {
-        in.read(buffer.data(), std::streamsize(buffer.size()));
-        text.write(buffer.data(), in.gcount());
-        total += size_t(in.gcount());
-    }
-    return Parse(text.str(), Setting(sSysRoot, "/sys"),
-                 Setting(sLabelFolder, "/dev/disk/by-label"));
+    const std::string text = MountTableFile::ReadOnce(Path().c_str(), kMaxTable);
+    return Parse(text, Setting(sSysRoot, "/sys"), Setting(sLabelFolder, "/dev/disk/by-label"));
 }
 
 namespace

@@ -1,5 +1,5 @@
 // MountTable: the mounts of the system as the kernel's table lists them
-// ("/proc/self/mountinfo"), with the facts derived from each line. Listed are
+// (MountTableFile::kSystemTable), with the facts derived from each line. Listed are
 // block-device and network mounts, one per device, the boot volume (the one holding the
 // home folder) first; pseudo file systems never are. The table, the sysfs root (removable
 // devices) and the label folder are process-wide settings that tests may point at files
@@ -53,7 +53,7 @@ public:
                                          const std::string& labelFolder);
 
     // Process-wide settings; empty restores the default.
-    static void SetPath(const std::string& path);        // "/proc/self/mountinfo"
+    static void SetPath(const std::string& path);        // MountTableFile::kSystemTable
     static void SetSysRoot(const std::string& path);     // "/sys"
     static void SetLabelFolder(const std::string& path); // "/dev/disk/by-label"
     static std::string Path();

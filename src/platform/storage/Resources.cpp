@@ -275,6 +275,387 @@ status_t CopyAttributes(int fromFd, int toFd)
     return B_OK;
 }
 
+// A resource's data as the index section places it, relative to the section start.
+struct IndexEntry {
+    uint64 offset;
+    uint64 size;
+};
+
+// A resource's type, id and name as the info table gives them.
+struct InfoEntry {
+    bool seen = false;
+    type_code type = 0;
+    int32 id = 0;
+    std::string name;
+};
+
+// The index section's entries, which run until a group that equals the filler pattern at
+// its position; false when one lies beyond the available bytes.
+bool ReadIndexEntries(const std::vector<uint8>& index, uint32 indexSize, uint64 available,
+                      std::vector<IndexEntry>* entries)
+{
+    auto word = [&](uint32 sectionOffset) { return Load32(&index[sectionOffset - kHeaderSize]); };
+    for (uint32 at = kFirstEntry; at + kIndexEntrySize <= kHeaderSize + indexSize;
+         at += kIndexEntrySize) {
+        uint32 offset = word(at), size = word(at + 4), pad = word(at + 8);
+        if (offset == PatternAt(at) && size == PatternAt(at + 4) && pad == PatternAt(at + 8))
+            break;
+        if (uint64(offset) + size > available)
+            return false;
+        entries->push_back({offset, size});
+    }
+    return true;
+}
+
+// The section header's magic, count and layout; *indexSize is the index section's size.
+status_t CheckSectionHeader(const uint8* header, uint32* indexSize)
+{
+    uint32 magic = Load32(header);
+    if (magic == kSwappedMagic)
+        return B_UNSUPPORTED;
+    if (magic != kMagic)
+        return B_BAD_DATA;
+    uint32 count = Load32(header + 4);
+    if (count > uint32(BResources::kMaxResourceCount))
+        return B_BAD_DATA;
+    *indexSize = IndexSectionSize(count);
+    if (Load32(header + 8) != kHeaderSize || Load32(header + 12) != kHeaderSize + *indexSize)
+        return B_BAD_DATA;
+    return B_OK;
+}
+
+// An info table may end in a checksum and a zero word: *length is cut before them, and
+// false when the checksum does not match.
+bool CheckTableEnd(const std::vector<uint8>& table, size_t* length)
+{
+    if (*length < kTableEndSize || Load32(&table[*length - 4]) != 0)
+        return true;
+    *length -= kTableEndSize;
+    return Load32(&table[*length]) == InfoChecksum(table.data(), *length);
+}
+
+// The index section's fixed words, and where its info table is and how large; false when
+// they are not the format's.
+bool ReadIndexWords(const std::vector<uint8>& index, uint32 indexSize, uint64* infoOffset,
+                    uint64* infoSize)
+{
+    auto word = [&](uint32 sectionOffset) { return Load32(&index[sectionOffset - kHeaderSize]); };
+    if (word(0x44) != kHeaderSize || word(0x48) != indexSize ||
+        word(0x50) != kHeaderSize + indexSize || word(0x54) != kUnknownSize)
+        return false;
+    *infoOffset = word(kInfoOffsetField);
+    *infoSize = word(kInfoSizeField);
+    return *infoSize <= BResources::kMaxInfoTableSize;
+}
+
+// Whether eight 0xFF bytes, the end of a type block, start at pos.
+bool SeparatorAt(const std::vector<uint8>& table, size_t length, size_t pos)
+{
+    if (length - pos < 8)
+        return false;
+    for (size_t i = 0; i < 8; i++) {
+        if (table[pos + i] != 0xFF)
+            return false;
+    }
+    return true;
+}
+
+// Reads one type block's entries (id, 1-based index, name size, name) up to and past its
+// separator; pos moves past it.
+status_t ParseTypeBlock(const std::vector<uint8>& table, size_t length, size_t* pos,
+                        std::vector<InfoEntry>* infos)
+{
+    if (length - *pos < 4)
+        return B_BAD_DATA;
+    type_code type = Load32(&table[*pos]);
+    *pos += 4;
+    while (true) {
+        if (*pos == length)
+            return B_BAD_DATA; // a block without its separator
+        if (SeparatorAt(table, length, *pos)) {
+            *pos += 8;
+            return B_OK;
+        }
+        if (length - *pos < 10)
+            return B_BAD_DATA;
+        int32 id = int32(Load32(&table[*pos]));
+        int32 number = int32(Load32(&table[*pos + 4]));
+        uint16 nameSize = Load16(&table[*pos + 8]);
+        *pos += 10;
+        if (length - *pos < nameSize)
+            return B_BAD_DATA;
+        const char* name = reinterpret_cast<const char*>(&table[*pos]);
+        *pos += nameSize;
+        if (number < 1 || size_t(number) > infos->size())
+            continue; // entries naming no resource are ignored
+        InfoEntry& info = (*infos)[size_t(number) - 1];
+        if (info.seen)
+            return B_BAD_DATA;
+        info.seen = true;
+        info.type = type;
+        info.id = id;
+        info.name.assign(name, strnlen(name, nameSize));
+    }
+}
+
+// The info table's type blocks, each a type, its entries and a separator.
+status_t ParseInfoTable(const std::vector<uint8>& table, size_t length,
+                        std::vector<InfoEntry>* infos)
+{
+    size_t pos = 0;
+    while (pos < length) {
+        if (SeparatorAt(table, length, pos)) {
+            pos += 8;
+            continue;
+        }
+        status_t status = ParseTypeBlock(table, length, &pos, infos);
+        if (status != B_OK)
+            return status;
+    }
+    return B_OK;
+}
+
+// The extent of an ELF image in an open file: the largest end of its headers, tables,
+// program segments and sections (each checked to lie inside the file), and where
+// resources start after it. One use per object.
+class ElfExtent
+{
+public:
+    ElfExtent(int fd, uint64 fileSize) : fFd(fd), fFileSize(fileSize) {}
+
+    status_t Read(uint64* elfEnd, uint64* start)
+    {
+        status_t status = ReadHeader();
+        if (status == B_OK)
+            status = ReadExtendedCounts();
+        if (status == B_OK)
+            status = AddSegments();
+        if (status == B_OK)
+            status = AddSections();
+        if (status != B_OK)
+            return status;
+        // 64-bit files use a fixed small alignment to avoid huge padding.
+        uint64 alignment = fIs64 ? 8 : std::max<uint64>(32, fLargestAlign);
+        if (alignment > kMaxElfAlignment)
+            return B_BAD_DATA;
+        *elfEnd = fEnd;
+        *start = (fEnd + alignment - 1) / alignment * alignment;
+        return B_OK;
+    }
+
+private:
+    status_t ReadHeader()
+    {
+        uint8 header[64] = {};
+        if (fFileSize < 52)
+            return B_BAD_DATA;
+        status_t status = ReadAt(fFd, header, size_t(std::min<uint64>(fFileSize, 64)), 0);
+        if (status != B_OK)
+            return status;
+        if (header[5] == 2)
+            return B_UNSUPPORTED; // big-endian
+        if (header[5] != 1 || (header[4] != 1 && header[4] != 2))
+            return B_BAD_DATA;
+        fIs64 = header[4] == 2;
+        if (fIs64 && fFileSize < 64)
+            return B_BAD_DATA;
+        const uint8* at = header + (fIs64 ? 0x20 : 0x1C);
+        fPhOffset = fIs64 ? Load64(at) : Load32(at);
+        fShOffset = fIs64 ? Load64(at + 8) : Load32(at + 4);
+        at = header + (fIs64 ? 0x34 : 0x28);
+        fEhSize = Load16(at);
+        fPhEntrySize = Load16(at + 2);
+        fPhCount = Load16(at + 4);
+        fShEntrySize = Load16(at + 6);
+        fShCount = Load16(at + 8);
+        // A header that claims to be shorter than its own fields would lose them when the
+        // image is copied on a rewrite.
+        if (fEhSize < (fIs64 ? 64u : 52u) || fEhSize > fFileSize)
+            return B_BAD_DATA;
+        fEnd = fEhSize;
+        fPhMinimum = fIs64 ? 56 : 32;
+        fShMinimum = fIs64 ? 64 : 40;
+        return B_OK;
+    }
+
+    // Extended counts live in the first section header.
+    status_t ReadExtendedCounts()
+    {
+        if (fShOffset == 0 || (fShCount != 0 && fPhCount != 0xFFFF))
+            return B_OK;
+        uint8 first[64];
+        if (fShEntrySize < fShMinimum || fShOffset > fFileSize ||
+            fFileSize - fShOffset < fShMinimum)
+            return B_BAD_DATA;
+        status_t status = ReadAt(fFd, first, fShMinimum, fShOffset);
+        if (status != B_OK)
+            return status;
+        if (fShCount == 0)
+            fShCount = fIs64 ? uint32(std::min<uint64>(Load64(first + 32), UINT32_MAX))
+                             : Load32(first + 20);
+        if (fPhCount == 0xFFFF)
+            fPhCount = Load32(first + (fIs64 ? 44 : 28));
+        return B_OK;
+    }
+
+    // Adds an [offset, offset + size) range that must lie inside the file.
+    status_t Extend(uint64 offset, uint64 size)
+    {
+        if (offset > fFileSize || size > fFileSize - offset)
+            return B_BAD_DATA;
+        fEnd = std::max(fEnd, offset + size);
+        return B_OK;
+    }
+
+    // Bounds-checks a table (which must lie inside the file) and reads its entries in
+    // large blocks.
+    template <typename Visit>
+    status_t ForEachEntry(uint64 offset, uint64 count, uint32 entrySize, uint32 minimum,
+                          Visit&& visit)
+    {
+        if (count > 0 && entrySize < minimum)
+            return B_BAD_DATA;
+        status_t status = Extend(offset, count * entrySize);
+        if (status != B_OK || count == 0)
+            return status;
+        if (count > (fFileSize - offset) / entrySize)
+            return B_BAD_DATA;
+        const uint64 perBlock = std::max<uint64>(1, 65536 / entrySize);
+        std::vector<uint8> block;
+        for (uint64 first = 0; first < count; first += perBlock) {
+            uint64 inBlock = std::min(perBlock, count - first);
+            block.resize(size_t(inBlock * entrySize));
+            status = ReadAt(fFd, block.data(), block.size(), offset + first * entrySize);
+            for (uint64 i = 0; status == B_OK && i < inBlock; i++)
+                status = visit(block.data() + i * entrySize);
+            if (status != B_OK)
+                return status;
+        }
+        return B_OK;
+    }
+
+    status_t AddSegments()
+    {
+        if (fPhOffset == 0)
+            return B_OK;
+        return ForEachEntry(
+            fPhOffset, fPhCount, fPhEntrySize, fPhMinimum, [&](const uint8* p) -> status_t {
+                uint32 type = Load32(p);
+                uint64 offset = fIs64 ? Load64(p + 8) : Load32(p + 4);
+                uint64 size = fIs64 ? Load64(p + 32) : Load32(p + 16);
+                uint64 align = fIs64 ? Load64(p + 48) : Load32(p + 28);
+                fLargestAlign = std::max(fLargestAlign, align);
+                return type == 0 /* PT_NULL */ ? status_t(B_OK) : Extend(offset, size);
+            });
+    }
+
+    status_t AddSections()
+    {
+        if (fShOffset == 0)
+            return B_OK;
+        return ForEachEntry(fShOffset, fShCount, fShEntrySize, fShMinimum,
+                            [&](const uint8* p) -> status_t {
+                                uint32 type = Load32(p + 4);
+                                uint64 offset = fIs64 ? Load64(p + 24) : Load32(p + 16);
+                                uint64 size = fIs64 ? Load64(p + 32) : Load32(p + 20);
+                                if (type == 0 /* SHT_NULL */ || type == 8 /* SHT_NOBITS */)
+                                    return B_OK;
+                                return Extend(offset, size);
+                            });
+    }
+
+    int fFd;
+    uint64 fFileSize;
+    bool fIs64 = false;
+    uint64 fPhOffset = 0, fShOffset = 0;
+    uint32 fEhSize = 0, fPhEntrySize = 0, fPhCount = 0, fShEntrySize = 0, fShCount = 0;
+    uint32 fPhMinimum = 0, fShMinimum = 0;
+    uint64 fEnd = 0;
+    uint64 fLargestAlign = 0;
+};
+
+// Fills the section's header and index (admin, filler included) for resources at the
+// given offsets and sizes and an info table at infoOffset.
+void FillAdmin(std::vector<uint8>* adminBytes, uint32 indexSize, uint64 infoOffset, uint64 infoSize,
+               const std::vector<uint64>& offsets, const std::vector<uint64>& sizes)
+{
+    std::vector<uint8>& admin = *adminBytes;
+    const uint32 count = uint32(offsets.size());
+    for (uint32 offset = kHeaderSize; offset < admin.size(); offset += 4)
+        Store32(&admin[offset], PatternAt(offset));
+    std::fill(admin.begin(), admin.begin() + kHeaderSize, 0);
+    Store32(&admin[0], kMagic);
+    Store32(&admin[4], count);
+    Store32(&admin[8], kHeaderSize);
+    Store32(&admin[12], kHeaderSize + indexSize);
+    Store32(&admin[0x44], kHeaderSize);
+    Store32(&admin[0x48], indexSize);
+    Store32(&admin[0x50], kHeaderSize + indexSize);
+    Store32(&admin[0x54], kUnknownSize);
+    Store32(&admin[kInfoOffsetField], uint32(infoOffset));
+    Store32(&admin[kInfoSizeField], uint32(infoSize));
+    for (uint32 i = 0; i < count; i++) {
+        uint8* entry = &admin[kFirstEntry + i * kIndexEntrySize];
+        Store32(entry, uint32(offsets[i]));
+        Store32(entry + 4, uint32(sizes[i]));
+        Store32(entry + 8, 0);
+    }
+}
+
+// Copies the first imageSize bytes of the ELF file from (none when 0) and pads to where
+// the resources start.
+void WriteElfImage(FileWriter& writer, int from, uint64 imageSize, uint64 padding)
+{
+    if (imageSize > 0)
+        writer.Copy(from, 0, imageSize);
+    if (padding > 0)
+        writer.Zeros(padding);
+}
+
+// Writes one resource's data where the writer is, its section offset (from start) and
+// size into offsets and sizes: what its producer writes, or its stored bytes copied from
+// the file from. Nothing may end beyond dataLimit, what the format's 32-bit offsets
+// address with the info table after it.
+template <typename Resource>
+status_t WriteResourceData(FileWriter& writer, const Resource& item, bool produced, int from,
+                           uint64 start, uint64 dataLimit, std::vector<uint64>* offsets,
+                           std::vector<uint64>* sizes)
+{
+    if (writer.Status() != B_OK)
+        return writer.Status();
+    const uint64 at = writer.Position() - start;
+    if (at > dataLimit)
+        return B_BAD_VALUE;
+    offsets->push_back(at);
+    if (produced) {
+        SectionSink sink(writer, dataLimit - at);
+        status_t status = item.producer(sink);
+        if (status == B_OK)
+            status = writer.Status();
+        if (status == B_OK)
+            sizes->push_back(sink.Position());
+        return status;
+    }
+    if (item.size > dataLimit - at)
+        return B_BAD_VALUE;
+    writer.Copy(from, item.offset, item.size);
+    sizes->push_back(item.size);
+    return B_OK;
+}
+
+// A resource stored in the file at offset, as the info table names it.
+template <typename Resource> Resource FileItem(InfoEntry& info, uint64 offset, uint64 size)
+{
+    Resource item;
+    item.type = info.type;
+    item.id = info.id;
+    item.name = std::move(info.name);
+    item.size = size;
+    item.source = decltype(item.source)::kFile;
+    item.offset = offset;
+    return item;
+}
+
 } // namespace
 
 BResources::BResources()
@@ -377,8 +758,11 @@ status_t BResources::_Open(const char* path, bool clobber)
         return status;
     if (!S_ISREG(st.st_mode))
         return B_BAD_VALUE;
-    uint64 fileSize = uint64(st.st_size);
+    return _ReadContainer(uint64(st.st_size), clobber);
+}
 
+status_t BResources::_ReadContainer(uint64 fileSize, bool clobber)
+{
     uint8 magic[4] = {};
     if (fileSize >= 4) {
         status_t status = ReadAt(fFile.Get(), magic, 4, 0);
@@ -420,141 +804,8 @@ status_t BResources::_Open(const char* path, bool clobber)
 // headers, tables, program segments and sections, rounded up to the alignment.
 status_t BResources::_ReadElf(uint64 fileSize, uint64* elfEnd, uint64* start) const
 {
-    uint8 header[64] = {};
-    if (fileSize < 52)
-        return B_BAD_DATA;
-    status_t status = ReadAt(fFile.Get(), header, size_t(std::min<uint64>(fileSize, 64)), 0);
-    if (status != B_OK)
-        return status;
-    if (header[5] == 2)
-        return B_UNSUPPORTED; // big-endian
-    if (header[5] != 1 || (header[4] != 1 && header[4] != 2))
-        return B_BAD_DATA;
-    bool is64 = header[4] == 2;
-    if (is64 && fileSize < 64)
-        return B_BAD_DATA;
-
-    uint64 phOffset, shOffset;
-    uint32 ehSize, phEntrySize, phCount, shEntrySize, shCount;
-    if (is64) {
-        phOffset = Load64(header + 0x20);
-        shOffset = Load64(header + 0x28);
-        ehSize = Load16(header + 0x34);
-        phEntrySize = Load16(header + 0x36);
-        phCount = Load16(header + 0x38);
-        shEntrySize = Load16(header + 0x3A);
-        shCount = Load16(header + 0x3C);
-    } else {
-        phOffset = Load32(header + 0x1C);
-        shOffset = Load32(header + 0x20);
-        ehSize = Load16(header + 0x28);
-        phEntrySize = Load16(header + 0x2A);
-        phCount = Load16(header + 0x2C);
-        shEntrySize = Load16(header + 0x2E);
-        shCount = Load16(header + 0x30);
-    }
-    // A header that claims to be shorter than its own fields would lose them when the
-    // image is copied on a rewrite.
-    if (ehSize < (is64 ? 64u : 52u))
-        return B_BAD_DATA;
-    const uint32 phMinimum = is64 ? 56 : 32;
-    const uint32 shMinimum = is64 ? 64 : 40;
-
-    // Bounds-checks a table and reads its entries in large blocks.
-    auto forEachEntry = [&](uint64 offset, uint64 count, uint32 entrySize, uint32 minimum,
-                            auto&& visit) -> status_t {
-        if (count == 0)
-            return B_OK;
-        if (entrySize < minimum || offset > fileSize || count > (fileSize - offset) / entrySize)
-            return B_BAD_DATA;
-        const uint64 perBlock = std::max<uint64>(1, 65536 / entrySize);
-        std::vector<uint8> block;
-        for (uint64 first = 0; first < count; first += perBlock) {
-            uint64 inBlock = std::min(perBlock, count - first);
-            block.resize(size_t(inBlock * entrySize));
-            status_t readStatus =
-                ReadAt(fFile.Get(), block.data(), block.size(), offset + first * entrySize);
-            if (readStatus != B_OK)
-                return readStatus;
-            for (uint64 i = 0; i < inBlock; i++) {
-                status_t visitStatus = visit(block.data() + i * entrySize);
-                if (visitStatus != B_OK)
-                    return visitStatus;
-            }
-        }
-        return B_OK;
-    };
-    // Adds an [offset, offset + size) range that must lie inside the file.
-    uint64 end = ehSize;
-    if (end > fileSize)
-        return B_BAD_DATA;
-    auto extend = [&](uint64 offset, uint64 size) -> status_t {
-        if (offset > fileSize || size > fileSize - offset)
-            return B_BAD_DATA;
-        end = std::max(end, offset + size);
-        return B_OK;
-    };
-
-    // Extended counts live in the first section header.
-    if (shOffset != 0 && (shCount == 0 || phCount == 0xFFFF)) {
-        uint8 first[64];
-        if (shEntrySize < shMinimum || shOffset > fileSize || fileSize - shOffset < shMinimum)
-            return B_BAD_DATA;
-        status = ReadAt(fFile.Get(), first, shMinimum, shOffset);
-        if (status != B_OK)
-            return status;
-        if (shCount == 0)
-            shCount = is64 ? uint32(std::min<uint64>(Load64(first + 32), UINT32_MAX))
-                           : Load32(first + 20);
-        if (phCount == 0xFFFF)
-            phCount = Load32(first + (is64 ? 44 : 28));
-    }
-
-    uint64 largestAlign = 0;
-    if (phOffset != 0) {
-        if (phCount > 0 && phEntrySize < phMinimum)
-            return B_BAD_DATA;
-        status = extend(phOffset, uint64(phCount) * phEntrySize);
-        if (status != B_OK)
-            return status;
-        status = forEachEntry(
-            phOffset, phCount, phEntrySize, phMinimum, [&](const uint8* p) -> status_t {
-                uint32 type = Load32(p);
-                uint64 offset = is64 ? Load64(p + 8) : Load32(p + 4);
-                uint64 size = is64 ? Load64(p + 32) : Load32(p + 16);
-                uint64 align = is64 ? Load64(p + 48) : Load32(p + 28);
-                largestAlign = std::max(largestAlign, align);
-                return type == 0 /* PT_NULL */ ? status_t(B_OK) : extend(offset, size);
-            });
-        if (status != B_OK)
-            return status;
-    }
-    if (shOffset != 0) {
-        if (shCount > 0 && shEntrySize < shMinimum)
-            return B_BAD_DATA;
-        status = extend(shOffset, uint64(shCount) * shEntrySize);
-        if (status != B_OK)
-            return status;
-        status = forEachEntry(shOffset, shCount, shEntrySize, shMinimum,
-                              [&](const uint8* p) -> status_t {
-                                  uint32 type = Load32(p + 4);
-                                  uint64 offset = is64 ? Load64(p + 24) : Load32(p + 16);
-                                  uint64 size = is64 ? Load64(p + 32) : Load32(p + 20);
-                                  if (type == 0 /* SHT_NULL */ || type == 8 /* SHT_NOBITS */)
-                                      return B_OK;
-                                  return extend(offset, size);
-                              });
-        if (status != B_OK)
-            return status;
-    }
-
-    // 64-bit files use a fixed small alignment to avoid huge padding.
-    uint64 alignment = is64 ? 8 : std::max<uint64>(32, largestAlign);
-    if (alignment > kMaxElfAlignment)
-        return B_BAD_DATA;
-    *elfEnd = end;
-    *start = (end + alignment - 1) / alignment * alignment;
-    return B_OK;
+    ElfExtent extent(fFile.Get(), fileSize);
+    return extent.Read(elfEnd, start);
 }
 
 status_t BResources::_ReadElfSection(uint64 fileSize)
@@ -592,17 +843,10 @@ status_t BResources::_ReadSection(uint64 fileSize)
     status_t status = ReadAt(fFile.Get(), header, kHeaderSize, fStart);
     if (status != B_OK)
         return status;
-    uint32 magic = Load32(header);
-    if (magic == kSwappedMagic)
-        return B_UNSUPPORTED;
-    if (magic != kMagic)
-        return B_BAD_DATA;
-    uint32 count = Load32(header + 4);
-    if (count > uint32(kMaxResourceCount))
-        return B_BAD_DATA;
-    const uint32 indexSize = IndexSectionSize(count);
-    if (Load32(header + 8) != kHeaderSize || Load32(header + 12) != kHeaderSize + indexSize)
-        return B_BAD_DATA;
+    uint32 indexSize = 0;
+    status = CheckSectionHeader(header, &indexSize);
+    if (status != B_OK)
+        return status;
     // A valid header in a file too short for what follows: the file was cut off.
     auto cutOff = [&](uint64 needed) {
         fFileSize = fileSize;
@@ -617,112 +861,33 @@ status_t BResources::_ReadSection(uint64 fileSize)
     status = ReadAt(fFile.Get(), index.data(), indexSize, fStart + kHeaderSize);
     if (status != B_OK)
         return status;
-    auto word = [&](uint32 sectionOffset) { return Load32(&index[sectionOffset - kHeaderSize]); };
-    if (word(0x44) != kHeaderSize || word(0x48) != indexSize ||
-        word(0x50) != kHeaderSize + indexSize || word(0x54) != kUnknownSize)
-        return B_BAD_DATA;
-    const uint64 infoOffset = word(kInfoOffsetField);
-    const uint64 infoSize = word(kInfoSizeField);
-    if (infoSize > kMaxInfoTableSize)
+    uint64 infoOffset = 0, infoSize = 0;
+    if (!ReadIndexWords(index, indexSize, &infoOffset, &infoSize))
         return B_BAD_DATA;
     if (infoOffset > available || infoSize > available - infoOffset)
         return cutOff(infoOffset + infoSize);
 
-    // Entries run until a group that equals the filler pattern at its position.
-    struct Entry {
-        uint64 offset;
-        uint64 size;
-    };
-    std::vector<Entry> entries;
-    for (uint32 at = kFirstEntry; at + kIndexEntrySize <= kHeaderSize + indexSize;
-         at += kIndexEntrySize) {
-        uint32 offset = word(at), size = word(at + 4), pad = word(at + 8);
-        if (offset == PatternAt(at) && size == PatternAt(at + 4) && pad == PatternAt(at + 8))
-            break;
-        if (uint64(offset) + size > available)
-            return B_BAD_DATA;
-        entries.push_back({offset, size});
-    }
+    std::vector<IndexEntry> entries;
+    if (!ReadIndexEntries(index, indexSize, available, &entries))
+        return B_BAD_DATA;
 
     std::vector<uint8> table(static_cast<size_t>(infoSize));
     status = ReadAt(fFile.Get(), table.data(), table.size(), fStart + infoOffset);
     if (status != B_OK)
         return status;
     size_t length = table.size();
-    if (length >= kTableEndSize && Load32(&table[length - 4]) == 0) {
-        length -= kTableEndSize;
-        if (Load32(&table[length]) != InfoChecksum(table.data(), length))
-            return B_BAD_DATA;
-    }
+    if (!CheckTableEnd(table, &length))
+        return B_BAD_DATA;
 
-    // Type blocks: a type, entries (id, 1-based index, name size, name), a separator.
-    struct Info {
-        bool seen = false;
-        type_code type = 0;
-        int32 id = 0;
-        std::string name;
-    };
-    std::vector<Info> infos(entries.size());
-    auto separatorAt = [&](size_t pos) {
-        if (length - pos < 8)
-            return false;
-        for (size_t i = 0; i < 8; i++) {
-            if (table[pos + i] != 0xFF)
-                return false;
-        }
-        return true;
-    };
-    size_t pos = 0;
-    while (pos < length) {
-        if (separatorAt(pos)) {
-            pos += 8;
-            continue;
-        }
-        if (length - pos < 4)
-            return B_BAD_DATA;
-        type_code type = Load32(&table[pos]);
-        pos += 4;
-        while (true) {
-            if (pos == length)
-                return B_BAD_DATA; // a block without its separator
-            if (separatorAt(pos)) {
-                pos += 8;
-                break;
-            }
-            if (length - pos < 10)
-                return B_BAD_DATA;
-            int32 id = int32(Load32(&table[pos]));
-            int32 number = int32(Load32(&table[pos + 4]));
-            uint16 nameSize = Load16(&table[pos + 8]);
-            pos += 10;
-            if (length - pos < nameSize)
-                return B_BAD_DATA;
-            const char* name = reinterpret_cast<const char*>(&table[pos]);
-            pos += nameSize;
-            if (number < 1 || size_t(number) > entries.size())
-                continue; // entries naming no resource are ignored
-            Info& info = infos[size_t(number) - 1];
-            if (info.seen)
-                return B_BAD_DATA;
-            info.seen = true;
-            info.type = type;
-            info.id = id;
-            info.name.assign(name, strnlen(name, nameSize));
-        }
-    }
+    std::vector<InfoEntry> infos(entries.size());
+    status = ParseInfoTable(table, length, &infos);
+    if (status != B_OK)
+        return status;
 
     // A resource without an info entry does not exist.
     for (size_t i = 0; i < entries.size(); i++) {
-        if (!infos[i].seen)
-            continue;
-        Item item;
-        item.type = infos[i].type;
-        item.id = infos[i].id;
-        item.name = std::move(infos[i].name);
-        item.size = entries[i].size;
-        item.source = Source::kFile;
-        item.offset = fStart + entries[i].offset;
-        fItems.push_back(std::move(item));
+        if (infos[i].seen)
+            fItems.push_back(FileItem<Item>(infos[i], fStart + entries[i].offset, entries[i].size));
     }
     return B_OK;
 }
@@ -1093,32 +1258,8 @@ status_t BResources::RemoveResource(type_code type, int32 id)
 // section header, index and unknown sections, the data and the info table. The header
 // and index are written last, over a placeholder, since streamed data learns its size
 // only while it is written.
-status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
-                                   std::vector<uint64>* dataSizes, bool overImage,
-                                   uint64* fileEnd) const
+std::vector<uint8> BResources::_InfoTable() const
 {
-    // Over the file itself, its image (or signature) is already where it belongs.
-    FileWriter writer(fd, overImage ? (fContainer == Container::kElf ? fElfEnd : 4) : 0);
-    const uint64 start = fContainer == Container::kElf ? fStart : 4;
-    if (fContainer == Container::kElf) {
-        if (!overImage)
-            writer.Copy(fFile.Get(), 0, fElfEnd);
-        if (!fItems.empty())
-            writer.Zeros(fStart - fElfEnd);
-    } else if (!overImage) {
-        writer.Write("RS\0\0", 4);
-    }
-    dataOffsets->clear();
-    dataSizes->clear();
-    if (fileEnd != nullptr)
-        *fileEnd = writer.Position();
-    if (fItems.empty())
-        return writer.Flush();
-
-    const uint32 count = uint32(fItems.size());
-    const uint32 indexSize = IndexSectionSize(count);
-    const uint64 dataStart = kHeaderSize + indexSize + kUnknownSize;
-
     std::vector<uint8> info;
     for (size_t i = 0; i < fItems.size(); i++) {
         const Item& item = fItems[i];
@@ -1137,6 +1278,32 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
     }
     Append32(info, InfoChecksum(info.data(), info.size()));
     Append32(info, 0);
+    return info;
+}
+
+status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
+                                   std::vector<uint64>* dataSizes, bool overImage,
+                                   uint64* fileEnd) const
+{
+    // Over the file itself, its image (or signature) is already where it belongs.
+    FileWriter writer(fd, overImage ? (fContainer == Container::kElf ? fElfEnd : 4) : 0);
+    const uint64 start = fContainer == Container::kElf ? fStart : 4;
+    if (fContainer == Container::kElf)
+        WriteElfImage(writer, fFile.Get(), overImage ? 0 : fElfEnd,
+                      fItems.empty() ? 0 : fStart - fElfEnd);
+    else if (!overImage)
+        writer.Write("RS\0\0", 4);
+    dataOffsets->clear();
+    dataSizes->clear();
+    if (fileEnd != nullptr)
+        *fileEnd = writer.Position();
+    if (fItems.empty())
+        return writer.Flush();
+
+    const uint32 indexSize = IndexSectionSize(uint32(fItems.size()));
+    const uint64 dataStart = kHeaderSize + indexSize + kUnknownSize;
+
+    const std::vector<uint8> info = _InfoTable();
     if (info.size() > kMaxInfoTableSize || dataStart + info.size() > kMaxSectionSize)
         return B_BAD_VALUE;
     // Where the data must end so that the info table still fits the 32-bit offsets.
@@ -1146,27 +1313,12 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
     const uint64 adminPosition = writer.Position();
     writer.Write(admin.data(), admin.size());
     for (const Item& item : fItems) {
-        if (writer.Status() != B_OK)
-            return writer.Status();
-        const uint64 at = writer.Position() - start;
-        if (at > dataLimit)
-            return B_BAD_VALUE; // beyond what the format's 32-bit offsets can address
-        dataOffsets->push_back(at);
-        if (item.source == Source::kProducer) {
-            SectionSink sink(writer, dataLimit - at);
-            status_t status = item.producer(sink);
-            if (status == B_OK)
-                status = writer.Status();
-            if (status != B_OK)
-                return status;
-            dataSizes->push_back(sink.Position());
-        } else {
-            if (item.size > dataLimit - at)
-                return B_BAD_VALUE;
-            writer.Copy(item.source == Source::kFile ? fFile.Get() : fSpool.Get(), item.offset,
-                        item.size);
-            dataSizes->push_back(item.size);
-        }
+        status_t status =
+            WriteResourceData(writer, item, item.source == Source::kProducer,
+                              item.source == Source::kFile ? fFile.Get() : fSpool.Get(), start,
+                              dataLimit, dataOffsets, dataSizes);
+        if (status != B_OK)
+            return status;
     }
     if (writer.Status() != B_OK)
         return writer.Status();
@@ -1175,25 +1327,7 @@ status_t BResources::_WriteNewFile(int fd, std::vector<uint64>* dataOffsets,
         return B_BAD_VALUE;
     writer.Write(info.data(), info.size());
 
-    for (uint32 offset = kHeaderSize; offset < dataStart; offset += 4)
-        Store32(&admin[offset], PatternAt(offset));
-    std::fill(admin.begin(), admin.begin() + kHeaderSize, 0);
-    Store32(&admin[0], kMagic);
-    Store32(&admin[4], count);
-    Store32(&admin[8], kHeaderSize);
-    Store32(&admin[12], kHeaderSize + indexSize);
-    Store32(&admin[0x44], kHeaderSize);
-    Store32(&admin[0x48], indexSize);
-    Store32(&admin[0x50], kHeaderSize + indexSize);
-    Store32(&admin[0x54], kUnknownSize);
-    Store32(&admin[kInfoOffsetField], uint32(infoOffset));
-    Store32(&admin[kInfoSizeField], uint32(info.size()));
-    for (uint32 i = 0; i < count; i++) {
-        uint8* entry = &admin[kFirstEntry + i * kIndexEntrySize];
-        Store32(entry, uint32((*dataOffsets)[i]));
-        Store32(entry + 4, uint32((*dataSizes)[i]));
-        Store32(entry + 8, 0);
-    }
+    FillAdmin(&admin, indexSize, infoOffset, info.size(), *dataOffsets, *dataSizes);
     writer.Patch(adminPosition, admin.data(), admin.size());
     for (uint64& offset : *dataOffsets)
         offset += start;
@@ -1252,26 +1386,47 @@ status_t BResources::Sync()
         return fInitStatus;
     if (!fDirty)
         return B_OK;
-
     if (fPath.empty())
         return B_ENTRY_NOT_FOUND;
+    std::vector<uint64> offsets;
+    std::vector<uint64> sizes;
+    status_t status = _WriteBeside(&offsets, &sizes);
+    if (status != B_OK)
+        return status;
+    // The new file is in place: read from it from now on.
+    FileDescriptor newFile;
+    status = SystemCalls::Open(fPath.c_str(), O_RDONLY | O_CLOEXEC, &newFile);
+    if (status != B_OK) {
+        _Close();
+        fInitStatus = status;
+        return status;
+    }
+    fFile = std::move(newFile);
+    fSpool.Close();
+    fSpoolEnd = 0;
+    if (fContainer != Container::kElf) {
+        fContainer = Container::kStandalone;
+        fStart = 4;
+    }
+    _TakeWritten(offsets, sizes);
+    return B_OK;
+}
+
+status_t BResources::_WriteBeside(std::vector<uint64>* offsets, std::vector<uint64>* sizes)
+{
     struct stat original;
     status_t status = SystemCalls::GetFileStat(fFile.Get(), &original);
     if (status != B_OK)
         return status;
     size_t slash = fPath.rfind('/');
     std::string folder = fPath.substr(0, slash);
-    std::string temporary =
-        (folder.empty() ? std::string() : folder) + "/." + fPath.substr(slash + 1) + ".XXXXXX";
+    std::string temporary = folder + "/." + fPath.substr(slash + 1) + ".XXXXXX";
     FileDescriptor file;
     status = SystemCalls::MakeTemporaryFile(&temporary, O_CLOEXEC, &file);
     if (status != B_OK)
         return status;
     const int fd = file.Get();
-
-    std::vector<uint64> offsets;
-    std::vector<uint64> sizes;
-    status = _WriteNewFile(fd, &offsets, &sizes);
+    status = _WriteNewFile(fd, offsets, sizes);
     if (status == B_OK)
         status = CopyAttributes(fFile.Get(), fd);
     if (status == B_OK) {
@@ -1294,23 +1449,6 @@ status_t BResources::Sync()
     if (SystemCalls::Open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC,
                           &folderFile) == B_OK)
         SystemCalls::Sync(folderFile.Get());
-
-    // The new file is in place: read from it from now on.
-    FileDescriptor newFile;
-    status = SystemCalls::Open(fPath.c_str(), O_RDONLY | O_CLOEXEC, &newFile);
-    if (status != B_OK) {
-        _Close();
-        fInitStatus = status;
-        return status;
-    }
-    fFile = std::move(newFile);
-    fSpool.Close();
-    fSpoolEnd = 0;
-    if (fContainer != Container::kElf) {
-        fContainer = Container::kStandalone;
-        fStart = 4;
-    }
-    _TakeWritten(offsets, sizes);
     return B_OK;
 }
 

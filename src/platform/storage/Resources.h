@@ -180,6 +180,14 @@ private:
     std::string _FileFolder() const;
     status_t _SpoolWrite(uint64 offset, const void* data, size_t size);
     status_t _MoveToSpool(Item& item, uint64 capacity);
+    // The info table of the resources as they are now, checksum and end included.
+    std::vector<uint8> _InfoTable() const;
+    // Writes the new file beside the old one under a temporary name, with the old one's
+    // attributes, owner and mode, and renames it over the old one.
+    status_t _WriteBeside(std::vector<uint64>* offsets, std::vector<uint64>* sizes);
+    // Tells the container by its magic (an ELF image, a resource file, or with clobber
+    // anything) and reads its resources unless clobber.
+    status_t _ReadContainer(uint64 fileSize, bool clobber);
     status_t _WriteNewFile(int fd, std::vector<uint64>* dataOffsets, std::vector<uint64>* dataSizes,
                            bool overImage = false, uint64* fileEnd = nullptr) const;
     void _Close();

@@ -181,6 +181,13 @@ public:
                     const std::string& targetLeaf, const std::string& targetPath);
 
 private:
+    // A symbolic link, a fifo or device node, and a regular file, made anew at the target.
+    status_t CopyLink(int sourceParent, const std::string& sourceLeaf, const struct stat& st,
+                      int targetParent, const std::string& targetLeaf);
+    status_t MakeNode(const struct stat& st, int targetParent, const std::string& targetLeaf);
+    status_t CopyFile(int sourceParent, const std::string& sourceLeaf, const struct stat& st,
+                      int targetParent, const std::string& targetLeaf,
+                      const std::string& targetPath);
     status_t CopyData(int from, int to);
     status_t CopyAttributes(int from, int to, const struct stat& st, const std::string& path);
     status_t CopyFolder(int sourceParent, const std::string& sourceLeaf, const struct stat& st,
@@ -332,45 +339,59 @@ status_t Copier::CopyAt(int sourceParent, const std::string& sourceLeaf, int tar
         if (status != B_OK)
             return status;
     }
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (S_ISLNK(st.st_mode))
+        return CopyLink(sourceParent, sourceLeaf, st, targetParent, targetLeaf);
+    if (!S_ISREG(st.st_mode))
+        return MakeNode(st, targetParent, targetLeaf);
+    return CopyFile(sourceParent, sourceLeaf, st, targetParent, targetLeaf, targetPath);
+}
+
+status_t Copier::CopyLink(int sourceParent, const std::string& sourceLeaf, const struct stat& st,
+                          int targetParent, const std::string& targetLeaf)
+{
     const char* target = targetLeaf.c_str();
+    std::string linked;
+    status_t status = SystemCalls::ReadLinkAt(sourceParent, sourceLeaf.c_str(), &linked);
+    if (status == B_OK)
+        status = SystemCalls::SymlinkAt(linked.c_str(), targetParent, target);
+    if (status != B_OK)
+        return status;
+    if (SystemCalls::ChangeOwnerAt(targetParent, target, st.st_uid, st.st_gid,
+                                   AT_SYMLINK_NOFOLLOW) != B_OK)
+        SystemCalls::ChangeOwnerAt(targetParent, target, uid_t(-1), st.st_gid, AT_SYMLINK_NOFOLLOW);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    SystemCalls::SetTimesAt(targetParent, target, times, AT_SYMLINK_NOFOLLOW);
+    return B_OK;
+}
 
-    if (S_ISLNK(st.st_mode)) {
-        std::string linked;
-        status = SystemCalls::ReadLinkAt(sourceParent, sourceLeaf.c_str(), &linked);
-        if (status == B_OK)
-            status = SystemCalls::SymlinkAt(linked.c_str(), targetParent, target);
-        if (status != B_OK)
-            return status;
-        if (SystemCalls::ChangeOwnerAt(targetParent, target, st.st_uid, st.st_gid,
-                                       AT_SYMLINK_NOFOLLOW) != B_OK)
-            SystemCalls::ChangeOwnerAt(targetParent, target, uid_t(-1), st.st_gid,
-                                       AT_SYMLINK_NOFOLLOW);
-        SystemCalls::SetTimesAt(targetParent, target, times, AT_SYMLINK_NOFOLLOW);
-        return B_OK;
-    }
+status_t Copier::MakeNode(const struct stat& st, int targetParent, const std::string& targetLeaf)
+{
+    // Fifos and device nodes are made anew; sockets cannot be copied.
+    if (S_ISSOCK(st.st_mode))
+        return B_UNSUPPORTED;
+    const char* target = targetLeaf.c_str();
+    status_t status =
+        SystemCalls::MakeNodeAt(targetParent, target, st.st_mode & (S_IFMT | 07777), st.st_rdev);
+    if (status != B_OK)
+        return status;
+    SystemCalls::ChangeOwnerAt(targetParent, target, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    SystemCalls::SetTimesAt(targetParent, target, times, AT_SYMLINK_NOFOLLOW);
+    return B_OK;
+}
 
-    if (!S_ISREG(st.st_mode)) {
-        // Fifos and device nodes are made anew; sockets cannot be copied.
-        if (S_ISSOCK(st.st_mode))
-            return B_UNSUPPORTED;
-        status = SystemCalls::MakeNodeAt(targetParent, target, st.st_mode & (S_IFMT | 07777),
-                                         st.st_rdev);
-        if (status != B_OK)
-            return status;
-        SystemCalls::ChangeOwnerAt(targetParent, target, st.st_uid, st.st_gid, AT_SYMLINK_NOFOLLOW);
-        SystemCalls::SetTimesAt(targetParent, target, times, AT_SYMLINK_NOFOLLOW);
-        return B_OK;
-    }
-
+status_t Copier::CopyFile(int sourceParent, const std::string& sourceLeaf, const struct stat& st,
+                          int targetParent, const std::string& targetLeaf,
+                          const std::string& targetPath)
+{
     FileDescriptor from;
-    status = SystemCalls::OpenAt(sourceParent, sourceLeaf.c_str(),
-                                 O_RDONLY | O_NOFOLLOW | O_CLOEXEC, &from);
+    status_t status = SystemCalls::OpenAt(sourceParent, sourceLeaf.c_str(),
+                                          O_RDONLY | O_NOFOLLOW | O_CLOEXEC, &from);
     if (status != B_OK)
         return status;
     FileDescriptor to;
-    status = SystemCalls::OpenAt(targetParent, target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, &to,
-                                 0600);
+    status = SystemCalls::OpenAt(targetParent, targetLeaf.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, &to, 0600);
     if (status != B_OK)
         return status;
     status_t result = CopyData(from.Get(), to.Get());
@@ -682,22 +703,32 @@ public:
         }
         if (!claimed)
             return B_OK;
-        if (!node.IsValid()) {
-            status = SystemCalls::OpenAt(parent, leaf.c_str(), kFolderFlags | O_NOFOLLOW, &node);
+        return Below(parent, leaf, path, st, &node, prune, gone);
+    }
+
+private:
+    // Visits what is in the claimed folder leaf of parent (node: open on it, or empty);
+    // with prune, removes the folder when it was emptied.
+    status_t Below(int parent, const std::string& leaf, const std::string& path,
+                   const struct stat& st, FileDescriptor* node, bool prune, bool* gone)
+    {
+        status_t status = B_OK;
+        if (!node->IsValid()) {
+            status = SystemCalls::OpenAt(parent, leaf.c_str(), kFolderFlags | O_NOFOLLOW, node);
             if (status != B_OK)
                 return status;
         }
         std::vector<std::string> names;
-        status_t result = ListNames(node.Get(), &names);
+        status_t result = ListNames(node->Get(), &names);
         bool emptied = result == B_OK;
         for (const std::string& name : names) {
             bool childGone = false;
-            status = At(node.Get(), name, Join(path, name), prune, &childGone);
+            status = At(node->Get(), name, Join(path, name), prune, &childGone);
             if (result == B_OK)
                 result = status;
             emptied = emptied && childGone;
         }
-        node.Close();
+        node->Close();
         if (!prune || !emptied)
             return result;
         status = SystemCalls::UnlinkAt(parent, leaf.c_str(), AT_REMOVEDIR);
@@ -713,7 +744,6 @@ public:
         return result;
     }
 
-private:
     const std::vector<std::string>& fAttributes;
     const TreeOps::Visitor& fVisit;
     std::vector<std::string>* fKept;
