@@ -446,8 +446,12 @@ TEST(Deinstaller, KnowsWhatAnUnfinishedRunPlacedAndPutsRenamedEntriesBack)
     int32 placed = journal.NotePlaced(dest / "Apps/Tool");
     journal.ConfirmPlaced(placed, dest / "Apps/Tool");
     journal.Confirm(journal.Note({"aside", dest / "Apps/Notes", dest / "Apps/Notes copy"}));
+    // Moved into an announced folder under a record a power cut took.
+    journal.Note({"into", dest / "Apps"});
+    scratch::WriteFile(dest / "Apps/Lost", "installed");
+    scratch::WriteFile(dest / "Apps/Mine", "the user's");
     journal.Close(); // killed: no end, no records in the configuration
-    for (const char* path : {"Apps/Tool", "Apps/Tool/bin", "Apps/Tool/bin/tool"}) {
+    for (const char* path : {"Apps/Tool", "Apps/Tool/bin", "Apps/Tool/bin/tool", "Apps/Lost"}) {
         Tag(dest / path);
         BNode node((dest / path).c_str());
         std::string id = "id";
@@ -462,6 +466,8 @@ TEST(Deinstaller, KnowsWhatAnUnfinishedRunPlacedAndPutsRenamedEntriesBack)
     ASSERT_EQ(deinstaller.RestoreList().size(), 1u);
     EXPECT_TRUE(deinstaller.Run(true));
     EXPECT_FALSE(scratch::Exists(dest / "Apps/Tool"));
+    EXPECT_FALSE(scratch::Exists(dest / "Apps/Lost"));
+    EXPECT_EQ(scratch::ReadFile(dest / "Apps/Mine"), "the user's");
     EXPECT_EQ(scratch::ReadFile(dest / "Apps/Notes"), "the user's notes");
     EXPECT_FALSE(scratch::Exists(folder));
 }

@@ -116,6 +116,7 @@ void Deinstaller::SetConfiguration(const BMessage& configuration)
         created = _Here(created);
 
     fJournalRestores.clear();
+    fAnnounced.clear();
     fInstallationId.clear();
     _ReadJournal();
     fPlanned = false;
@@ -146,6 +147,12 @@ void Deinstaller::_ReadJournal()
             fCreated.insert(fCreated.begin(), _Here(folder));
         for (const auto& [kept, original] : journal.restores)
             fJournalRestores.push_back({_Here(kept), _Here(original)});
+        // A run that never ended may have moved entries into these folders under records
+        // a power cut took.
+        if (!journal.finished) {
+            for (const std::string& folder : journal.announced)
+                fAnnounced.push_back(_Here(folder));
+        }
     }
 }
 
@@ -266,6 +273,8 @@ bool Deinstaller::Run(const std::vector<bool>& restoreEach)
     if (!fPlanned)
         Plan();
     _RemovePlanned();
+    for (const std::string& folder : fAnnounced)
+        FolderCleanup::RemoveOwn(folder, fTag, fInstallationId);
     if (!fRecordsComplete) {
         _Fail("The records of what " + ProductName() +
               " installed are incomplete (its installation did not finish writing them)");

@@ -99,6 +99,8 @@ private:
     std::vector<Restore> fRestore;
     // Saved and renamed-aside entries the journal names.
     std::vector<Restore> fJournalRestores;
+    // Folders an unfinished run's journal announced moves into.
+    std::vector<std::string> fAnnounced;
     std::vector<std::string> fFailures;
     bool fPlanned = false;
     // Whether the installation finished writing its records.
