@@ -1,7 +1,8 @@
 // What the installation journal costs: 20,000 small files (1 KB) written, tagged and
 // placed, with and without the journal. "FolderItem" is one item holding them all (a
-// handful of journal records), "FileItems" 20,000 items of one file each (two flushed
-// records per item, the worst case). The files are written where VELQUOR_BENCH_DIR
+// handful of journal records), "FileItems" 20,000 items of one file each, journalled as
+// the installer does (an unpacking and a placing record per item, each confirmed: the
+// worst case). The files are written where VELQUOR_BENCH_DIR
 // points (default /var/tmp), so that flushing means a real disk; the platform's own
 // data goes there too. Run by hand; the ratio of the pairs is the journal's cost.
 #include "InstallConfig.h"
@@ -83,10 +84,14 @@ double Install(const fs::path& root, bool journalled, bool oneItem)
             std::string leaf = "file" + std::to_string(index);
             std::string placed = installFolder / "Items" / leaf;
             std::string target = destination / leaf;
-            engine.AddDeinstallTag(placed.c_str(), kTag);
             int32 record = -1;
             if (journalled)
-                timed([&] { record = journal.NotePlaced(target); });
+                timed([&] {
+                    journal.Confirm(journal.Note({"unpack", placed + ".unpacking", placed}));
+                });
+            engine.AddDeinstallTag(placed.c_str(), kTag);
+            if (journalled)
+                timed([&] { record = journal.NotePlaced(target, placed); });
             LibMove(placed.c_str(), destination.c_str());
             if (journalled)
                 timed([&] { journal.ConfirmPlaced(record, target); });

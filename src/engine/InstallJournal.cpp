@@ -37,6 +37,13 @@ bool Exists(const std::string& path)
     return TreeOps::Exists(path);
 }
 
+// The folder part of path.
+std::string ParentOf(const std::string& path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string sId; // the id of the journal being undone, for HasTag
 
 bool HasTag(const std::string& path, const std::string& tag)
@@ -164,6 +171,15 @@ public:
                            nullptr);
     }
 
+    // Whether the entry at path (a link as itself) carries the run's id.
+    bool CarriesId(const std::string& path) const
+    {
+        std::string value;
+        return !fId.empty() &&
+               TreeOps::ReadString(path, InstallJournal::kInstallationAttribute, &value) == B_OK &&
+               value == fId;
+    }
+
 private:
     void Note(const std::string& text)
     {
@@ -260,6 +276,8 @@ Parsed Parse(const std::string& installFolder)
             parsed.state.folders.push_back(line[1]);
         } else if ((kind == "aside" || kind == "saved") && line.size() >= 3) {
             parsed.state.restores.emplace_back(line[2], line[1]);
+        } else if (kind == "into" && line.size() >= 2) {
+            parsed.state.announced.push_back(line[1]);
         }
     }
     return parsed;
@@ -491,6 +509,29 @@ void ClearInstallFolder(const std::string& installFolder, const InstallJournal::
         TreeOps::Remove(installFolder);
 }
 
+// Clears what the run moved into its announced folders under records a power cut took:
+// the run's entries there that no record names. Those a record names are undone in the
+// records' order.
+void ClearUnrecorded(const Parsed& parsed, RunUndo& undo, const std::set<std::string>& restored)
+{
+    std::set<std::string> named;
+    for (const JournalFile::Record& record : parsed.records) {
+        if ((record[0] == "placed" || record[0] == "link") && record.size() >= 2)
+            named.insert(record[1]);
+    }
+    const std::set<std::string> folders(parsed.state.announced.begin(),
+                                        parsed.state.announced.end());
+    for (const std::string& folder : folders) {
+        std::vector<std::string> names;
+        TreeOps::List(folder, &names);
+        for (const std::string& name : names) {
+            const std::string child = Join(folder, name);
+            if (named.count(child) == 0 && undo.CarriesId(child))
+                undo.Clear(child, restored.count(child) != 0);
+        }
+    }
+}
+
 } // namespace
 
 bool InstallJournal::IsTaggedBy(const std::string& path, const std::string& tag,
@@ -512,6 +553,7 @@ status_t InstallJournal::Begin(const std::string& installFolder, const std::stri
     fInstallFolder = installFolder;
     fNext = 0;
     fChanges = 0;
+    fAnnounced.clear();
     status_t status = fFile.Open(Join(installFolder, kFileName));
     if (status != B_OK)
         return status;
@@ -521,8 +563,11 @@ status_t InstallJournal::Begin(const std::string& installFolder, const std::stri
 
 int32 InstallJournal::Note(const JournalFile::Record& record)
 {
-    int32 number = Append(record, true);
-    if (number > 0 && !record.empty() && record[0] != "end" && record[0] != "unpack")
+    // An unpacking is undone without its record: undoing clears the installation folder of
+    // the run's working and own entries whether the record survived or not.
+    const bool unpack = !record.empty() && record[0] == "unpack";
+    int32 number = Append(record, !unpack);
+    if (number > 0 && !record.empty() && record[0] != "end" && !unpack && record[0] != "into")
         fChanges++;
     return number;
 }
@@ -550,10 +595,43 @@ void InstallJournal::Confirm(int32 number, const std::vector<std::string>& extra
 
 int32 InstallJournal::NotePlaced(const std::string& path, const std::string& from)
 {
-    JournalFile::Record record{"placed", path, Exists(path) ? "1" : "0"};
+    const bool occupied = Exists(path);
+    JournalFile::Record record{"placed", path, occupied ? "1" : "0"};
     if (!from.empty())
         record.push_back(from);
-    return Note(record);
+    if (occupied || !MayDefer(path, from))
+        return Note(record);
+    // The folder is announced on the disk once; the moves into it after that need no
+    // flush each, as undoing finds the run's entries there by their id.
+    const std::string folder = ParentOf(path);
+    if (fAnnounced.count(folder) == 0) {
+        struct stat folderStat;
+        if (!StatOf(folder, &folderStat) || Note({"into", folder}) < 0)
+            return -1;
+        fAnnounced.emplace(folder, folderStat.st_dev);
+    }
+    int32 number = Append(record, false);
+    if (number > 0)
+        fChanges++;
+    return number;
+}
+
+bool InstallJournal::MayDefer(const std::string& path, const std::string& from) const
+{
+    // Only a rename of an entry the run unpacked, and so marked with its id, into a real
+    // folder on the same volume: a copy to another volume needs its record to be put
+    // together again.
+    if (from.empty() || fInstallFolder.empty() ||
+        from.compare(0, fInstallFolder.size() + 1, Join(fInstallFolder, "")) != 0)
+        return false;
+    struct stat fromStat, folderStat;
+    if (!StatOf(from, &fromStat))
+        return false;
+    const auto announced = fAnnounced.find(ParentOf(path));
+    if (announced != fAnnounced.end())
+        return fromStat.st_dev == announced->second;
+    return StatOf(ParentOf(path), &folderStat) && S_ISDIR(folderStat.st_mode) &&
+           fromStat.st_dev == folderStat.st_dev;
 }
 
 void InstallJournal::ConfirmPlaced(int32 number, const std::string& path)
@@ -602,8 +680,11 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
     struct stat journalStat = {};
     TreeOps::Stat(Join(installFolder, kFileName), &journalStat);
     RunUndo undo(installFolder, parsed.state.id, journalStat.st_mtim, kept);
-    RecordUndo records(installFolder, parsed.state.tag, run, undo,
-                       RestoredPlaces(parsed.records));
+    const std::set<std::string> restored = RestoredPlaces(parsed.records);
+    // First, so that the places of originals coming back are free.
+    if (run)
+        ClearUnrecorded(parsed, undo, restored);
+    RecordUndo records(installFolder, parsed.state.tag, run, undo, restored);
     for (size_t number = parsed.records.size(); number-- > 0;)
         records.Undo(parsed.records[number], parsed.confirmed.count(number) != 0);
     std::vector<std::string> failures = std::move(records.Failures());

@@ -68,7 +68,9 @@ BMessage DeinstallerConfiguration(const BMessage& config)
 
 // Stores message as the configuration resource of the file at path, written over the
 // deinstaller itself: the disk check counts the deinstaller once, so no second copy of it
-// is made (the journal undoes a run killed meanwhile, deinstaller and all).
+// is made (the journal undoes a run killed meanwhile, deinstaller and all). The flattened
+// records go straight into the file, never through a spool, so that they reach the disk
+// once.
 bool StoreConfiguration(const char* path, const BMessage& message)
 {
     std::vector<uint8> bytes;
@@ -77,8 +79,11 @@ bool StoreConfiguration(const char* path, const BMessage& message)
     LibAppResource resources(path, B_READ_WRITE);
     if (!resources.IsAttached())
         return false;
-    if (resources.AddResource(config::kConfigResourceType, config::kConfigResourceId, bytes.data(),
-                              bytes.size(), config::kConfigResourceName) != B_OK)
+    const BResourceProducer producer = [&bytes](BResourceSink& sink) {
+        return sink.Write(bytes.data(), bytes.size());
+    };
+    if (resources.AddStreamedResource(config::kConfigResourceType, config::kConfigResourceId,
+                                      config::kConfigResourceName, producer) != B_OK)
         return false;
     return resources.SyncInPlace() == B_OK;
 }

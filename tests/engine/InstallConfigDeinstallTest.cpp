@@ -9,6 +9,7 @@
 #include "TreeOps.h"
 #include "TypeConstants.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -73,6 +74,14 @@ std::vector<std::string> Strings(const BMessage& message, const char* name)
     for (int32 index = 0; message.FindString(name, index, &value) == B_OK; index++)
         values.push_back(value);
     return values;
+}
+
+// Bytes this process has handed to write calls so far (-1 when unknown).
+long long BytesWrittenByProcess()
+{
+    const std::string io = scratch::ReadFile("/proc/self/io");
+    const size_t at = io.find("wchar: ");
+    return at == std::string::npos ? -1 : std::atoll(io.c_str() + at + 7);
 }
 
 // A small program to stand in for an installer or a deinstaller.
@@ -373,4 +382,29 @@ TEST_F(DeinstallTest, FinishRecordsTaggedAndSavedEntries)
     EXPECT_FALSE(message.HasString("VQC:installed"));
     EXPECT_FALSE(message.HasString("VQC:saved"));
     EXPECT_EQ(message.GetString("VQC:tag"), kTag);
+}
+
+TEST_F(DeinstallTest, FinishWritesTheRecordsOnce)
+{
+    std::string installer = MakeInstaller();
+    if (installer.empty())
+        GTEST_SKIP() << "no small program or zip tool to build an installer";
+    fConfig.Run().Deinstaller().Make(fInstall.Path().c_str(), installer.c_str());
+    std::string folder = fInstall / "Many";
+    for (int index = 0; index < 1000; index++)
+        ASSERT_TRUE(scratch::WriteFile(folder + "/a rather long file name " +
+                                           std::to_string(index),
+                                       "x"));
+    fConfig.AddDeinstallTag(folder.c_str(), kTag);
+    const long long before = BytesWrittenByProcess();
+    if (before < 0)
+        GTEST_SKIP() << "the process's write counts are not known";
+    fConfig.Run().Deinstaller().Finish();
+    const long long written = BytesWrittenByProcess() - before;
+    std::vector<uint8> records;
+    ASSERT_EQ(ConfigurationOf(DeinstallerPath()).Flatten(&records), B_OK);
+    ASSERT_EQ(Strings(ConfigurationOf(DeinstallerPath()), "VQC:installed").size(), 1001u);
+    // The records and the resource section's own few bytes: not a second copy.
+    EXPECT_GE(written, (long long)records.size());
+    EXPECT_LT(written, (long long)records.size() * 5 / 4);
 }

@@ -160,3 +160,37 @@ TEST(InstallJournalUndo, DeepPlacedTreesAreUndoneWhole)
         EXPECT_FALSE(scratch::Exists(place / "Deep")) << levels;
     }
 }
+
+TEST(InstallJournalUndo, MovesWhoseRecordsAPowerCutTookAreFoundByTheRunsId)
+{
+    for (bool recordsLost : {false, true}) {
+        scratch::Dir install("undo-lost");
+        scratch::Dir place("undo-lost-place");
+        scratch::WriteFile(place / "mine", "the user's");
+        InstallJournal journal;
+        ASSERT_EQ(journal.Begin(install.Path(), "Example", "1.0", kTag, kId), B_OK);
+        for (const char* leaf : {"a", "b"}) {
+            scratch::WriteFile(install / leaf, leaf);
+            MarkAsTheRuns(install / leaf);
+            int32 placed = journal.NotePlaced(place / leaf, install / leaf);
+            ASSERT_EQ(TreeOps::Rename(install / leaf, place / leaf), B_OK);
+            journal.ConfirmPlaced(placed, place / leaf);
+        }
+        journal.Close();
+        // The folder's announcement is on the disk; a power cut takes what followed it.
+        const std::string file = install / InstallJournal::kFileName;
+        const std::string text = scratch::ReadFile(file);
+        const size_t into = text.find("into\t" + place.Path() + "\n");
+        ASSERT_NE(into, std::string::npos) << text;
+        if (recordsLost) {
+            ASSERT_EQ(truncate(file.c_str(), off_t(text.find('\n', into) + 1)), 0);
+        }
+        std::vector<std::string> kept;
+        EXPECT_TRUE(InstallJournal::Undo(install.Path(), InstallJournal::kUndoRun, &kept).empty());
+        EXPECT_FALSE(scratch::Exists(place / "a")) << recordsLost;
+        EXPECT_FALSE(scratch::Exists(place / "b")) << recordsLost;
+        EXPECT_EQ(scratch::ReadFile(place / "mine"), "the user's");
+        EXPECT_TRUE(kept.empty());
+        EXPECT_FALSE(scratch::Exists(install.Path()));
+    }
+}

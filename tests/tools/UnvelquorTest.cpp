@@ -1,6 +1,7 @@
 // The deinstaller: the built Unvelquor, configured like an installation would, run over
 // scratch folders; and its planning used directly.
 #include "Deinstaller.h"
+#include "RemovalTexts.h"
 
 #include "../lib/TestMount.h"
 #include "Configuration.h"
@@ -414,7 +415,7 @@ TEST(Deinstaller, SummaryNamesTopLevelEntriesRelativeSortedAndCounted)
     Deinstaller deinstaller;
     deinstaller.SetConfiguration(message);
     deinstaller.Plan();
-    std::vector<std::string> lines = deinstaller.RemoveSummary(40);
+    std::vector<std::string> lines = RemovalTexts::Summary(deinstaller.RemoveList(), deinstaller.InstallFolder(), 40);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Docs (2 items)");
     EXPECT_EQ(lines[1], "Zeta");
@@ -424,11 +425,11 @@ TEST(Deinstaller, SummaryNamesTopLevelEntriesRelativeSortedAndCounted)
 
 TEST(Deinstaller, MiddleEllipsisKeepsBothEndsAndWholeCharacters)
 {
-    EXPECT_EQ(Deinstaller::MiddleEllipsis("short", 10), "short");
-    EXPECT_EQ(Deinstaller::MiddleEllipsis("abcdefghij", 7), "ab...ij");
+    EXPECT_EQ(RemovalTexts::MiddleEllipsis("short", 10), "short");
+    EXPECT_EQ(RemovalTexts::MiddleEllipsis("abcdefghij", 7), "ab...ij");
     // Two-byte characters are never split.
     std::string text = "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9";
-    std::string cut = Deinstaller::MiddleEllipsis(text, 8);
+    std::string cut = RemovalTexts::MiddleEllipsis(text, 8);
     EXPECT_LE(cut.size(), 8u);
     EXPECT_EQ(cut, "\xC3\xA9...\xC3\xA9");
 }
@@ -445,8 +446,12 @@ TEST(Deinstaller, KnowsWhatAnUnfinishedRunPlacedAndPutsRenamedEntriesBack)
     int32 placed = journal.NotePlaced(dest / "Apps/Tool");
     journal.ConfirmPlaced(placed, dest / "Apps/Tool");
     journal.Confirm(journal.Note({"aside", dest / "Apps/Notes", dest / "Apps/Notes copy"}));
+    // Moved into an announced folder under a record a power cut took.
+    journal.Note({"into", dest / "Apps"});
+    scratch::WriteFile(dest / "Apps/Lost", "installed");
+    scratch::WriteFile(dest / "Apps/Mine", "the user's");
     journal.Close(); // killed: no end, no records in the configuration
-    for (const char* path : {"Apps/Tool", "Apps/Tool/bin", "Apps/Tool/bin/tool"}) {
+    for (const char* path : {"Apps/Tool", "Apps/Tool/bin", "Apps/Tool/bin/tool", "Apps/Lost"}) {
         Tag(dest / path);
         BNode node((dest / path).c_str());
         std::string id = "id";
@@ -461,6 +466,8 @@ TEST(Deinstaller, KnowsWhatAnUnfinishedRunPlacedAndPutsRenamedEntriesBack)
     ASSERT_EQ(deinstaller.RestoreList().size(), 1u);
     EXPECT_TRUE(deinstaller.Run(true));
     EXPECT_FALSE(scratch::Exists(dest / "Apps/Tool"));
+    EXPECT_FALSE(scratch::Exists(dest / "Apps/Lost"));
+    EXPECT_EQ(scratch::ReadFile(dest / "Apps/Mine"), "the user's");
     EXPECT_EQ(scratch::ReadFile(dest / "Apps/Notes"), "the user's notes");
     EXPECT_FALSE(scratch::Exists(folder));
 }
@@ -572,7 +579,8 @@ TEST(Deinstaller, RemovesTaggedTreesOfAnyDepth)
 
 TEST(Deinstaller, KeepsAFileThatChangedBetweenItsPlanAndTheRemoval)
 {
-    for (bool replaced : {false, true}) {
+    enum Change { kReplaced, kWritten, kTakenOver };
+    for (Change change : {kReplaced, kWritten, kTakenOver}) {
         scratch::Dir dest("deinstaller-changed");
         scratch::WriteFile(dest / "Docs/a", "a");
         scratch::WriteFile(dest / "Docs/b", "b");
@@ -585,18 +593,31 @@ TEST(Deinstaller, KeepsAFileThatChangedBetweenItsPlanAndTheRemoval)
         deinstaller.SetConfiguration(message);
         deinstaller.Plan();
         ASSERT_EQ(deinstaller.RemoveList().size(), 3u);
-        // The user saves over it (a new file in its place), or writes into it.
-        if (replaced) {
+        // The user saves over it (a new file in its place), or writes into it, or another
+        // installation takes it over.
+        if (change == kReplaced) {
             ASSERT_TRUE(scratch::WriteFile(dest / "new", "the user's a"));
             ASSERT_EQ(rename((dest / "new").c_str(), (dest / "Docs/a").c_str()), 0);
-        } else {
+        } else if (change == kWritten) {
             struct timespec later[2] = {{0, UTIME_OMIT}, {2000000000, 0}};
             ASSERT_TRUE(scratch::WriteFile(dest / "Docs/a", "the user's a"));
             ASSERT_EQ(utimensat(AT_FDCWD, (dest / "Docs/a").c_str(), later, 0), 0);
+        } else {
+            ASSERT_TRUE(scratch::WriteFile(dest / "Docs/a", "the user's a"));
+            struct timespec same[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
+            ASSERT_EQ(utimensat(AT_FDCWD, (dest / "Docs/a").c_str(), same, 0), 0);
+            Tag(dest / "Docs/a", "Other;2.0;;;;");
         }
         EXPECT_TRUE(deinstaller.Run(true));
-        EXPECT_EQ(scratch::ReadFile(dest / "Docs/a"), "the user's a") << replaced;
+        EXPECT_EQ(scratch::ReadFile(dest / "Docs/a"), "the user's a") << change;
         EXPECT_FALSE(scratch::Exists(dest / "Docs/b"));
+        // What went is told beside each planned entry: the folder stays with the file.
+        std::vector<std::string> gone;
+        for (size_t index = 0; index < deinstaller.RemoveList().size(); index++) {
+            if (deinstaller.Removed()[index])
+                gone.push_back(deinstaller.RemoveList()[index]);
+        }
+        EXPECT_EQ(gone, std::vector<std::string>{dest / "Docs/b"}) << change;
     }
 }
 

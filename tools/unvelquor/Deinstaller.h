@@ -6,10 +6,13 @@
 
 #include "HostTypes.h"
 #include "Message.h"
+#include "PlanWalk.h"
 #include "SupportDefs.h"
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 class Deinstaller
@@ -34,22 +37,11 @@ public:
     const std::vector<std::string>& RemoveList() const { return fRemove; }
     const std::vector<std::string>& KeepList() const { return fKeep; }
     const std::vector<Restore>& RestoreList() const { return fRestore; }
-    // What the plan removes, for people: one line per top-level entry, sorted, named
-    // relative to the installation folder (else with the home folder as "~"), a folder
-    // with the count of what inside it goes ("Docs (12 items)"), each line at most width
-    // bytes with the middle of a longer one given as "...".
-    std::vector<std::string> RemoveSummary(size_t width = 72) const;
-    // text cut to at most width bytes by taking out its middle (on character
-    // boundaries) for "...".
-    static std::string MiddleEllipsis(const std::string& text, size_t width);
     // Why the plan keeps the entry at path (one of KeepList): "not removable" (the
     // package marked it so), "original place taken" (a saved entry whose place holds
     // another), "holds other files" (a folder with entries that stay) or "changed since
     // installation" (it no longer carries the installation's tag).
     std::string KeepReason(const std::string& path) const;
-    // The path as people read it: relative to the installation folder when inside it,
-    // else with the home folder as "~".
-    std::string ShownPath(const std::string& path) const;
     // "remove <path>", "keep <path>" and "restore <saved> -> <original>" lines.
     void PrintPlan(FILE* out) const;
     // Compares what the installation placed with what is there now: a "missing\tPATH"
@@ -66,6 +58,8 @@ public:
     // As above, restoring the entries of RestoreList whose place in restoreEach is true.
     bool Run(const std::vector<bool>& restoreEach);
     const std::vector<std::string>& Failures() const { return fFailures; }
+    // Beside RemoveList after Run: whether each entry was removed.
+    const std::vector<bool>& Removed() const { return fRemoved; }
 
     // The installation folder the records name (empty when none).
     const std::string& InstallFolder() const { return fInstallFolder; }
@@ -83,15 +77,16 @@ private:
     // path with the recorded installation folder's part replaced by the folder the
     // deinstaller stands in, when that folder was renamed.
     std::string _Here(const std::string& path) const;
-    void _RemovePlanned();
-    void _RemoveOwnInInstallFolder();
-    void _RemoveSections();
-    void _RemoveSection(const char* script, const std::string& tag);
-    void _RestoreSaved(const std::vector<bool>& restoreEach);
-    void _RemoveInstallFolder();
-    void _RemoveCreatedFolders();
     // Adds what the installation folder's journal records.
     void _ReadJournal();
+    // The outermost acceptable recorded entries, each once; recorded gets them all.
+    std::vector<std::string_view> _PlanRoots(std::unordered_set<std::string_view>* recorded);
+    // Builds the restore list from the records and the journal.
+    void _PlanRestores();
+    void _RemovePlanned();
+    // After a removal below root failed: which of its entries are gone, asked of the disk.
+    void _RecheckRemoved(const std::string& root);
+    void _RestoreSaved(const std::vector<bool>& restoreEach);
 
     BMessage fConfiguration;
     std::string fTag;
@@ -104,6 +99,8 @@ private:
     std::vector<Restore> fRestore;
     // Saved and renamed-aside entries the journal names.
     std::vector<Restore> fJournalRestores;
+    // Folders an unfinished run's journal announced moves into.
+    std::vector<std::string> fAnnounced;
     std::vector<std::string> fFailures;
     bool fPlanned = false;
     // Whether the installation finished writing its records.
@@ -113,10 +110,6 @@ private:
     std::string fMovedFrom;
     // What each entry of RemoveList was when planned (in the same order): a changed
     // entry is kept.
-    struct PlannedNode {
-        ino_t inode;
-        time_t seconds;
-        long nanoseconds;
-    };
-    std::vector<PlannedNode> fPlannedNodes;
+    std::vector<PlanWalk::Node> fPlannedNodes;
+    std::vector<bool> fRemoved;
 };

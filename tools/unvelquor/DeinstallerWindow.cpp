@@ -9,6 +9,7 @@
 #include "Configuration.h"
 #include "Deinstaller.h"
 #include "InstallImage.h"
+#include "RemovalTexts.h"
 #include "InstallerWin.h"
 #include "LibAlert.h"
 #include "LibRect.h"
@@ -100,12 +101,14 @@ void DeinstallerWindow::_FillList()
 {
     // Entries inside the installation folder are named from there, so that the parts
     // that tell them apart fit the list.
-    auto shown = [this](const std::string& path) { return fDeinstaller.ShownPath(path); };
+    const std::string& folder = fDeinstaller.InstallFolder();
+    auto shown = [&folder](const std::string& path) { return RemovalTexts::Shown(path, folder); };
     // Each kind of line in name order, so that an entry is found where the eye looks.
     std::vector<std::string> removed, kept, restored, lines;
     // What goes: one line per top-level entry with a count of what is inside; the list
     // shortens long lines itself, to its width.
-    for (const std::string& line : fDeinstaller.RemoveSummary(std::string::npos / 2))
+    for (const std::string& line : RemovalTexts::Summary(fDeinstaller.RemoveList(), folder,
+                                                          std::string::npos / 2))
         removed.push_back("Remove " + line);
     for (const std::string& path : fDeinstaller.KeepList())
         kept.push_back("Keep " + shown(path) + " (" + fDeinstaller.KeepReason(path) + ")");

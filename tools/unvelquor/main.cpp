@@ -109,9 +109,11 @@ int RunUnattended(Deinstaller& deinstaller, bool restore, bool json)
     if (deinstaller.RemoveList().empty() && deinstaller.RestoreList().empty())
         fprintf(human, "Nothing of %s is left to remove.\n", deinstaller.ProductName().c_str());
     const bool removed = deinstaller.Run(restore);
+    // What the removal itself saw go, without asking the disk again per entry.
     std::vector<std::string> gone;
-    for (const std::string& path : deinstaller.RemoveList()) {
-        bool isGone = !LibExists(path.c_str());
+    for (size_t index = 0; index < deinstaller.RemoveList().size(); index++) {
+        const std::string& path = deinstaller.RemoveList()[index];
+        const bool isGone = deinstaller.Removed()[index];
         events.Write("item", LibJsonObject().Add("name", path).Add("removed", isGone));
         if (isGone)
             gone.push_back(path);
@@ -135,6 +137,55 @@ int RunUnattended(Deinstaller& deinstaller, bool restore, bool json)
     return removed ? 0 : 1;
 }
 
+// The options of a run that is not answered at once (help, version).
+struct Options {
+    bool list = false;
+    bool verify = false;
+    bool unattended = false;
+    bool restore = true;
+    bool json = false;
+};
+
+// Reads the arguments into options; the usage status for arguments that do not go
+// together, else 0.
+int ParseOptions(int argc, char** argv, Options* options)
+{
+    for (int index = 1; index < argc; index++) {
+        const std::string argument = argv[index];
+        if (argument == "--list") {
+            options->list = true;
+        } else if (argument == "--verify") {
+            options->verify = true;
+        } else if (argument == "--unattended") {
+            options->unattended = true;
+        } else if (argument == "--json") {
+            options->json = true;
+        } else if (argument == "--restore" && index + 1 < argc) {
+            const std::string value = argv[++index];
+            if (value != "yes" && value != "no")
+                return Usage("--restore takes yes or no.");
+            options->restore = value == "yes";
+        } else {
+            return Usage(("Unknown argument: " + argument).c_str());
+        }
+    }
+    if (options->json && !options->unattended)
+        return Usage("--json goes with --unattended.");
+    if (options->verify && (options->list || options->unattended))
+        return Usage("--verify stands alone.");
+    return 0;
+}
+
+// "--list": prints the plan; the exit status.
+int RunList(Deinstaller& deinstaller)
+{
+    if (deinstaller.Load() != B_OK)
+        return 1;
+    deinstaller.Plan();
+    deinstaller.PrintPlan(stdout);
+    return deinstaller.Failures().empty() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -146,43 +197,18 @@ int main(int argc, char** argv)
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
         return PrintVersion();
-    bool list = false;
-    bool verify = false;
-    bool unattended = false;
-    bool restore = true;
-    bool json = false;
-    for (int index = 1; index < argc; index++) {
-        const std::string argument = argv[index];
-        if (argument == "--list") {
-            list = true;
-        } else if (argument == "--verify") {
-            verify = true;
-        } else if (argument == "--unattended") {
-            unattended = true;
-        } else if (argument == "--json") {
-            json = true;
-        } else if (argument == "--restore" && index + 1 < argc) {
-            const std::string value = argv[++index];
-            if (value != "yes" && value != "no")
-                return Usage("--restore takes yes or no.");
-            restore = value == "yes";
-        } else {
-            return Usage(("Unknown argument: " + argument).c_str());
-        }
-    }
-    if (json && !unattended)
-        return Usage("--json goes with --unattended.");
+    Options options;
+    if (int status = ParseOptions(argc, argv, &options); status != 0)
+        return status;
     Deinstaller deinstaller;
-    if (verify) {
-        if (list || unattended)
-            return Usage("--verify stands alone.");
+    if (options.verify) {
         if (deinstaller.Load() != B_OK)
             return 1;
         return deinstaller.Verify(stdout) == 0 ? 0 : 1;
     }
-    if (unattended && !list)
-        return RunUnattended(deinstaller, restore, json);
-    if (!list && !unattended) {
+    if (options.unattended && !options.list)
+        return RunUnattended(deinstaller, options.restore, options.json);
+    if (!options.list && !options.unattended) {
         // As the installer: the window was wanted but no display opens.
         if (!MainThread::Init()) {
             fprintf(stderr, "Unvelquor: no display; use --unattended to remove the installation "
@@ -191,10 +217,5 @@ int main(int argc, char** argv)
         }
         return RunWindow(deinstaller);
     }
-
-    if (deinstaller.Load() != B_OK)
-        return 1;
-    deinstaller.Plan();
-    deinstaller.PrintPlan(stdout);
-    return deinstaller.Failures().empty() ? 0 : 1;
+    return RunList(deinstaller);
 }
