@@ -47,6 +47,27 @@ bool ReadAll(const ZipDirectory::ReadFunction& reader, uint64 offset, std::vecto
     return true;
 }
 
+// A key for an entry's name that is the same for names a reader takes for the same path:
+// backslashes as slashes, without trailing slashes (the same key for different names only
+// costs the second thread).
+uint64 NameKey(const uint8* name, size_t length)
+{
+    while (length > 0 && (name[length - 1] == '/' || name[length - 1] == '\\'))
+        length--;
+    uint64 key = 14695981039346656037ull;
+    for (size_t i = 0; i < length; i++) {
+        key ^= name[i] == '\\' ? uint8('/') : name[i];
+        key *= 1099511628211ull;
+    }
+    return key;
+}
+
+bool AnyRepeated(std::vector<uint64>* keys)
+{
+    std::sort(keys->begin(), keys->end());
+    return std::adjacent_find(keys->begin(), keys->end()) != keys->end();
+}
+
 struct Stored {
     uint64 offset;
     uint64 length; // at least the local header and the compressed data
@@ -116,6 +137,8 @@ status_t ZipDirectory::Read(const ReadFunction& reader, uint64 size)
         return B_OK;
     std::vector<Stored> stored;
     stored.reserve(size_t(count));
+    std::vector<uint64> keys;
+    keys.reserve(size_t(count));
     uint64 declared = 0, names = 0, allocated = 0;
     size_t at = 0;
     for (uint64 index = 0; index < count; index++) {
@@ -161,6 +184,7 @@ status_t ZipDirectory::Read(const ReadFunction& reader, uint64 size)
             blocks > UINT64_MAX / kBlockSize)
             allocated = UINT64_MAX;
         names += nameLength;
+        keys.push_back(NameKey(header + kCentralSize, nameLength));
         stored.push_back({local + shift, kLocalSize + compressed});
         at += kCentralSize + nameLength + extraLength + commentLength;
     }
@@ -177,6 +201,7 @@ status_t ZipDirectory::Read(const ReadFunction& reader, uint64 size)
         }
     }
     fKnown = true;
+    fRepeatedNames = AnyRepeated(&keys);
     fEntries = count;
     fDeclared = declared;
     fNameBytes = names;
