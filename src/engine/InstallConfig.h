@@ -257,8 +257,10 @@ private:
 
     // The item loop's steps for the selected item at index of instructions.
     void InstallItem(InstallRun* run, BMessage* instructions, int32 index, BMessage* item);
-    // Unpacks the item's archive to placed; false when nothing arrived.
-    bool ExtractItem(int32 index, const char* leaf, const std::string& placed);
+    // Unpacks the item's archive to placed; false when nothing arrived. With tags, every
+    // entry gets them (and its file type) while it is written, and fItemMade lists them.
+    bool ExtractItem(int32 index, const char* leaf, const std::string& placed,
+                     const std::vector<std::pair<std::string, std::string>>* tags = nullptr);
     // Gives the entry at placed the item's recorded dates.
     void StampDates(const BMessage& item, const std::string& placed);
     // Moves the item from the installation folder to its destination, updating placed;
@@ -357,6 +359,10 @@ private:
     // The item being placed: its path and its files' digests by path below it, sorted.
     std::string fItemRoot;
     std::vector<std::pair<std::string, Sha256::Digest>> fItemFileDigests;
+    // The item's entries, tagged while they were unpacked, by their path below it ("" for
+    // the item itself); empty when the item is tagged by a walk after placing.
+    std::vector<std::string> fItemMade;
+    bool fItemTaggedAtUnpack = false;
     std::vector<std::pair<std::string, std::string>> fSaved;
     // Folders the run created for destinations and links (deepest first per creation),
     // which the deinstaller removes again when they are empty.

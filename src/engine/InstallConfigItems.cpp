@@ -4,6 +4,7 @@
 
 #include "Configuration.h"
 #include "Entry.h"
+#include "InstallJournal.h"
 #include "InstallRun.h"
 #include "LibAppResource.h"
 #include "LibFile.h"
@@ -79,7 +80,17 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
         working += ".desktop";
     std::string unpacked = InstallRun::Join(run->installFolder, working);
     int32 unpacking = fJournal.Note({"unpack", unpacked, placed});
-    if (!ExtractItem(index, leaf, unpacked) || !TakeUnpacked(unpacked, placed)) {
+    // Entries are tagged while they are written; a desktop entry, whose text is filled in
+    // by replacing it, is tagged once it is placed.
+    std::vector<std::pair<std::string, std::string>> tags;
+    if (meta.GetString(config::kDeinstallable) == config::kTrue)
+        tags.emplace_back(config::kDeinstallAttribute, run->tag);
+    if (!fInstallationId.empty())
+        tags.emplace_back(InstallJournal::kInstallationAttribute, fInstallationId);
+    const bool desktop = working.size() > 8 && working.compare(working.size() - 8, 8, ".desktop") == 0;
+    fItemTaggedAtUnpack = !desktop;
+    if (!ExtractItem(index, leaf, unpacked, desktop ? nullptr : &tags) ||
+        !TakeUnpacked(unpacked, placed)) {
         // Nothing arrived, so nothing is placed, linked, tagged or offered for launch.
         Log("\t\t\tUnable to extract %s\n", leaf);
         std::string failure = *leaf != '\0' ? leaf : fileName;
@@ -128,6 +139,8 @@ void InstallConfig::InstallItem(InstallRun* run, BMessage* instructions, int32 i
     bool deinstallable = TagItem(*run, meta, placed);
     fItemRoot.clear();
     fItemFileDigests.clear();
+    std::vector<std::string>().swap(fItemMade);
+    fItemTaggedAtUnpack = false;
 
     LinkRequest link{*item,
                      meta,
@@ -148,7 +161,8 @@ bool InstallConfig::TakeUnpacked(const std::string& unpacked, const std::string&
 {
     // A package's own desktop entry learns the installation folder before it is marked.
     FillDesktopEntry(unpacked, fJournalFolder);
-    MarkOwn(unpacked);
+    if (!fItemTaggedAtUnpack)
+        MarkOwn(unpacked);
     if (TreeOps::Rename(unpacked, placed) == B_OK)
         return true;
     // An entry of that name arrived earlier: the new one goes over it, as unpacking did.
@@ -157,14 +171,18 @@ bool InstallConfig::TakeUnpacked(const std::string& unpacked, const std::string&
     return status == B_OK;
 }
 
-bool InstallConfig::ExtractItem(int32 index, const char* leaf, const std::string& placed)
+bool InstallConfig::ExtractItem(int32 index, const char* leaf, const std::string& placed,
+                                const std::vector<std::pair<std::string, std::string>>* tags)
 {
+    fItemMade.clear();
     // A leaf that names no entry of its own would unpack over the installation folder.
     if (*leaf == '\0' || std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0)
         return false;
     LibAppResource resources(B_READ_ONLY);
     resources.CollectFileDigests(true);
     resources.SetVerifiedWhile([this] { return PackageUnchanged(); });
+    if (tags != nullptr)
+        resources.TagEntries(*tags);
     const int32 id = config::kItemResourceBase + index;
     const bool extracted = resources.ExtractEntry(
         id, placed.c_str(), true, [this](uint64 done, uint64 total) { UpdateProgress(done, total); },
@@ -172,6 +190,7 @@ bool InstallConfig::ExtractItem(int32 index, const char* leaf, const std::string
     if (resources.WasDamaged())
         NoteDamaged("item \"" + std::string(leaf) + "\" is damaged (the installer changed while it ran)");
     fItemFileDigests = resources.FileDigests();
+    fItemMade = resources.TakeMadeEntries();
     std::sort(fItemFileDigests.begin(), fItemFileDigests.end());
     return extracted;
 }
@@ -234,7 +253,14 @@ bool InstallConfig::PlaceItem(InstallRun* run, const BMessage& meta, const char*
 bool InstallConfig::TagItem(const InstallRun& run, const BMessage& meta, const std::string& placed)
 {
     bool deinstallable = meta.GetString(config::kDeinstallable) == config::kTrue;
-    if (deinstallable)
+    if (deinstallable && fItemTaggedAtUnpack) {
+        // Tagged while unpacked: the entries are recorded for the deinstaller as they are.
+        for (std::string& below : fItemMade) {
+            fTagged.push_back(placed + below);
+            std::string().swap(below);
+            fTaggedDigests.push_back(ItemFileDigest(fTagged.back()));
+        }
+    } else if (deinstallable)
         AddDeinstallTag(placed.c_str(), run.tag.c_str());
     else {
         Log("\t\t\tThis file will not be removed by the de-installer\n");
