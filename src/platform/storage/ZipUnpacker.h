@@ -80,8 +80,8 @@ public:
 
     // Files, folders and links written by the last Unpack.
     uint64 EntriesWritten() const { return fEntries; }
-    // The entries the last Unpack made (folders the names implied included), with the
-    // index of the archive entry that made each, in archive order; taken once.
+    // The entries the last Unpack made (folders the names imply included), each once with
+    // the index of the archive entry whose writing made it, in that order; taken once.
     std::vector<Made> TakeMadeEntries() { return std::move(fMade); }
     const std::string& ErrorText() const { return fError; }
 
