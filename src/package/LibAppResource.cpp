@@ -282,7 +282,7 @@ bool LibAppResource::_Unpack(int32 id, size_t size, const std::string& folder,
                 files.See(worker, entry, data, count);
             });
     if (fTagging)
-        unpacker.SetTagger(NodeTagger(fTagAttributes, true));
+        unpacker.SetTagger(NodeTagger(fTagAttributes, true), true);
     auto read = [this, id](uint64 offset, void* buffer, size_t count) {
         return ReadResource(config::kArchiveResourceType, id, buffer, off_t(offset), count);
     };

@@ -39,21 +39,33 @@ NodeTagger::NodeTagger(const StringAttributes& attributes, bool typed) : fTyped(
 
 status_t NodeTagger::TagOpen(int fd, const std::string& path, const std::string& type) const
 {
+    // The type first: on ext4 it is the one value that fits inside the inode, so the
+    // others, the same on every node, go to an attribute block all nodes share.
     status_t result = B_OK;
+    if (fTyped)
+        result = _Store(fd, path, _TypeAttribute(type));
     for (const Encoded& attribute : fEncoded) {
         status_t status = _Store(fd, path, attribute);
         if (result == B_OK)
             result = status;
     }
-    if (fTyped) {
-        const Encoded typeAttribute{ExtendedAttributeName(BNodeInfo::kTypeAttribute),
-                                    BNodeInfo::kTypeAttribute, B_MIME_STRING_TYPE,
-                                    TypeData(type)};
-        status_t status = _Store(fd, path, typeAttribute);
-        if (result == B_OK)
-            result = status;
-    }
     return result;
+}
+
+status_t NodeTagger::Prime(int fd, const std::string& path, const std::string& type) const
+{
+    // A block holding only the first attribute is what every node's block starts as:
+    // while one exists, nodes share it instead of each making and dropping a block.
+    status_t result = fTyped ? _Store(fd, path, _TypeAttribute(type)) : B_OK;
+    if (result == B_OK && fEncoded.size() > 1)
+        result = _Store(fd, path, fEncoded.front());
+    return result;
+}
+
+NodeTagger::Encoded NodeTagger::_TypeAttribute(const std::string& type)
+{
+    return Encoded{ExtendedAttributeName(BNodeInfo::kTypeAttribute), BNodeInfo::kTypeAttribute,
+                   B_MIME_STRING_TYPE, TypeData(type)};
 }
 
 status_t NodeTagger::_Store(int fd, const std::string& path, const Encoded& attribute) const

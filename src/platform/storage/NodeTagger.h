@@ -29,6 +29,10 @@ public:
     // Gives the open file or folder fd (at path, for the fallback store) its attributes;
     // type is its file type (ignored unless Types()). The first failure.
     status_t TagOpen(int fd, const std::string& path, const std::string& type) const;
+    // Gives the open folder fd (at path) its type and the first attribute only, so that
+    // the nodes tagged afterwards share the file system's attribute blocks rather than
+    // each making one: for a private folder whose own attributes do not matter.
+    status_t Prime(int fd, const std::string& path, const std::string& type) const;
     // Gives the symbolic link at path (facts st) its attributes in the fallback store.
     status_t TagLink(const struct stat& st, const std::string& path) const;
 
@@ -41,6 +45,7 @@ private:
     };
 
     status_t _Store(int fd, const std::string& path, const Encoded& attribute) const;
+    static Encoded _TypeAttribute(const std::string& type);
 
     std::vector<Encoded> fEncoded;
     bool fTyped = false;

@@ -3,6 +3,7 @@
 #include "StopContext.h"
 #include "SystemCalls.h"
 #include "TreeOps.h"
+#include "TypeIdentifier.h"
 #include "ZipReader.h"
 
 #include <algorithm>
@@ -115,6 +116,8 @@ status_t ZipUnpacker::Unpack(ZipReader& reader, const ProgressFunction& progress
     fError.clear();
     fEntries = 0;
     fMade.clear();
+    if (fPrime && !fTagger.IsEmpty())
+        fTagger.Prime(fFolderFd, fFolderPath, TypeIdentifier::kDirectoryType);
     Shared shared;
     const bool helped = _UsesHelper(reader);
     std::vector<std::unique_ptr<ZipEntryWriter>> writers;

@@ -58,8 +58,14 @@ public:
     status_t InitCheck() const { return fStatus; }
     // Set before Unpack: every file's data is shown to observer as it is written.
     void SetDataObserver(DataFunction observer) { fObserver = std::move(observer); }
-    // Set before Unpack: every entry made gets these attributes while it is open.
-    void SetTagger(NodeTagger tagger) { fTagger = std::move(tagger); }
+    // Set before Unpack: every entry made gets these attributes while it is open. With
+    // prime, the folder unpacked into is given its type and the first attribute first
+    // (NodeTagger::Prime), for a private folder.
+    void SetTagger(NodeTagger tagger, bool prime = false)
+    {
+        fTagger = std::move(tagger);
+        fPrime = prime;
+    }
     // Set before Unpack: a second reader of the same archive, positioned before its first
     // entry, for a second thread; it must outlive Unpack.
     void SetHelperReader(ZipReader* helper) { fHelper = helper; }
@@ -102,5 +108,6 @@ private:
     DataFunction fObserver;
     NodeTagger fTagger;
     ZipReader* fHelper = nullptr;
+    bool fPrime = false;
     std::vector<Made> fMade;
 };
