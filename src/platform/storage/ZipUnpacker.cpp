@@ -22,6 +22,7 @@ constexpr uint64 kBatchEntries = 32;
 // Archives with fewer entries are not worth a second thread.
 constexpr uint64 kMinEntriesForHelper = 2 * kBatchEntries;
 constexpr uint64 kProgressSteps = 1000;
+constexpr uint64 kMinBytesPerEntryForHelper = 256 * 1024;
 
 } // namespace
 
@@ -97,16 +98,21 @@ status_t ZipUnpacker::Check(ZipReader& reader)
 
 bool ZipUnpacker::WantsHelper(const ZipReader& reader)
 {
+    // Small entries cost the file system more than inflating them: a second thread then
+    // mostly waits for the first in the kernel, and its reader's copy of the directory
+    // costs memory in proportion to the entries.
     const ZipDirectory& directory = reader.Directory();
-    // An entry named twice must be written in archive order, so the later one wins.
-    return directory.Known() && !directory.HasRepeatedNames() &&
-           directory.EntryCount() >= kMinEntriesForHelper;
+    return directory.Known() && directory.EntryCount() >= kMinEntriesForHelper &&
+           directory.DeclaredBytes() / directory.EntryCount() >= kMinBytesPerEntryForHelper;
 }
 
 bool ZipUnpacker::_UsesHelper(const ZipReader& reader) const
 {
+    const ZipDirectory& directory = reader.Directory();
+    // An entry named twice must be written in archive order, so the later one wins.
     return fHelper != nullptr && fHelper != &reader && fHelper->Size() == reader.Size() &&
-           WantsHelper(reader);
+           directory.Known() && !directory.HasRepeatedNames() &&
+           directory.EntryCount() >= kMinEntriesForHelper;
 }
 
 status_t ZipUnpacker::Unpack(ZipReader& reader, const ProgressFunction& progress)

@@ -78,7 +78,8 @@ public:
     // so sizes and links met on the way are only checked by Unpack).
     status_t Check(ZipReader& reader);
 
-    // Whether an archive is large enough that a second reader of it is worth making.
+    // Whether a second reader of the archive is worth making: many entries, of a size
+    // whose inflating outweighs their cost to the file system.
     static bool WantsHelper(const ZipReader& reader);
 
     // Whether a stored name may be unpacked: not empty, not absolute, no ".." component.

@@ -391,9 +391,6 @@ TEST(ZipUnpacker, TwoThreadsWriteWhatOneThreadWrites)
     scratch::Dir work;
     const std::string archive = work / "many.zip";
     ASSERT_TRUE(scratch::WriteFile(archive, ManyEntries(500)));
-    ZipReader probe;
-    ASSERT_EQ(probe.SetTo(archive.c_str()), B_OK);
-    EXPECT_TRUE(ZipUnpacker::WantsHelper(probe));
     const Unpacked one = UnpackFile(archive, work / "one", false);
     const Unpacked two = UnpackFile(archive, work / "two", true);
     ASSERT_EQ(one.status, B_OK) << one.error;
