@@ -117,6 +117,16 @@ void RunDeinstaller::AddTag(const char* path, const char* tag)
                  });
 }
 
+void RunDeinstaller::AddTagged(const std::string& placed, std::vector<std::string>* made)
+{
+    for (std::string& below : *made) {
+        fTagged.push_back(placed + below);
+        std::string().swap(below);
+        fTaggedDigests.push_back(ItemFileDigest(fTagged.back()));
+    }
+    made->clear();
+}
+
 void RunDeinstaller::Create()
 {
     fOutput.UpdateStatus("Creating deinstaller...");

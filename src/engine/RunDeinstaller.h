@@ -40,6 +40,9 @@ public:
     // Writes the tag on the entry at path (a link as itself), and on everything inside a
     // folder, recording each entry for the deinstaller.
     void AddTag(const char* path, const char* tag);
+    // Records the entries tagged while they were unpacked (their paths below placed, ""
+    // for the item itself) for the deinstaller as they are; made is emptied.
+    void AddTagged(const std::string& placed, std::vector<std::string>* made);
     // Records a saved entry and the place it came from.
     void NoteSaved(const std::string& saved, const std::string& original);
     // Records an entry placed that the package marked not removable.

@@ -4,6 +4,7 @@
 
 #include "Configuration.h"
 #include "Entry.h"
+#include "InstallJournal.h"
 #include "InstallSelection.h"
 #include "LibAppResource.h"
 #include "LibFile.h"
@@ -84,7 +85,7 @@ void RunItems::InstallItem(BMessage* instructions, int32 index, BMessage* item)
     fOutput.UpdateStatus("Installing %s...", leaf);
 
     std::string placed = RunState::Join(fState.installFolder, leaf);
-    if (!Unpack(index, leaf, placed)) {
+    if (!Unpack(index, meta, leaf, placed)) {
         NoteNotArrived(instructions, index, item, fileName);
         return;
     }
@@ -107,20 +108,33 @@ void RunItems::InstallItem(BMessage* instructions, int32 index, BMessage* item)
     bool deinstallable = TagItem(meta, placed);
     fHelpers.deinstaller.SetItemDigests(std::string(), {});
     fItemFileDigests.clear();
+    std::vector<std::string>().swap(fItemMade);
+    fItemTaggedAtUnpack = false;
 
     fHelpers.links.Place({*item, meta, placed, leaf, deinstallable});
 }
 
-bool RunItems::Unpack(int32 index, const char* leaf, const std::string& placed)
+bool RunItems::Unpack(int32 index, const BMessage& meta, const char* leaf,
+                      const std::string& placed)
 {
     // Unpacked under a working name and given the run's id before it takes its name, so
     // that undoing tells every entry of the run's from those the user adds among them.
     std::string working = kUnpackingPrefix + std::to_string(index);
-    if (placed.size() >= 8 && placed.compare(placed.size() - 8, 8, ".desktop") == 0)
+    const bool desktop = placed.size() >= 8 && placed.compare(placed.size() - 8, 8, ".desktop") == 0;
+    if (desktop)
         working += ".desktop";
     std::string unpacked = RunState::Join(fState.installFolder, working);
     int32 unpacking = fHelpers.journal.Journal().Note({"unpack", unpacked, placed});
-    if (!ExtractItem(index, leaf, unpacked) || !TakeUnpacked(unpacked, placed))
+    // Entries are tagged while they are written; a desktop entry, whose text is filled in
+    // by replacing it, is tagged once it is placed.
+    std::vector<std::pair<std::string, std::string>> tags;
+    if (meta.GetString(config::kDeinstallable) == config::kTrue)
+        tags.emplace_back(config::kDeinstallAttribute, fState.tag);
+    if (!fState.installationId.empty())
+        tags.emplace_back(InstallJournal::kInstallationAttribute, fState.installationId);
+    fItemTaggedAtUnpack = !desktop;
+    if (!ExtractItem(index, leaf, unpacked, desktop ? nullptr : &tags) ||
+        !TakeUnpacked(unpacked, placed))
         return false;
     fHelpers.journal.Journal().Confirm(unpacking);
     return true;
@@ -165,7 +179,8 @@ bool RunItems::TakeUnpacked(const std::string& unpacked, const std::string& plac
 {
     // A package's own desktop entry learns the installation folder before it is marked.
     RunLinks::FillDesktopEntry(unpacked, fState.installFolder);
-    fHelpers.journal.MarkOwn(unpacked);
+    if (!fItemTaggedAtUnpack)
+        fHelpers.journal.MarkOwn(unpacked);
     if (TreeOps::Rename(unpacked, placed) == B_OK)
         return true;
     // An entry of that name arrived earlier: the new one goes over it, as unpacking did.
@@ -174,14 +189,18 @@ bool RunItems::TakeUnpacked(const std::string& unpacked, const std::string& plac
     return status == B_OK;
 }
 
-bool RunItems::ExtractItem(int32 index, const char* leaf, const std::string& placed)
+bool RunItems::ExtractItem(int32 index, const char* leaf, const std::string& placed,
+                           const std::vector<std::pair<std::string, std::string>>* tags)
 {
+    fItemMade.clear();
     // A leaf that names no entry of its own would unpack over the installation folder.
     if (*leaf == '\0' || std::strcmp(leaf, ".") == 0 || std::strcmp(leaf, "..") == 0)
         return false;
     LibAppResource resources(B_READ_ONLY);
     resources.CollectFileDigests(true);
     resources.SetVerifiedWhile([this] { return fHelpers.package.Unchanged(); });
+    if (tags != nullptr)
+        resources.TagEntries(*tags);
     const int32 id = config::kItemResourceBase + index;
     const bool extracted = resources.ExtractEntry(
         id, placed.c_str(), true,
@@ -191,6 +210,7 @@ bool RunItems::ExtractItem(int32 index, const char* leaf, const std::string& pla
         fHelpers.package.NoteDamaged("item \"" + std::string(leaf) +
                                      "\" is damaged (the installer changed while it ran)");
     fItemFileDigests = resources.FileDigests();
+    fItemMade = resources.TakeMadeEntries();
     std::sort(fItemFileDigests.begin(), fItemFileDigests.end());
     return extracted;
 }
@@ -253,7 +273,9 @@ bool RunItems::PlaceItem(const BMessage& meta, const char* leaf, std::string* pl
 bool RunItems::TagItem(const BMessage& meta, const std::string& placed)
 {
     bool deinstallable = meta.GetString(config::kDeinstallable) == config::kTrue;
-    if (deinstallable)
+    if (deinstallable && fItemTaggedAtUnpack)
+        fHelpers.deinstaller.AddTagged(placed, &fItemMade);
+    else if (deinstallable)
         fHelpers.deinstaller.AddTag(placed.c_str(), fState.tag.c_str());
     else {
         fOutput.Log("\t\t\tThis file will not be removed by the de-installer\n");

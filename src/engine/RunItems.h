@@ -50,12 +50,14 @@ private:
     void InstallItem(BMessage* instructions, int32 index, BMessage* item);
     // Unpacks the item under a working name and gives it its name at placed; false when
     // nothing arrived.
-    bool Unpack(int32 index, const char* leaf, const std::string& placed);
+    bool Unpack(int32 index, const BMessage& meta, const char* leaf, const std::string& placed);
     // Notes an item that did not arrive, naming a full volume when that is why.
     void NoteNotArrived(BMessage* instructions, int32 index, BMessage* item,
                         const std::string& fileName);
-    // Unpacks the item's archive to placed; false when nothing arrived.
-    bool ExtractItem(int32 index, const char* leaf, const std::string& placed);
+    // Unpacks the item's archive to placed; false when nothing arrived. With tags, every
+    // entry gets them (and its file type) while it is written, and fItemMade lists them.
+    bool ExtractItem(int32 index, const char* leaf, const std::string& placed,
+                     const std::vector<std::pair<std::string, std::string>>* tags = nullptr);
     // Fills in and marks an unpacked item, then gives it its name; false when it cannot.
     bool TakeUnpacked(const std::string& unpacked, const std::string& placed);
     // Gives the entry at placed the item's recorded dates.
@@ -79,6 +81,10 @@ private:
     Helpers fHelpers;
     // The files' digests of the item being unpacked, by path below it, sorted.
     std::vector<std::pair<std::string, Sha256::Digest>> fItemFileDigests;
+    // The item's entries, tagged while they were unpacked, by their path below it ("" for
+    // the item itself); empty when the item is tagged by a walk after placing.
+    std::vector<std::string> fItemMade;
+    bool fItemTaggedAtUnpack = false;
     // Whether an item could not be unpacked for want of room (the later ones are skipped).
     bool fVolumeFull = false;
 };

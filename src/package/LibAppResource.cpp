@@ -94,12 +94,127 @@ void LibAppResource::_Attach(const char* path, uint32 openMode)
         fFile.Unset();
 }
 
+// The archive's bytes, hashed as the reader meets them in order; what it skipped or read
+// out of order is hashed from the resource before the entry is moved.
+class LibAppResource::ArchiveHash
+{
+public:
+    explicit ArchiveHash(bool active)
+        : fHash(active ? std::make_unique<BackgroundSha256>() : nullptr)
+    {
+    }
+
+    bool Active() const { return fHash != nullptr; }
+    BackgroundSha256* Get() { return fHash.get(); }
+    // All size bytes were fed through Get().
+    void FedWhole(uint64 size) { fHashed = size; }
+
+    void Saw(uint64 offset, const void* buffer, ssize_t read)
+    {
+        if (fHash == nullptr || read <= 0 || offset > fHashed || offset + uint64(read) <= fHashed)
+            return;
+        const uint64 skip = fHashed - offset;
+        fHash->Update(static_cast<const uint8*>(buffer) + skip, size_t(read) - skip);
+        fHashed = offset + uint64(read);
+    }
+
+    bool Matches(const LibAppResource& resources, int32 id, uint64 size,
+                 const Sha256::Digest& expected)
+    {
+        std::vector<uint8> buffer(kExtractChunk);
+        while (fHashed < size) {
+            StopContext::Checkpoint();
+            const ssize_t count = resources.ReadResource(
+                config::kArchiveResourceType, id, buffer.data(), off_t(fHashed),
+                size_t(std::min<uint64>(buffer.size(), size - fHashed)));
+            if (count <= 0)
+                return false;
+            fHash->Update(buffer.data(), size_t(count));
+            fHashed += uint64(count);
+        }
+        return fHash->Final() == expected;
+    }
+
+private:
+    std::unique_ptr<BackgroundSha256> fHash;
+    uint64 fHashed = 0;
+};
+
+// The digests of the files an unpacking writes, on the threads writing them: small files
+// at once, larger ones on a hashing thread of the writing thread's own.
+class LibAppResource::FileHashes
+{
+public:
+    void See(int worker, const ZipEntryInfo& entry, const void* data, size_t size)
+    {
+        Worker& mine = fWorkers[worker];
+        if (uint64(entry.size) <= kHashAtOnce) {
+            if (size > 0)
+                mine.hash.Update(data, size);
+            else
+                mine.marks.emplace_back(entry.name, mine.hash.Final());
+            return;
+        }
+        if (mine.background == nullptr)
+            mine.background = std::make_unique<BackgroundSha256>();
+        if (size > 0)
+            mine.background->Update(data, size);
+        else
+            mine.background->Mark(entry.name);
+    }
+
+    // Every file's digest, by its stored name; once.
+    std::vector<std::pair<std::string, Sha256::Digest>> Finish()
+    {
+        std::vector<std::pair<std::string, Sha256::Digest>> all;
+        for (Worker& worker : fWorkers) {
+            all.insert(all.end(), worker.marks.begin(), worker.marks.end());
+            if (worker.background == nullptr)
+                continue;
+            worker.background->Final();
+            const auto& marks = worker.background->Marks();
+            all.insert(all.end(), marks.begin(), marks.end());
+        }
+        return all;
+    }
+
+private:
+    // Files up to this size are hashed by the thread writing them.
+    static constexpr uint64 kHashAtOnce = 1024 * 1024;
+    struct Worker {
+        Sha256 hash;
+        std::vector<std::pair<std::string, Sha256::Digest>> marks;
+        std::unique_ptr<BackgroundSha256> background;
+    };
+    Worker fWorkers[2];
+};
+
+namespace
+{
+
+// A stored name's path below the entry named name ("" for that entry, "/sub" below it).
+bool BelowEntry(const std::string& name, std::string entry, std::string* relative)
+{
+    while (!entry.empty() && entry.back() == '/')
+        entry.pop_back();
+    if (entry == name)
+        relative->clear();
+    else if (entry.compare(0, name.size() + 1, name + "/") == 0)
+        *relative = entry.substr(name.size());
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
 bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool unpack,
                                   const ExtractProgress& progress,
                                   const Sha256::Digest* expected)
 {
     fDamaged = false;
     fFileDigests.clear();
+    fMadeEntries.clear();
     const char* namePointer = nullptr;
     size_t size = 0;
     if (destination == nullptr || destination[0] == '\0' ||
@@ -125,92 +240,16 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
                 StatusText(folder.InitCheck()).c_str());
         return false;
     }
-
-    // The archive's bytes are hashed as the reader meets them in order; what it skipped
-    // or read out of order is hashed from the file before the entry is moved.
     // A file unchanged since its archives were checked needs no second hashing.
     const bool trusted = expected != nullptr && fUnchanged && fUnchanged();
-    std::unique_ptr<BackgroundSha256> hash =
-        expected != nullptr && !trusted ? std::make_unique<BackgroundSha256>() : nullptr;
-    uint64 hashed = 0;
-    auto finishHash = [&]() {
-        std::vector<uint8> buffer(kExtractChunk);
-        while (hashed < size) {
-            StopContext::Checkpoint();
-            const ssize_t count =
-                ReadResource(config::kArchiveResourceType, id, buffer.data(), off_t(hashed),
-                             size_t(std::min<uint64>(buffer.size(), size - hashed)));
-            if (count <= 0)
-                return false;
-            hash->Update(buffer.data(), size_t(count));
-            hashed += uint64(count);
-        }
-        return hash->Final() == *expected;
-    };
-
-    std::string moving;
-    if (unpack) {
-        ZipReader reader;
-        ZipUnpacker unpacker(folder.Path().c_str());
-        // Entry names start with the resource's name, which becomes the destination.
-        std::unique_ptr<BackgroundSha256> files =
-            fCollectFileDigests ? std::make_unique<BackgroundSha256>() : nullptr;
-        if (files != nullptr) {
-            unpacker.SetDataObserver(
-                [&files](const std::string& entry, const void* data, size_t count) {
-                    if (count > 0)
-                        files->Update(data, count);
-                    else
-                        files->Mark(entry);
-                });
-        }
-        status_t status = reader.SetTo(
-            [this, id, &hash, &hashed](uint64 offset, void* buffer, size_t count) {
-                const ssize_t read =
-                    ReadResource(config::kArchiveResourceType, id, buffer, off_t(offset), count);
-                if (hash != nullptr && read > 0 && offset <= hashed &&
-                    offset + uint64(read) > hashed) {
-                    const uint64 skip = hashed - offset;
-                    hash->Update(static_cast<const uint8*>(buffer) + skip, size_t(read) - skip);
-                    hashed = offset + uint64(read);
-                }
-                return read;
-            },
-            size);
-        if (status == B_OK)
-            status = unpacker.Unpack(reader, progress);
-        if (status != B_OK) {
-            std::string why =
-                !unpacker.ErrorText().empty() ? unpacker.ErrorText() : "it " + reader.ErrorText();
-            fprintf(stderr, "Could not unpack archive resource %d: %s\n", static_cast<int>(id),
-                    why.c_str());
-            return false;
-        }
-        if (files != nullptr) {
-            files->Final();
-            for (const auto& [entry, digest] : files->Marks()) {
-                std::string below = entry;
-                while (!below.empty() && below.back() == '/')
-                    below.pop_back();
-                if (below == name)
-                    fFileDigests.emplace_back("", digest);
-                else if (below.compare(0, name.size() + 1, name + "/") == 0)
-                    fFileDigests.emplace_back(below.substr(name.size()), digest);
-            }
-        }
-        moving = folder.ChildPath(name.c_str());
-        if (!TreeOps::Exists(moving)) {
-            fprintf(stderr, "Archive resource %d holds no entry named %s\n", static_cast<int>(id),
-                    name.c_str());
-            return false;
-        }
-    } else {
-        moving = folder.ChildPath(kRawArchiveName);
-        if (!_WriteRaw(id, size, moving.c_str(), hash.get()))
-            return false;
-        hashed = size;
-    }
-    if (expected != nullptr && (trusted ? !fUnchanged() : !finishHash())) {
+    ArchiveHash hash(expected != nullptr && !trusted);
+    const std::string moving = folder.ChildPath(unpack ? name.c_str() : kRawArchiveName);
+    if (unpack ? !_Unpack(id, size, folder.Path(), name, progress, hash)
+               : !_WriteRaw(id, size, moving.c_str(), hash.Get()))
+        return false;
+    if (!unpack)
+        hash.FedWhole(size);
+    if (expected != nullptr && (trusted ? !fUnchanged() : !hash.Matches(*this, id, size, *expected))) {
         fDamaged = true;
         fprintf(stderr,
                 "Archive resource %d is damaged: its SHA-256 does not match the package's "
@@ -218,14 +257,82 @@ bool LibAppResource::ExtractEntry(const int32& id, const char* destination, bool
                 static_cast<int>(id));
         return false;
     }
-
     if (!LibMove(moving.c_str(), destination)) {
         fprintf(stderr, "Could not move archive resource %d to %s\n", static_cast<int>(id),
                 destination);
         return false;
     }
-    Libmimeset(destination);
+    // Entries tagged while they were written have their types already.
+    if (!(unpack && fTagging))
+        Libmimeset(destination);
     return true;
+}
+
+bool LibAppResource::_Unpack(int32 id, size_t size, const std::string& folder,
+                             const std::string& name, const ExtractProgress& progress,
+                             ArchiveHash& hash)
+{
+    ZipReader reader;
+    ZipReader helper;
+    ZipUnpacker unpacker(folder.c_str());
+    FileHashes files;
+    if (fCollectFileDigests)
+        unpacker.SetDataObserver(
+            [&files](int worker, const ZipEntryInfo& entry, const void* data, size_t count) {
+                files.See(worker, entry, data, count);
+            });
+    if (fTagging)
+        unpacker.SetTagger(NodeTagger(fTagAttributes, true), true);
+    auto read = [this, id](uint64 offset, void* buffer, size_t count) {
+        return ReadResource(config::kArchiveResourceType, id, buffer, off_t(offset), count);
+    };
+    status_t status = reader.SetTo(
+        [&read, &hash](uint64 offset, void* buffer, size_t count) {
+            const ssize_t done = read(offset, buffer, count);
+            hash.Saw(offset, buffer, done);
+            return done;
+        },
+        size);
+    // A second thread reads on its own, where the archive's bytes need no hashing in order.
+    if (status == B_OK && !hash.Active() && ZipUnpacker::WantsHelper(reader) &&
+        helper.SetTo(read, size) == B_OK)
+        unpacker.SetHelperReader(&helper);
+    if (status == B_OK)
+        status = unpacker.Unpack(reader, progress);
+    if (status != B_OK) {
+        std::string why =
+            !unpacker.ErrorText().empty() ? unpacker.ErrorText() : "it " + reader.ErrorText();
+        fprintf(stderr, "Could not unpack archive resource %d: %s\n", static_cast<int>(id),
+                why.c_str());
+        return false;
+    }
+    _KeepResults(name, fCollectFileDigests ? &files : nullptr, unpacker.TakeMadeEntries());
+    if (!TreeOps::Exists(folder + "/" + name)) {
+        fprintf(stderr, "Archive resource %d holds no entry named %s\n", static_cast<int>(id),
+                name.c_str());
+        return false;
+    }
+    return true;
+}
+
+void LibAppResource::_KeepResults(const std::string& name, FileHashes* files,
+                                  std::vector<std::pair<uint64, std::string>> made)
+{
+    std::string relative;
+    if (files != nullptr) {
+        for (auto& [entry, digest] : files->Finish()) {
+            if (BelowEntry(name, entry, &relative))
+                fFileDigests.emplace_back(relative, digest);
+        }
+    }
+    if (!fTagging)
+        return;
+    fMadeEntries.reserve(made.size());
+    for (auto& [index, entry] : made) {
+        if (BelowEntry(name, entry, &relative))
+            fMadeEntries.push_back(relative);
+        std::string().swap(entry);
+    }
 }
 
 bool LibAppResource::ReadArchiveDirectory(int32 id, ZipDirectory* directory)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "File.h"
+#include "NodeTagger.h"
 #include "Resources.h"
 #include "Sha256.h"
 #include "SupportDefs.h"
@@ -74,6 +75,19 @@ public:
         return fFileDigests;
     }
 
+    // With attributes set, each later unpacking ExtractEntry gives every entry it makes
+    // these string attributes and its file type while the entry is written (no walk over
+    // the tree afterwards), and lists the entries in MadeEntries.
+    void TagEntries(NodeTagger::StringAttributes attributes)
+    {
+        fTagAttributes = std::move(attributes);
+        fTagging = true;
+    }
+    // After an unpacking ExtractEntry with TagEntries: every entry made, by its path below
+    // the destination ("" for the destination itself, "/sub/file" below it), in archive
+    // order; taken once.
+    std::vector<std::string> TakeMadeEntries() { return std::move(fMadeEntries); }
+
     // Reads the directory of the archive resource 'RAWT'/id without unpacking it: the
     // entries it lists, their declared sizes and names. False when the resource is absent
     // or no zip archive whose directory can be read (one whose entries share stored data
@@ -100,13 +114,25 @@ public:
 
 private:
     void _Attach(const char* path, uint32 openMode);
+    class ArchiveHash;
+    class FileHashes;
+
     // Streams the resource's bytes into a new file at path.
     bool _WriteRaw(int32 id, size_t size, const char* path, BackgroundSha256* hash);
+    // Unpacks the archive resource into folder; the entry named name must arrive.
+    bool _Unpack(int32 id, size_t size, const std::string& folder, const std::string& name,
+                 const ExtractProgress& progress, ArchiveHash& hash);
+    // The unpacker's results below the entry named name, by their path below it.
+    void _KeepResults(const std::string& name, FileHashes* files,
+                      std::vector<std::pair<uint64, std::string>> made);
 
     BFile fFile;
     bool fAttached = false;
     bool fDamaged = false;
     bool fCollectFileDigests = false;
+    bool fTagging = false;
+    NodeTagger::StringAttributes fTagAttributes;
+    std::vector<std::string> fMadeEntries;
     std::function<bool()> fUnchanged;
     std::vector<std::pair<std::string, Sha256::Digest>> fFileDigests;
 };

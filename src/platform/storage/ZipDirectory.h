@@ -31,10 +31,14 @@ public:
     // blocks, a block for every folder.
     uint64 AllocatedBytes() const { return fAllocated; }
     static constexpr uint64 kBlockSize = 4096;
+    // Whether two entries name the same path (a folder's name with or without its slash,
+    // backslashes as slashes); false when not Known().
+    bool HasRepeatedNames() const { return fRepeatedNames; }
     const std::string& ErrorText() const { return fError; }
 
 private:
     bool fKnown = false;
+    bool fRepeatedNames = false;
     uint64 fEntries = 0;
     uint64 fDeclared = 0;
     uint64 fNameBytes = 0;

@@ -37,6 +37,20 @@ bool SeparatesWithBackslash(uint8 host)
     return host == 0 || host == 6 || host == 10 || host == 14;
 }
 
+ZipEntryInfo::Kind KindOf(unsigned int fileType)
+{
+    switch (fileType) {
+    case AE_IFREG:
+        return ZipEntryInfo::kFile;
+    case AE_IFDIR:
+        return ZipEntryInfo::kFolder;
+    case AE_IFLNK:
+        return ZipEntryInfo::kLink;
+    default:
+        return ZipEntryInfo::kOther;
+    }
+}
+
 constexpr uint32 kEndSignature = 0x06054b50;
 constexpr uint32 kEnd64LocatorSignature = 0x07064b50;
 constexpr uint32 kEnd64Signature = 0x06064b50;
@@ -331,20 +345,7 @@ status_t ZipReader::NextEntry(ZipEntryInfo* info)
         if (converted == info->name)
             info->name = std::move(stored);
     }
-    switch (archive_entry_filetype(entry)) {
-    case AE_IFREG:
-        info->kind = ZipEntryInfo::kFile;
-        break;
-    case AE_IFDIR:
-        info->kind = ZipEntryInfo::kFolder;
-        break;
-    case AE_IFLNK:
-        info->kind = ZipEntryInfo::kLink;
-        break;
-    default:
-        info->kind = ZipEntryInfo::kOther;
-        break;
-    }
+    info->kind = KindOf(archive_entry_filetype(entry));
     while (info->kind == ZipEntryInfo::kFolder && info->name.size() > 1 && info->name.back() == '/')
         info->name.pop_back();
     info->mode = uint32(archive_entry_perm(entry)) & 07777;

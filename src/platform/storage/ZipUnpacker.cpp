@@ -3,57 +3,57 @@
 #include "StopContext.h"
 #include "SystemCalls.h"
 #include "TreeOps.h"
+#include "TypeIdentifier.h"
 #include "ZipReader.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <new>
+#include <thread>
 
 namespace
 {
 
-// The components of a stored name; "" and "." components are dropped.
-std::vector<std::string> Components(const std::string& name)
-{
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t slash = name.find('/', start);
-        if (slash == std::string::npos)
-            slash = name.size();
-        std::string part = name.substr(start, slash - start);
-        if (!part.empty() && part != ".")
-            parts.push_back(part);
-        start = slash + 1;
-    }
-    return parts;
-}
-
-bool IsLinkAt(int folder, const char* leaf)
-{
-    struct stat facts;
-    return SystemCalls::GetStatAt(folder, leaf, AT_SYMLINK_NOFOLLOW, &facts) == B_OK &&
-           S_ISLNK(facts.st_mode);
-}
-
-void FillTimes(const ZipEntryInfo& entry, struct timespec times[2])
-{
-    // An archive that records no access time gets the modification time for both, as the
-    // archiving tools do when they unpack.
-    times[1].tv_sec = time_t(entry.modifiedSeconds);
-    times[1].tv_nsec = entry.modifiedNanoseconds;
-    times[0] = times[1];
-    if (entry.accessedKnown) {
-        times[0].tv_sec = time_t(entry.accessedSeconds);
-        times[0].tv_nsec = entry.accessedNanoseconds;
-    }
-}
-
-// Files keep their permission bits; set-user-ID and set-group-ID bits never arrive (an
-// archive must not hand out privileges). Folders keep the sticky bit too, so a shared
-// folder that only lets owners remove their entries stays one.
-constexpr uint32 kKeptModeBits = 0777;
-constexpr uint32 kKeptFolderModeBits = 0777 | S_ISVTX;
+// Entries a thread takes at a time: few enough that two threads share uneven archives
+// well, enough that both rarely step over the same piece of the archive.
+constexpr uint64 kBatchEntries = 32;
+// Archives with fewer entries are not worth a second thread.
+constexpr uint64 kMinEntriesForHelper = 2 * kBatchEntries;
+constexpr uint64 kProgressSteps = 1000;
+constexpr uint64 kMinBytesPerEntryForHelper = 256 * 1024;
 
 } // namespace
+
+// What the threads of one Unpack share.
+struct ZipUnpacker::Shared {
+    uint64 batchSize = UINT64_MAX;
+    std::atomic<uint64> nextBatch{0};
+    std::atomic<bool> abort{false};
+    std::atomic<uint64> helperPosition{0};
+    uint64 reported = 0; // the progress last reported (the first thread's own)
+    uint64 entries[2] = {};
+    std::mutex lock;
+    bool failed = false;
+    bool stopped = false;
+    uint64 failedIndex = UINT64_MAX;
+    status_t status = B_OK;
+    std::string error;
+
+    // Keeps the failure of the earliest entry and asks both threads to stop.
+    void Fail(uint64 index, status_t failure, const std::string& text)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!failed || index < failedIndex) {
+            failed = true;
+            failedIndex = index;
+            status = failure;
+            error = text;
+        }
+        abort = true;
+    }
+};
 
 ZipUnpacker::ZipUnpacker(const char* folder)
 {
@@ -70,62 +70,8 @@ ZipUnpacker::ZipUnpacker(const char* folder)
 
 ZipUnpacker::~ZipUnpacker()
 {
-    _ForgetParent();
     if (fFolderFd >= 0)
         SystemCalls::Close(fFolderFd);
-}
-
-void ZipUnpacker::_ForgetParent()
-{
-    if (fParentFd >= 0 && fParentFd != fFolderFd)
-        SystemCalls::Close(fParentFd);
-    fParentFd = -1;
-    fParentParts.clear();
-}
-
-bool ZipUnpacker::IsSafeName(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\')
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2)
-            return false;
-        start = end + 1;
-    }
-    return !Components(name).empty();
-}
-
-status_t ZipUnpacker::_Refuse(const std::string& name, const char* why)
-{
-    fError = "the entry \"" + name + "\" " + why;
-    return B_NOT_ALLOWED;
-}
-
-status_t ZipUnpacker::_Failed(const std::string& name, status_t error)
-{
-    fError = "the entry \"" + name + "\" could not be written";
-    return error;
-}
-
-status_t ZipUnpacker::_CheckEntry(const ZipEntryInfo& entry)
-{
-    if (!IsSafeName(entry.name))
-        return _Refuse(entry.name, "would land outside the folder it is unpacked into");
-    if (entry.encrypted) {
-        fError = "the entry \"" + entry.name + "\" is encrypted: the archive is damaged";
-        return B_BAD_DATA;
-    }
-    if (entry.kind == ZipEntryInfo::kOther)
-        return _Refuse(entry.name, "is neither a file, a folder nor a link");
-    if (entry.kind == ZipEntryInfo::kFile && (!entry.sizeKnown || entry.size < 0)) {
-        fError = "the entry \"" + entry.name + "\" declares no size: the archive is damaged";
-        return B_BAD_DATA;
-    }
-    return B_OK;
 }
 
 status_t ZipUnpacker::Check(ZipReader& reader)
@@ -133,6 +79,7 @@ status_t ZipUnpacker::Check(ZipReader& reader)
     if (fStatus != B_OK)
         return fStatus;
     fError.clear();
+    ZipEntryWriter checker(fFolderFd, fFolderPath, fTagger, fObserver, 0);
     ZipEntryInfo entry;
     while (true) {
         status_t status = reader.NextEntry(&entry);
@@ -142,9 +89,30 @@ status_t ZipUnpacker::Check(ZipReader& reader)
             fError = "the archive " + reader.ErrorText();
             return status;
         }
-        if ((status = _CheckEntry(entry)) != B_OK)
+        if ((status = checker.Check(entry)) != B_OK) {
+            fError = checker.ErrorText();
             return status;
+        }
     }
+}
+
+bool ZipUnpacker::WantsHelper(const ZipReader& reader)
+{
+    // Small entries cost the file system more than inflating them: a second thread then
+    // mostly waits for the first in the kernel, and its reader's copy of the directory
+    // costs memory in proportion to the entries.
+    const ZipDirectory& directory = reader.Directory();
+    return directory.Known() && directory.EntryCount() >= kMinEntriesForHelper &&
+           directory.DeclaredBytes() / directory.EntryCount() >= kMinBytesPerEntryForHelper;
+}
+
+bool ZipUnpacker::_UsesHelper(const ZipReader& reader) const
+{
+    const ZipDirectory& directory = reader.Directory();
+    // An entry named twice must be written in archive order, so the later one wins.
+    return fHelper != nullptr && fHelper != &reader && fHelper->Size() == reader.Size() &&
+           directory.Known() && !directory.HasRepeatedNames() &&
+           directory.EntryCount() >= kMinEntriesForHelper;
 }
 
 status_t ZipUnpacker::Unpack(ZipReader& reader, const ProgressFunction& progress)
@@ -153,300 +121,122 @@ status_t ZipUnpacker::Unpack(ZipReader& reader, const ProgressFunction& progress
         return fStatus;
     fError.clear();
     fEntries = 0;
-    fFolders.clear();
-    _ForgetParent();
-    ZipEntryInfo entry;
-    while (true) {
-        StopContext::Checkpoint();
-        status_t status = reader.NextEntry(&entry);
-        if (status == B_ENTRY_NOT_FOUND)
-            break;
-        if (status != B_OK) {
-            fError = "the archive " + reader.ErrorText();
-            return status;
+    fMade.clear();
+    if (fPrime && !fTagger.IsEmpty())
+        fTagger.Prime(fFolderFd, fFolderPath, TypeIdentifier::kDirectoryType);
+    Shared shared;
+    const bool helped = _UsesHelper(reader);
+    std::vector<std::unique_ptr<ZipEntryWriter>> writers;
+    for (int worker = 0; worker < (helped ? 2 : 1); worker++)
+        writers.push_back(
+            std::make_unique<ZipEntryWriter>(fFolderFd, fFolderPath, fTagger, fObserver, worker));
+    if (!helped) {
+        _RunWorker(0, reader, shared, *writers[0], progress);
+    } else {
+        shared.batchSize = kBatchEntries;
+        StopContext* context = StopContext::Current();
+        std::thread helper([this, context, &shared, &writers] {
+            StopContext::SetCurrent(context);
+            _RunHelper(*fHelper, shared, *writers[1]);
+            StopContext::SetCurrent(nullptr);
+        });
+        try {
+            _RunWorker(0, reader, shared, *writers[0], progress);
+        } catch (...) {
+            // Stopped (or out of memory) here: the helper leaves at its next entry.
+            shared.abort = true;
+            helper.join();
+            throw;
         }
-        if ((status = _CheckEntry(entry)) != B_OK)
-            return status;
-
-        int parent = -1;
-        std::string leaf;
-        if ((status = _OpenParent(entry.name, true, &parent, &leaf)) != B_OK)
-            return status;
-        switch (entry.kind) {
-        case ZipEntryInfo::kFile:
-            status = _WriteFile(reader, entry, parent, leaf, progress);
-            break;
-        case ZipEntryInfo::kLink:
-            status = _WriteLink(entry, parent, leaf);
-            break;
-        default:
-            status = _MakeFolder(entry, parent, leaf);
-            break;
-        }
-        if (status != B_OK)
-            return status;
-        fEntries++;
+        helper.join();
+        if (shared.stopped)
+            throw WorkerStopped();
     }
-    _ForgetParent();
-    status_t status = _FinishFolders();
+    status_t status = _Collect(shared, writers);
     if (status == B_OK && progress)
         progress(reader.Size(), reader.Size());
     return status;
 }
 
-status_t ZipUnpacker::_OpenParent(const std::string& name, bool create, int* fd, std::string* leaf)
+void ZipUnpacker::_RunHelper(ZipReader& reader, Shared& shared, ZipEntryWriter& writer)
 {
-    std::vector<std::string> parts = Components(name);
-    *leaf = parts.back();
-    parts.pop_back();
-    if (fParentFd >= 0 && parts == fParentParts) {
-        *fd = fParentFd;
-        return B_OK;
+    try {
+        _RunWorker(1, reader, shared, writer, nullptr);
+    } catch (const WorkerStopped&) {
+        std::lock_guard<std::mutex> guard(shared.lock);
+        shared.stopped = true;
+        shared.abort = true;
+    } catch (const std::bad_alloc&) {
+        shared.Fail(0, B_NO_MEMORY, "the archive could not be unpacked (out of memory)");
     }
-    // Entries come folder by folder: a folder below the last one is reached from there.
-    size_t from = 0;
-    int start = fFolderFd;
-    if (fParentFd >= 0 && parts.size() > fParentParts.size() &&
-        std::equal(fParentParts.begin(), fParentParts.end(), parts.begin())) {
-        from = fParentParts.size();
-        start = fParentFd;
-    }
-    int opened = -1;
-    status_t status = _WalkFrom(start, parts, from, create, &opened);
-    if (status != B_OK) {
-        fError = "the entry \"" + name + "\" " + fError;
-        return status;
-    }
-    _ForgetParent();
-    fParentFd = opened;
-    fParentParts = std::move(parts);
-    *fd = fParentFd;
-    return B_OK;
 }
 
-status_t ZipUnpacker::_WalkFrom(int start, const std::vector<std::string>& parts, size_t from,
-                                bool create, int* fd)
+void ZipUnpacker::_RunWorker(int worker, ZipReader& reader, Shared& shared,
+                             ZipEntryWriter& writer, const ProgressFunction& progress)
 {
-    int current = start;
-    for (size_t i = from; i < parts.size(); i++) {
-        const char* part = parts[i].c_str();
-        constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-        FileDescriptor next;
-        status_t error = SystemCalls::OpenAt(current, part, kFolderFlags, &next);
-        if (error == B_ENTRY_NOT_FOUND && create) {
-            status_t made = SystemCalls::MakeFolderAt(current, part, 0777);
-            if (made != B_OK && made != B_FILE_EXISTS) {
-                if (current != start)
-                    SystemCalls::Close(current);
-                fError = "could not be written (a folder could not be made)";
-                return made;
-            }
-            error = SystemCalls::OpenAt(current, part, kFolderFlags, &next);
+    // Only the calling thread reports progress: how far the further of the two has read.
+    auto afterPiece = [&] {
+        if (worker != 0) {
+            shared.helperPosition.store(reader.Position(), std::memory_order_relaxed);
+            return;
         }
-        bool link = error != B_OK && IsLinkAt(current, part);
-        if (current != start)
-            SystemCalls::Close(current);
-        if (error != B_OK) {
-            if (link) {
-                fError = "would be written through a symbolic link";
-                return B_NOT_ALLOWED;
-            }
-            fError = error == B_NOT_A_DIRECTORY
-                         ? "would be written below a file"
-                         : "could not be written (a folder could not be opened)";
-            return error == B_NOT_A_DIRECTORY ? B_NOT_ALLOWED : error;
+        uint64 done = std::max(reader.Position(), shared.helperPosition.load());
+        // Reported in steps of a thousandth of the archive at least: a report per small
+        // file would cost more than the file.
+        if (progress && done > shared.reported &&
+            done - shared.reported >= std::max<uint64>(1, reader.Size() / kProgressSteps)) {
+            shared.reported = done;
+            progress(done, reader.Size());
         }
-        current = next.Release();
-    }
-    if (current == start && start == fParentFd) {
-        // Reached no further than the cached folder: answer a descriptor of its own.
-        FileDescriptor copy;
-        status_t status = SystemCalls::Duplicate(start, &copy);
-        if (status != B_OK)
-            return status;
-        current = copy.Release();
-    }
-    *fd = current;
-    return B_OK;
-}
-
-status_t ZipUnpacker::_MakeRoomFor(int parent, const std::string& leaf, const std::string& name)
-{
-    struct stat facts;
-    status_t status = SystemCalls::GetStatAt(parent, leaf.c_str(), AT_SYMLINK_NOFOLLOW, &facts);
-    if (status != B_OK)
-        return status == B_ENTRY_NOT_FOUND ? B_OK : _Failed(name, status);
-    if (S_ISDIR(facts.st_mode))
-        return _Refuse(name, "would replace a folder");
-    status = SystemCalls::UnlinkAt(parent, leaf.c_str(), 0);
-    if (status != B_OK)
-        return _Failed(name, status);
-    return B_OK;
-}
-
-status_t ZipUnpacker::_WriteFile(ZipReader& reader, const ZipEntryInfo& entry, int parent,
-                                 const std::string& leaf, const ProgressFunction& progress)
-{
-    // Made new, never opened through what is there: only a name already taken needs a look.
-    constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    FileDescriptor file;
-    status_t status = SystemCalls::OpenAt(parent, leaf.c_str(), kCreate, &file, 0600);
-    if (status == B_FILE_EXISTS) {
-        if (IsLinkAt(parent, leaf.c_str()))
-            return _Refuse(entry.name, "would be written through a symbolic link");
-        if ((status = _MakeRoomFor(parent, leaf, entry.name)) != B_OK)
-            return status;
-        status = SystemCalls::OpenAt(parent, leaf.c_str(), kCreate, &file, 0600);
-    }
-    if (status != B_OK)
-        return _Failed(entry.name, status);
-
-    uint64 written = 0;
-    const uint64 declared = uint64(entry.size);
-    while (true) {
+    };
+    uint64 batch = shared.nextBatch.fetch_add(1);
+    ZipEntryInfo entry;
+    for (uint64 index = 0; !shared.abort.load(std::memory_order_relaxed); index++) {
         StopContext::Checkpoint();
-        const void* data = nullptr;
-        size_t size = 0;
-        if ((status = reader.ReadData(&data, &size)) != B_OK) {
-            fError = "the archive " + reader.ErrorText() + " at \"" + entry.name + "\"";
-            return status;
-        }
-        if (size == 0)
-            break;
-        // A file longer than it said it was is a bomb or a damaged archive: nothing past the
-        // declared size reaches the disk.
-        if (size > declared - written) {
-            fError = "the entry \"" + entry.name + "\" holds more data than the " +
-                     std::to_string(declared) + " bytes it declares";
-            return B_BAD_DATA;
-        }
-        if (fObserver)
-            fObserver(entry.name, data, size);
-        const char* bytes = static_cast<const char*>(data);
-        size_t left = size;
-        while (left > 0) {
-            size_t count = 0;
-            if ((status = SystemCalls::Write(file.Get(), bytes, left, &count)) != B_OK)
-                return _Failed(entry.name, status);
-            if (count == 0)
-                return _Failed(entry.name, B_DEVICE_FULL);
-            bytes += count;
-            left -= count;
-        }
-        written += size;
-        if (progress)
-            progress(reader.Position(), reader.Size());
-    }
-    if (written != declared) {
-        fError = "the entry \"" + entry.name + "\" holds less data than the " +
-                 std::to_string(declared) + " bytes it declares";
-        return B_BAD_DATA;
-    }
-    if (fObserver)
-        fObserver(entry.name, nullptr, 0);
-    if ((status = SystemCalls::ChangeMode(file.Get(), entry.mode & kKeptModeBits)) != B_OK)
-        return _Failed(entry.name, status);
-    if (entry.modifiedKnown) {
-        struct timespec times[2];
-        FillTimes(entry, times);
-        if ((status = SystemCalls::SetTimes(file.Get(), times)) != B_OK)
-            return _Failed(entry.name, status);
-    }
-    // A late write error shows when the file is closed.
-    if ((status = file.Close()) != B_OK)
-        return _Failed(entry.name, status);
-    return B_OK;
-}
-
-status_t ZipUnpacker::_WriteLink(const ZipEntryInfo& entry, int parent, const std::string& leaf)
-{
-    if (entry.linkTarget.empty()) {
-        fError = "the link \"" + entry.name + "\" has no target: the archive is damaged";
-        return B_BAD_DATA;
-    }
-    status_t status = SystemCalls::SymlinkAt(entry.linkTarget.c_str(), parent, leaf.c_str());
-    if (status != B_OK) {
-        if (status != B_FILE_EXISTS)
-            return _Failed(entry.name, status);
-        status = _MakeRoomFor(parent, leaf, entry.name);
-        if (status != B_OK)
-            return status;
-        status = SystemCalls::SymlinkAt(entry.linkTarget.c_str(), parent, leaf.c_str());
-        if (status != B_OK)
-            return _Failed(entry.name, status);
-    }
-    if (entry.modifiedKnown) {
-        struct timespec times[2];
-        FillTimes(entry, times);
-        // Some file systems keep no times for links; the link itself is what matters.
-        SystemCalls::SetTimesAt(parent, leaf.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    }
-    return B_OK;
-}
-
-status_t ZipUnpacker::_MakeFolder(const ZipEntryInfo& entry, int parent, const std::string& leaf)
-{
-    struct stat facts;
-    status_t status = SystemCalls::MakeFolderAt(parent, leaf.c_str(), 0777);
-    if (status != B_OK) {
-        if (status == B_FILE_EXISTS)
-            status = SystemCalls::GetStatAt(parent, leaf.c_str(), AT_SYMLINK_NOFOLLOW, &facts);
-        if (status != B_OK)
-            return _Failed(entry.name, status);
-        if (S_ISLNK(facts.st_mode))
-            return _Refuse(entry.name, "would be written through a symbolic link");
-        if (!S_ISDIR(facts.st_mode)) {
-            status = _MakeRoomFor(parent, leaf, entry.name);
-            if (status != B_OK)
-                return status;
-            status = SystemCalls::MakeFolderAt(parent, leaf.c_str(), 0777);
-            if (status != B_OK)
-                return _Failed(entry.name, status);
-        }
-    }
-    FolderFacts folder;
-    folder.path = entry.name;
-    folder.mode = entry.mode & kKeptFolderModeBits;
-    if (entry.modifiedKnown) {
-        struct timespec times[2];
-        FillTimes(entry, times);
-        folder.timesKnown = true;
-        folder.times[0] = times[0].tv_sec;
-        folder.times[1] = times[0].tv_nsec;
-        folder.times[2] = times[1].tv_sec;
-        folder.times[3] = times[1].tv_nsec;
-    }
-    fFolders.push_back(std::move(folder));
-    return B_OK;
-}
-
-status_t ZipUnpacker::_FinishFolders()
-{
-    // Deepest first: a folder that loses its search permission must not hide one below.
-    std::stable_sort(fFolders.begin(), fFolders.end(),
-                     [](const FolderFacts& a, const FolderFacts& b) {
-                         return std::count(a.path.begin(), a.path.end(), '/') >
-                                std::count(b.path.begin(), b.path.end(), '/');
-                     });
-    for (const FolderFacts& folder : fFolders) {
-        std::vector<std::string> parts = Components(folder.path);
-        int fd = -1;
-        status_t status = _WalkFrom(fFolderFd, parts, 0, false, &fd);
+        status_t status = reader.NextEntry(&entry);
+        if (status == B_ENTRY_NOT_FOUND)
+            return;
         if (status != B_OK) {
-            fError = "the folder \"" + folder.path + "\" " + fError;
-            return status;
+            shared.Fail(index, status, "the archive " + reader.ErrorText());
+            return;
         }
-        FileDescriptor guard(fd);
-        // Changing the mode leaves the modification time alone, so the order is free.
-        status = SystemCalls::ChangeMode(fd, folder.mode);
-        if (status == B_OK && folder.timesKnown) {
-            struct timespec times[2] = {{time_t(folder.times[0]), long(folder.times[1])},
-                                        {time_t(folder.times[2]), long(folder.times[3])}};
-            status = SystemCalls::SetTimes(fd, times);
+        // Batches are taken in archive order; entries of the other thread's are passed.
+        while (index / shared.batchSize > batch)
+            batch = shared.nextBatch.fetch_add(1);
+        if (index / shared.batchSize < batch)
+            continue;
+        if ((status = writer.Write(reader, entry, index, afterPiece)) != B_OK) {
+            shared.Fail(index, status, writer.ErrorText());
+            return;
         }
-        if (status != B_OK)
-            return _Failed(folder.path, status);
+        shared.entries[worker]++;
     }
-    fFolders.clear();
-    return B_OK;
+}
+
+status_t ZipUnpacker::_Collect(Shared& shared,
+                               std::vector<std::unique_ptr<ZipEntryWriter>>& writers)
+{
+    if (shared.failed) {
+        fError = shared.error;
+        return shared.status;
+    }
+    fEntries = shared.entries[0] + shared.entries[1];
+    std::vector<ZipEntryWriter::FolderFacts> folders = std::move(writers[0]->Folders());
+    fMade = std::move(writers[0]->MadeEntries());
+    for (size_t worker = 1; worker < writers.size(); worker++) {
+        for (auto& folder : writers[worker]->Folders())
+            folders.push_back(std::move(folder));
+        std::vector<Made> more = std::move(writers[worker]->MadeEntries());
+        const size_t middle = fMade.size();
+        fMade.insert(fMade.end(), std::make_move_iterator(more.begin()),
+                     std::make_move_iterator(more.end()));
+        std::inplace_merge(fMade.begin(), fMade.begin() + ptrdiff_t(middle), fMade.end(),
+                           [](const Made& a, const Made& b) { return a.first < b.first; });
+    }
+    status_t status = writers[0]->FinishFolders(&folders);
+    if (status != B_OK) {
+        fError = writers[0]->ErrorText();
+        fMade.clear();
+    }
+    return status;
 }

@@ -15,13 +15,23 @@
 // folder is kept.
 //
 // On failure what was written stays: callers unpack into a private folder and discard it.
-// Ownership: the object owns its folder descriptors. One thread at a time; unpacking is a
-// stop checkpoint after every piece of data (WorkerStopped leaves no descriptor open).
+//
+// Two threads: given a second reader of the same archive (SetHelperReader), entries are
+// inflated and written on two threads at once, each taking the next batch of entries in
+// archive order as it is done with one; an archive that names an entry twice is unpacked
+// on one thread, so the later entry wins as always. The first failure in archive order
+// is the one reported, and both threads stop at their next entry.
+// Ownership: the object owns its folder descriptors. One thread at a time calls it;
+// unpacking is a stop checkpoint after every piece of data on both threads (WorkerStopped
+// reaches the caller once both have left, with no descriptor open).
 #pragma once
 
+#include "NodeTagger.h"
 #include "SupportDefs.h"
+#include "ZipEntryWriter.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,10 +44,10 @@ class ZipUnpacker
 public:
     // Progress in archive bytes: how far reading has come and the archive's size.
     using ProgressFunction = std::function<void(uint64 done, uint64 total)>;
-    // Sees a file's data as it is written: each piece in order, then once with no data
-    // when the file is complete. name is the entry's stored name.
-    using DataFunction =
-        std::function<void(const std::string& name, const void* data, size_t size)>;
+    // Sees a file's data as it is written, on the thread writing it (worker 0 or 1):
+    // each piece in order, then once with no data when the file is complete.
+    using DataFunction = ZipEntryWriter::DataFunction;
+    using Made = ZipEntryWriter::Made;
 
     // Unpacks into the folder at path (links followed for the folder itself only).
     explicit ZipUnpacker(const char* folder);
@@ -48,6 +58,17 @@ public:
     status_t InitCheck() const { return fStatus; }
     // Set before Unpack: every file's data is shown to observer as it is written.
     void SetDataObserver(DataFunction observer) { fObserver = std::move(observer); }
+    // Set before Unpack: every entry made gets these attributes while it is open. With
+    // prime, the folder unpacked into is given its type and the first attribute first
+    // (NodeTagger::Prime), for a private folder.
+    void SetTagger(NodeTagger tagger, bool prime = false)
+    {
+        fTagger = std::move(tagger);
+        fPrime = prime;
+    }
+    // Set before Unpack: a second reader of the same archive, positioned before its first
+    // entry, for a second thread; it must outlive Unpack.
+    void SetHelperReader(ZipReader* helper) { fHelper = helper; }
 
     // Writes every entry of the reader (positioned before its first entry) into the
     // folder. B_OK; B_NOT_ALLOWED for a refused entry; B_BAD_DATA for a damaged archive;
@@ -57,42 +78,37 @@ public:
     // so sizes and links met on the way are only checked by Unpack).
     status_t Check(ZipReader& reader);
 
+    // Whether a second reader of the archive is worth making: many entries, of a size
+    // whose inflating outweighs their cost to the file system.
+    static bool WantsHelper(const ZipReader& reader);
+
     // Whether a stored name may be unpacked: not empty, not absolute, no ".." component.
-    static bool IsSafeName(const std::string& name);
+    static bool IsSafeName(const std::string& name) { return ZipEntryWriter::IsSafeName(name); }
 
     // Files, folders and links written by the last Unpack.
     uint64 EntriesWritten() const { return fEntries; }
+    // The entries the last Unpack made (folders the names imply included), each once with
+    // the index of the archive entry whose writing made it, in that order; taken once.
+    std::vector<Made> TakeMadeEntries() { return std::move(fMade); }
     const std::string& ErrorText() const { return fError; }
 
 private:
-    struct FolderFacts {
-        std::string path;
-        uint32 mode = 0;
-        bool timesKnown = false;
-        int64 times[4] = {}; // accessed seconds, nanoseconds, modified seconds, nanoseconds
-    };
+    struct Shared;
 
-    status_t _CheckEntry(const ZipEntryInfo& entry);
-    status_t _OpenParent(const std::string& path, bool create, int* fd, std::string* leaf);
-    status_t _WalkFrom(int start, const std::vector<std::string>& parts, size_t from, bool create,
-                       int* fd);
-    status_t _WriteFile(ZipReader& reader, const ZipEntryInfo& entry, int parent,
-                        const std::string& leaf, const ProgressFunction& progress);
-    status_t _WriteLink(const ZipEntryInfo& entry, int parent, const std::string& leaf);
-    status_t _MakeFolder(const ZipEntryInfo& entry, int parent, const std::string& leaf);
-    status_t _MakeRoomFor(int parent, const std::string& leaf, const std::string& name);
-    status_t _FinishFolders();
-    status_t _Refuse(const std::string& name, const char* why);
-    status_t _Failed(const std::string& name, status_t error);
-    void _ForgetParent();
+    bool _UsesHelper(const ZipReader& reader) const;
+    void _RunWorker(int worker, ZipReader& reader, Shared& shared, ZipEntryWriter& writer,
+                    const ProgressFunction& progress);
+    void _RunHelper(ZipReader& reader, Shared& shared, ZipEntryWriter& writer);
+    status_t _Collect(Shared& shared, std::vector<std::unique_ptr<ZipEntryWriter>>& writers);
 
     int fFolderFd = -1;
     status_t fStatus = B_NO_INIT;
     std::string fFolderPath;
-    std::vector<std::string> fParentParts; // the folder fParentFd stands for
-    int fParentFd = -1;
-    std::vector<FolderFacts> fFolders;
     uint64 fEntries = 0;
     std::string fError;
     DataFunction fObserver;
+    NodeTagger fTagger;
+    ZipReader* fHelper = nullptr;
+    bool fPrime = false;
+    std::vector<Made> fMade;
 };

@@ -1,6 +1,9 @@
 #include "ZipUnpacker.h"
 
 #include "../package/ArchiveFixtures.h"
+#include "Node.h"
+#include "NodeInfo.h"
+#include "NodeTagger.h"
 #include "Scratch.h"
 #include "StopContext.h"
 #include "ZipReader.h"
@@ -9,6 +12,7 @@
 
 #include <dirent.h>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 
@@ -318,4 +322,166 @@ TEST(ZipUnpacker, BackslashNamesOfUnixEntriesStayOneFileWithTheirRecordedTimes)
     EXPECT_EQ(facts.st_atime, 978307200);
     EXPECT_EQ(scratch::ReadFile(into + "/item/back\\slash"), "odd");
     EXPECT_EQ(scratch::ReadFile(into + "/item/dos"), "dos");
+}
+
+namespace
+{
+
+// An archive of count files in folders of ten (each folder recorded read-only after
+// its files), with a link and a large deflated file among them; entry number bad (when
+// set) has one byte of its data flipped.
+std::string ManyEntries(int count, int bad = -1)
+{
+    std::vector<ZipEntry> entries;
+    for (int i = 0; i < count; i++) {
+        const std::string folder = "item/d" + std::to_string(i / 10);
+        if (i % 10 == 0)
+            entries.push_back(FolderEntry(folder, 0555));
+        if (i == count / 2)
+            entries.push_back(Deflated(folder + "/big", std::string(400000, 'b')));
+        if (i == count / 3)
+            entries.push_back(LinkEntry(folder + "/link", "f" + std::to_string(i - 1)));
+        entries.push_back({folder + "/f" + std::to_string(i), "text of file " + std::to_string(i)});
+    }
+    std::string bytes = MakeZip(entries);
+    if (bad >= 0) {
+        const std::string marker = "text of file " + std::to_string(bad);
+        size_t at = bytes.find(marker);
+        bytes[at + 2] = char(bytes[at + 2] ^ 0x20);
+    }
+    return bytes;
+}
+
+struct Unpacked {
+    status_t status = B_ERROR;
+    std::string error;
+    std::vector<ZipUnpacker::Made> made;
+};
+
+// Unpacks the archive file into into, on two threads when helped.
+Unpacked UnpackFile(const std::string& archive, const std::string& into, bool helped,
+                    NodeTagger tagger = NodeTagger())
+{
+    fs::create_directories(into);
+    ZipReader reader, helper;
+    Unpacked result;
+    EXPECT_EQ(reader.SetTo(archive.c_str()), B_OK);
+    EXPECT_EQ(helper.SetTo(archive.c_str()), B_OK);
+    ZipUnpacker unpacker(into.c_str());
+    if (helped)
+        unpacker.SetHelperReader(&helper);
+    unpacker.SetTagger(std::move(tagger));
+    result.status = unpacker.Unpack(reader);
+    result.error = unpacker.ErrorText();
+    result.made = unpacker.TakeMadeEntries();
+    return result;
+}
+
+void MakeWritable(const std::string& root)
+{
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_directory() && !entry.is_symlink())
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add);
+}
+
+} // namespace
+
+TEST(ZipUnpacker, TwoThreadsWriteWhatOneThreadWrites)
+{
+    scratch::Dir work;
+    const std::string archive = work / "many.zip";
+    ASSERT_TRUE(scratch::WriteFile(archive, ManyEntries(500)));
+    const Unpacked one = UnpackFile(archive, work / "one", false);
+    const Unpacked two = UnpackFile(archive, work / "two", true);
+    ASSERT_EQ(one.status, B_OK) << one.error;
+    ASSERT_EQ(two.status, B_OK) << two.error;
+    // Every file, folder and link once, the folders implied by names among them; a
+    // folder the other thread needed first is listed at that thread's entry.
+    std::set<std::string> oneNames, twoNames;
+    for (const auto& [index, name] : one.made)
+        oneNames.insert(name);
+    for (const auto& [index, name] : two.made)
+        twoNames.insert(name);
+    EXPECT_EQ(one.made.size(), 500u + 50u + 2u + 1u);
+    EXPECT_EQ(two.made.size(), one.made.size());
+    EXPECT_EQ(twoNames, oneNames);
+    EXPECT_TRUE(std::is_sorted(two.made.begin(), two.made.end(),
+                               [](const auto& a, const auto& b) { return a.first < b.first; }));
+    struct stat facts;
+    ASSERT_EQ(stat((work / "two/item/d7").c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 07777, 0555u);
+    MakeWritable(work / "one");
+    MakeWritable(work / "two");
+    EXPECT_EQ(Snapshot(work / "two"), Snapshot(work / "one"));
+}
+
+TEST(ZipUnpacker, TwoThreadsReportTheFirstBadEntryOfTheArchive)
+{
+    scratch::Dir work;
+    const struct {
+        int bad;
+        bool helped;
+    } cases[] = {{250, true}, {250, false}, {3, true}, {497, true}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(std::to_string(test.bad) + (test.helped ? " helped" : " alone"));
+        const std::string archive = work / "bad.zip";
+        ASSERT_TRUE(scratch::WriteFile(archive, ManyEntries(500, test.bad)));
+        const std::string into = work / "into";
+        const Unpacked result = UnpackFile(archive, into, test.helped);
+        EXPECT_EQ(result.status, B_BAD_DATA);
+        EXPECT_NE(result.error.find("/f" + std::to_string(test.bad) + "\""), std::string::npos)
+            << result.error;
+        MakeWritable(into);
+        fs::remove_all(into);
+    }
+}
+
+TEST(ZipUnpacker, AnEntryNamedTwiceKeepsTheLaterOne)
+{
+    scratch::Dir work;
+    std::vector<ZipEntry> entries;
+    entries.push_back({"item/twice", "first"});
+    for (int i = 0; i < 200; i++)
+        entries.push_back({"item/f" + std::to_string(i), "x"});
+    entries.push_back({"item/twice", "second"});
+    ASSERT_TRUE(scratch::WriteFile(work / "twice.zip", MakeZip(entries)));
+    const Unpacked result = UnpackFile(work / "twice.zip", work / "into", true);
+    ASSERT_EQ(result.status, B_OK) << result.error;
+    EXPECT_EQ(scratch::ReadFile(work / "into/item/twice"), "second");
+}
+
+TEST(ZipUnpacker, EntriesGetTheirAttributesAndTypesWhileWritten)
+{
+    scratch::Dir work;
+    const std::string archive = work / "tagged.zip";
+    ZipEntry script{"item/bin/run", "#!/bin/sh\necho hi\n"};
+    script.mode = 0100555;
+    ASSERT_TRUE(scratch::WriteFile(
+        archive, MakeZip({FolderEntry("item", 0555), script, {"item/data", std::string(600, '\x01')},
+                          LinkEntry("item/link", "bin/run")})));
+    const Unpacked result = UnpackFile(archive, work / "into", false,
+                                       NodeTagger({{"InstallBy", "App;1.0;"}, {"InstallId", "42"}}, true));
+    ASSERT_EQ(result.status, B_OK) << result.error;
+    const struct {
+        const char* path;
+        const char* type;
+    } expected[] = {{"item", "application/x-vnd.Be-directory"},
+                    {"item/bin", "application/x-vnd.Be-directory"},
+                    {"item/bin/run", "text/x-shellscript"},
+                    {"item/data", "application/octet-stream"},
+                    {"item/link", "application/x-vnd.Be-symlink"}};
+    for (const auto& entry : expected) {
+        SCOPED_TRACE(entry.path);
+        BNode node((std::string(work / "into") + "/" + entry.path).c_str());
+        ASSERT_EQ(node.InitCheck(), B_OK);
+        std::string value;
+        EXPECT_EQ(node.ReadAttrString("InstallBy", &value), B_OK);
+        EXPECT_EQ(value, "App;1.0;");
+        EXPECT_EQ(node.ReadAttrString("InstallId", &value), B_OK);
+        EXPECT_EQ(value, "42");
+        char type[B_MIME_TYPE_LENGTH] = {};
+        EXPECT_EQ(BNodeInfo(&node).GetType(type), B_OK);
+        EXPECT_STREQ(type, entry.type);
+    }
+    MakeWritable(work / "into");
 }
