@@ -8,19 +8,19 @@
 #include "Entry.h"
 #include "HostTypes.h"
 #include "InstallJournal.h"
-#include "RunOutput.h"
-#include "RunPackageCheck.h"
-#include "RunState.h"
 #include "LibAppResource.h"
 #include "LibFile.h"
 #include "LibNode.h"
 #include "Path.h"
+#include "RunOutput.h"
+#include "RunPackageCheck.h"
+#include "RunState.h"
 #include "TreeOps.h"
 #include "TypeConstants.h"
 
 #include <algorithm>
-#include <memory>
 #include <ctime>
+#include <memory>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -110,11 +110,10 @@ void RunDeinstaller::AddTag(const char* path, const char* tag)
     std::vector<std::pair<std::string, std::string>> attributes{{config::kDeinstallAttribute, tag}};
     if (!fState.installationId.empty())
         attributes.emplace_back(InstallJournal::kInstallationAttribute, fState.installationId);
-    TreeOps::Tag(path, attributes,
-                 [this](const std::string& tagged) {
-                     fTagged.push_back(tagged);
-                     fTaggedDigests.push_back(ItemFileDigest(tagged));
-                 });
+    TreeOps::Tag(path, attributes, [this](const std::string& tagged) {
+        fTagged.push_back(tagged);
+        fTaggedDigests.push_back(ItemFileDigest(tagged));
+    });
 }
 
 void RunDeinstaller::AddTagged(const std::string& placed, std::vector<std::string>* made)
@@ -265,11 +264,9 @@ RunDeinstaller::TaggedDigest RunDeinstaller::ItemFileDigest(const std::string& p
         (path.size() > root && path[root] != '/'))
         return found;
     const std::string below = path.substr(root);
-    auto at = std::lower_bound(
-        fItemFileDigests.begin(), fItemFileDigests.end(), below,
-        [](const std::pair<std::string, Sha256::Digest>& entry, const std::string& key) {
-            return entry.first < key;
-        });
+    auto at = std::lower_bound(fItemFileDigests.begin(), fItemFileDigests.end(), below,
+                               [](const std::pair<std::string, Sha256::Digest>& entry,
+                                  const std::string& key) { return entry.first < key; });
     if (at != fItemFileDigests.end() && at->first == below) {
         found.digest = at->second;
         found.known = true;

@@ -9,8 +9,6 @@
 #include "LibAppResource.h"
 #include "LibFile.h"
 #include "Node.h"
-#include "TreeOps.h"
-#include "Volume.h"
 #include "Path.h"
 #include "RunConflicts.h"
 #include "RunDeinstaller.h"
@@ -22,7 +20,9 @@
 #include "RunRequirements.h"
 #include "RunState.h"
 #include "StatusLine.h"
+#include "TreeOps.h"
 #include "TypeConstants.h"
+#include "Volume.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -120,7 +120,8 @@ bool RunItems::Unpack(int32 index, const BMessage& meta, const char* leaf,
     // Unpacked under a working name and given the run's id before it takes its name, so
     // that undoing tells every entry of the run's from those the user adds among them.
     std::string working = kUnpackingPrefix + std::to_string(index);
-    const bool desktop = placed.size() >= 8 && placed.compare(placed.size() - 8, 8, ".desktop") == 0;
+    const bool desktop =
+        placed.size() >= 8 && placed.compare(placed.size() - 8, 8, ".desktop") == 0;
     if (desktop)
         working += ".desktop";
     std::string unpacked = RunState::Join(fState.installFolder, working);

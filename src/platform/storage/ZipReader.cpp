@@ -62,6 +62,54 @@ constexpr size_t kCentralSize = 46;
 constexpr size_t kMaxComment = 0xFFFF;
 constexpr uint64 kMaxDirectorySize = 64 * 1024 * 1024;
 
+// The local header offset of a central header whose 32-bit field overflowed: the Zip64
+// field holds, in order, only the sizes and offset that overflowed.
+uint64 Zip64LocalOffset(const uint8* header, const uint8* extra, size_t extraLength,
+                        uint64 localOffset)
+{
+    for (size_t field = 0; field + 4 <= extraLength;) {
+        const uint16 tag = Get16(extra + field);
+        const size_t length = Get16(extra + field + 2);
+        if (tag == 0x0001 && field + 4 + length <= extraLength) {
+            size_t skip = (Get32(header + 24) == 0xFFFFFFFF ? 8 : 0) +
+                          (Get32(header + 20) == 0xFFFFFFFF ? 8 : 0);
+            if (skip + 8 <= length)
+                localOffset = Get64(extra + field + 4 + skip);
+        }
+        field += 4 + length;
+    }
+    return localOffset;
+}
+
+// Reads the central header at *position into names (its local offset, and its raw name
+// when a backslash in it is part of the name, else ""), moving past it; false when the
+// header does not read plainly.
+bool ReadCentralName(const std::vector<uint8>& directory, size_t* position,
+                     std::vector<std::pair<uint64, std::string>>* names)
+{
+    if (directory.size() - *position < kCentralSize)
+        return false;
+    const uint8* header = &directory[*position];
+    if (Get32(header) != kCentralSignature)
+        return false;
+    const uint8 host = uint8(Get16(header + 4) >> 8);
+    const size_t nameLength = Get16(header + 28);
+    const size_t extraLength = Get16(header + 30);
+    const size_t commentLength = Get16(header + 32);
+    if (directory.size() - *position - kCentralSize < nameLength + extraLength + commentLength)
+        return false;
+    uint64 localOffset = Get32(header + 42);
+    std::string name(reinterpret_cast<const char*>(header + kCentralSize), nameLength);
+    if (localOffset == 0xFFFFFFFF)
+        localOffset =
+            Zip64LocalOffset(header, header + kCentralSize + nameLength, extraLength, localOffset);
+    *position += kCentralSize + nameLength + extraLength + commentLength;
+    if (name.find('\\') == std::string::npos || SeparatesWithBackslash(host))
+        name.clear();
+    names->emplace_back(localOffset, std::move(name));
+    return true;
+}
+
 } // namespace
 
 ZipReader::ZipReader() = default;
@@ -167,17 +215,14 @@ bool ZipReader::_ReadFully(uint64 offset, void* buffer, size_t size) const
     return true;
 }
 
-void ZipReader::_ReadStoredNames()
+bool ZipReader::_LocateDirectory(DirectoryPlace* place) const
 {
-    // The parser turns every backslash into a slash; the raw names say which ones are part
-    // of a name. Whatever does not read plainly here leaves the parser's names as they are.
-    fStoredNames.clear();
     const size_t tail = size_t(std::min<uint64>(fSize, kEndSize + kMaxComment));
     if (tail < kEndSize)
-        return;
+        return false;
     std::vector<uint8> end(tail);
     if (!_ReadFully(fSize - tail, end.data(), tail))
-        return;
+        return false;
     size_t at = tail - kEndSize + 1;
     do {
         at--;
@@ -185,10 +230,10 @@ void ZipReader::_ReadStoredNames()
             break;
     } while (at > 0);
     if (Get32(&end[at]) != kEndSignature)
-        return;
-    uint64 count = Get16(&end[at + 10]);
-    uint64 directorySize = Get32(&end[at + 12]);
-    uint64 directoryOffset = Get32(&end[at + 16]);
+        return false;
+    place->count = Get16(&end[at + 10]);
+    place->size = Get32(&end[at + 12]);
+    place->offset = Get32(&end[at + 16]);
     const uint64 endOffset = fSize - tail + at;
     if (endOffset >= kEnd64LocatorSize) {
         uint8 locator[kEnd64LocatorSize];
@@ -197,60 +242,36 @@ void ZipReader::_ReadStoredNames()
             Get32(locator) == kEnd64LocatorSignature &&
             _ReadFully(Get64(locator + 8), end64, sizeof end64) &&
             Get32(end64) == kEnd64Signature) {
-            count = Get64(end64 + 32);
-            directorySize = Get64(end64 + 40);
-            directoryOffset = Get64(end64 + 48);
+            place->count = Get64(end64 + 32);
+            place->size = Get64(end64 + 40);
+            place->offset = Get64(end64 + 48);
         }
     }
-    if (directoryOffset > fSize || directorySize > fSize - directoryOffset ||
-        count > directorySize / kCentralSize)
-        return;
+    return place->offset <= fSize && place->size <= fSize - place->offset &&
+           place->count <= place->size / kCentralSize;
+}
 
+void ZipReader::_ReadStoredNames()
+{
+    // The parser turns every backslash into a slash; the raw names say which ones are part
+    // of a name. Whatever does not read plainly here leaves the parser's names as they are.
+    fStoredNames.clear();
+    DirectoryPlace place;
     // The directory is read in one piece (the parser holds it too); one too large to be
     // read that way keeps the parser's names.
-    if (directorySize > kMaxDirectorySize)
+    if (!_LocateDirectory(&place) || place.size > kMaxDirectorySize)
         return;
-    std::vector<uint8> directory(static_cast<size_t>(directorySize));
-    if (!_ReadFully(directoryOffset, directory.data(), directory.size()))
+    std::vector<uint8> directory(static_cast<size_t>(place.size));
+    if (!_ReadFully(place.offset, directory.data(), directory.size()))
         return;
     std::vector<std::pair<uint64, std::string>> names;
-    names.reserve(size_t(count));
+    names.reserve(size_t(place.count));
     bool anyKept = false;
     size_t position = 0;
-    for (uint64 index = 0; index < count; index++) {
-        if (directory.size() - position < kCentralSize)
+    for (uint64 index = 0; index < place.count; index++) {
+        if (!ReadCentralName(directory, &position, &names))
             return;
-        const uint8* header = &directory[position];
-        if (Get32(header) != kCentralSignature)
-            return;
-        const uint8 host = uint8(Get16(header + 4) >> 8);
-        const size_t nameLength = Get16(header + 28);
-        const size_t extraLength = Get16(header + 30);
-        const size_t commentLength = Get16(header + 32);
-        if (directory.size() - position - kCentralSize < nameLength + extraLength + commentLength)
-            return;
-        uint64 localOffset = Get32(header + 42);
-        const uint8* extra = header + kCentralSize + nameLength;
-        std::string name(reinterpret_cast<const char*>(header + kCentralSize), nameLength);
-        if (localOffset == 0xFFFFFFFF) {
-            // The Zip64 field holds, in order, only the sizes and offset that overflowed.
-            for (size_t field = 0; field + 4 <= extraLength;) {
-                const uint16 tag = Get16(extra + field);
-                const size_t length = Get16(extra + field + 2);
-                if (tag == 0x0001 && field + 4 + length <= extraLength) {
-                    size_t skip = (Get32(header + 24) == 0xFFFFFFFF ? 8 : 0) +
-                                  (Get32(header + 20) == 0xFFFFFFFF ? 8 : 0);
-                    if (skip + 8 <= length)
-                        localOffset = Get64(extra + field + 4 + skip);
-                }
-                field += 4 + length;
-            }
-        }
-        position += kCentralSize + nameLength + extraLength + commentLength;
-        if (name.find('\\') == std::string::npos || SeparatesWithBackslash(host))
-            name.clear();
-        anyKept = anyKept || !name.empty();
-        names.emplace_back(localOffset, std::move(name));
+        anyKept = anyKept || !names.back().second.empty();
     }
     if (!anyKept)
         return;

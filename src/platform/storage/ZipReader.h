@@ -86,6 +86,14 @@ private:
     // Reads the central directory's raw names of entries holding a backslash, in the
     // order the entries are stored; nothing when the directory cannot be read plainly.
     void _ReadStoredNames();
+    // Where the central directory lies, from the end records; false when they do not read
+    // plainly or name a place outside the file.
+    struct DirectoryPlace {
+        uint64 count = 0;
+        uint64 size = 0;
+        uint64 offset = 0;
+    };
+    bool _LocateDirectory(DirectoryPlace* place) const;
     bool _ReadFully(uint64 offset, void* buffer, size_t size) const;
     status_t _Fail(const char* what);
     void _Close();
