@@ -66,7 +66,6 @@ public:
     char Current() const { return fColumn < fLength ? fBuffer[fColumn] : '\0'; }
     char Lookahead() const { return fLookahead; }
     int32 Line() const { return fLine; }
-    int32 Column() const { return fColumn; }
 
 private:
     struct Budget {

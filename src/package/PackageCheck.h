@@ -34,7 +34,6 @@ public:
     Signing GetSigning() const { return fSigning; }
     // "signed by PUBLISHER, key ID" or "not signed".
     std::string SignerText() const;
-    const std::string& Publisher() const { return fNames.publisher; }
     std::string KeyId() const { return fSignature.KeyId(); }
     // What is damaged, in words ("the configuration (CSTR 2002 VQC:configuration) is
     // damaged"), after a failed Open or CheckResource.

@@ -26,13 +26,6 @@ Sha256::Digest Sha256::Final()
     return digest;
 }
 
-Sha256::Digest Sha256::Of(const void* data, size_t size)
-{
-    Sha256 hash;
-    hash.Update(data, size);
-    return hash.Final();
-}
-
 std::string Sha256::Hex(const Digest& digest)
 {
     static const char kDigits[] = "0123456789abcdef";

@@ -25,7 +25,6 @@ public:
     // The digest of everything fed since the start; the object then starts over.
     Digest Final();
 
-    static Digest Of(const void* data, size_t size);
     // The digest of the regular file at path (a final link is not followed): B_OK, or
     // B_BAD_TYPE for anything but a regular file, or the read's error.
     static status_t OfFile(const std::string& path, Digest* digest);

@@ -207,12 +207,6 @@ status_t ChangeMode(int fd, mode_t mode)
     return Result(host::OnDescriptor("fchmod", fd, [&] { return fchmod(fd, mode); }));
 }
 
-status_t ChangeModeAt(int folder, const char* name, mode_t mode, int flags)
-{
-    return Result(host::InFolder("fchmodat", folder, name,
-                                 [&] { return fchmodat(folder, name, mode, flags); }));
-}
-
 status_t ChangeOwner(int fd, uid_t owner, gid_t group)
 {
     return Result(host::OnDescriptor("fchown", fd, [&] { return fchown(fd, owner, group); }));

@@ -73,7 +73,6 @@ status_t ReadLinkAt(int folder, const char* name, std::string* target);
 
 // Owners, modes and times.
 status_t ChangeMode(int fd, mode_t mode);
-status_t ChangeModeAt(int folder, const char* name, mode_t mode, int flags);
 status_t ChangeOwner(int fd, uid_t owner, gid_t group);
 status_t ChangeOwnerAt(int folder, const char* name, uid_t owner, gid_t group, int flags);
 // times[0] is the access time, times[1] the modification time (UTIME_NOW/UTIME_OMIT
@@ -146,9 +145,8 @@ status_t ListFolderAt(int folder, std::vector<std::string>* names);
 // whether a large folder holds anything).
 status_t ListSomeOfFolder(const char* path, size_t most, std::vector<std::string>* names);
 
-// Volume facts of the file system holding path or fd.
+// Volume facts of the file system holding path.
 status_t GetVolumeStat(const char* path, struct statvfs* st);
-status_t GetFileVolumeStat(int fd, struct statvfs* st);
 
 // The process's working folder, and the absolute path of an existing entry with every
 // link, "." and ".." resolved.

@@ -103,11 +103,6 @@ status_t GetVolumeStat(const char* path, struct statvfs* st)
     return Result(host::OnPath("statvfs", path, [&] { return statvfs(path, st); }));
 }
 
-status_t GetFileVolumeStat(int fd, struct statvfs* st)
-{
-    return Result(host::OnDescriptor("fstatvfs", fd, [&] { return fstatvfs(fd, st); }));
-}
-
 status_t GetWorkingFolder(std::string* path)
 {
     for (size_t size = PATH_MAX;; size *= 2) {

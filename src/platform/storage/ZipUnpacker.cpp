@@ -33,7 +33,6 @@ struct ZipUnpacker::Shared {
     std::atomic<bool> abort{false};
     std::atomic<uint64> helperPosition{0};
     uint64 reported = 0; // the progress last reported (the first thread's own)
-    uint64 entries[2] = {};
     std::mutex lock;
     bool failed = false;
     bool stopped = false;
@@ -120,7 +119,6 @@ status_t ZipUnpacker::Unpack(ZipReader& reader, const ProgressFunction& progress
     if (fStatus != B_OK)
         return fStatus;
     fError.clear();
-    fEntries = 0;
     fMade.clear();
     if (fPrime && !fTagger.IsEmpty())
         fTagger.Prime(fFolderFd, fFolderPath, TypeIdentifier::kDirectoryType);
@@ -209,7 +207,6 @@ void ZipUnpacker::_RunWorker(int worker, ZipReader& reader, Shared& shared,
             shared.Fail(index, status, writer.ErrorText());
             return;
         }
-        shared.entries[worker]++;
     }
 }
 
@@ -220,7 +217,6 @@ status_t ZipUnpacker::_Collect(Shared& shared,
         fError = shared.error;
         return shared.status;
     }
-    fEntries = shared.entries[0] + shared.entries[1];
     std::vector<ZipEntryWriter::FolderFacts> folders = std::move(writers[0]->Folders());
     fMade = std::move(writers[0]->MadeEntries());
     for (size_t worker = 1; worker < writers.size(); worker++) {

@@ -85,8 +85,6 @@ public:
     // Whether a stored name may be unpacked: not empty, not absolute, no ".." component.
     static bool IsSafeName(const std::string& name) { return ZipEntryWriter::IsSafeName(name); }
 
-    // Files, folders and links written by the last Unpack.
-    uint64 EntriesWritten() const { return fEntries; }
     // The entries the last Unpack made (folders the names imply included), each once with
     // the index of the archive entry whose writing made it, in that order; taken once.
     std::vector<Made> TakeMadeEntries() { return std::move(fMade); }
@@ -104,7 +102,6 @@ private:
     int fFolderFd = -1;
     status_t fStatus = B_NO_INIT;
     std::string fFolderPath;
-    uint64 fEntries = 0;
     std::string fError;
     DataFunction fObserver;
     NodeTagger fTagger;
