@@ -2,6 +2,7 @@
 
 #include "Configuration.h"
 #include "InstallSelection.h"
+#include "SystemFailure.h"
 #include "WholeFile.h"
 
 #include <algorithm>
@@ -80,9 +81,12 @@ void InstallConfig::OpenLog(const char* path)
 {
     CloseLog();
     if (!fExtraLogPath.empty()) {
+        SystemFailure::Forget();
         fExtraLogFile = WholeFile::OpenForWriting(fExtraLogPath);
+        // Said with the call that failed and why, so that the user knows what to mend.
         if (fExtraLogFile == nullptr)
-            fprintf(stderr, "Unable to write the log to %s\n", fExtraLogPath.c_str());
+            fprintf(stderr, "Unable to write the log to %s: %s\n", fExtraLogPath.c_str(),
+                    SystemFailure::Describe(SystemFailure::LastStatus(), fExtraLogPath).c_str());
     }
     if (!GetBool(config::kOptLog) || path == nullptr)
         return;

@@ -15,6 +15,7 @@
 #include "RunJournal.h"
 #include "RunOutput.h"
 #include "RunState.h"
+#include "SystemFailure.h"
 #include "TreeOps.h"
 
 #include <cstdio>
@@ -187,9 +188,13 @@ void RunBootScripts::EditScript(const char* fileName, const char* tag, const cha
         journal.Confirm(record);
         return;
     }
+    SystemFailure::Forget();
     if (!EditScriptFile(fileName, tag, contents, &fState.created)) {
-        fOutput.Log("\tCould not complete the edit of %s\n", script.c_str());
-        fState.NoteFailure(leaf + " (its edit could not be completed)");
+        // The failed call and its path say what to mend ("could not write '…': …").
+        const status_t status = SystemFailure::LastStatus();
+        const std::string why = status != B_OK ? ": " + SystemFailure::Describe(status) : "";
+        fOutput.Log("\tCould not complete the edit of %s%s\n", script.c_str(), why.c_str());
+        fState.NoteFailure(leaf + " (its edit could not be completed" + why + ")");
     }
     journal.Confirm(record);
     for (int32 hook : hooks)

@@ -4,6 +4,7 @@
 #include "LibFileInfo.h"
 #include "LibString.h"
 #include "Scratch.h"
+#include "SystemFaults.h"
 #include "Volume.h"
 
 #include <cmath>
@@ -296,4 +297,29 @@ TEST(InstallConfigLog, DateTimeHasDateThenTimeWithSeconds)
     EXPECT_TRUE(IsDateTime(text)) << text;
     EXPECT_FALSE(IsDateTime("7 Dec 2025 10:44 AM"));
     EXPECT_FALSE(IsDateTime("7 Dec 2025 10:4:05 AM"));
+}
+
+// The copy of the log a script asks for (--log) that cannot be written is named with the
+// call that failed and why; the installation's own log is still written.
+TEST_F(LogTest, AnExtraLogThatCannotBeWrittenIsNamedWithWhy)
+{
+    struct Case {
+        int error;
+        status_t status;
+    };
+    const std::string extra = fFolder / "extra.log";
+    for (const Case& c : {Case{ENOSPC, B_DEVICE_FULL}, Case{EACCES, B_PERMISSION_DENIED},
+                          Case{EROFS, B_READ_ONLY_DEVICE}}) {
+        SystemFaults::Fail("open", c.error, "extra.log");
+        fConfig.SetExtraLog(extra);
+        testing::internal::CaptureStderr();
+        fConfig.OpenLog((fFolder / "Log").c_str());
+        const std::string said = testing::internal::GetCapturedStderr();
+        SystemFaults::Clear();
+        EXPECT_EQ(said, "Unable to write the log to " + extra + ": could not open '" + extra +
+                            "': " + StatusText(c.status) + "\n");
+        EXPECT_TRUE(fConfig.IsLogOpen());
+        fConfig.CloseLog();
+        EXPECT_FALSE(scratch::Exists(extra));
+    }
 }
