@@ -136,6 +136,26 @@ bool IsAscii(const std::string& text)
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The fields a local and a central header share, from the version needed to the extra
+// field's length, in that order.
+template <class Entry> void PutSharedFields(const Entry& entry, Bytes& header)
+{
+    uint16 time = 0, date = 0;
+    DosTime(entry.mtime, &time, &date);
+    header.U16(entry.zip64                       ? kVersionZip64
+               : entry.method == kMethodDeflated ? kVersionDeflated
+                                                 : kVersionStored);
+    header.U16(entry.flags);
+    header.U16(entry.method);
+    header.U16(time);
+    header.U16(date);
+    header.U32(entry.crc);
+    header.U32(entry.zip64 ? kMax32 : uint32(entry.compressed));
+    header.U32(entry.zip64 ? kMax32 : uint32(entry.size));
+    header.U16(uint16(entry.name.size()));
+    header.U16(uint16(9 + (entry.zip64 ? 20 : 0)));
+}
+
 } // namespace
 
 struct ZipWriter::Deflater {
@@ -231,22 +251,9 @@ status_t ZipWriter::_AddPath(const std::string& path, const std::string& name, b
 status_t ZipWriter::_WriteLocalHeader(Entry& entry)
 {
     entry.offset = fSink.Position();
-    uint16 time = 0, date = 0;
-    DosTime(entry.mtime, &time, &date);
     Bytes header;
     header.U32(kLocalSignature);
-    header.U16(entry.zip64                       ? kVersionZip64
-               : entry.method == kMethodDeflated ? kVersionDeflated
-                                                 : kVersionStored);
-    header.U16(entry.flags);
-    header.U16(entry.method);
-    header.U16(time);
-    header.U16(date);
-    header.U32(entry.crc);
-    header.U32(entry.zip64 ? kMax32 : uint32(entry.compressed));
-    header.U32(entry.zip64 ? kMax32 : uint32(entry.size));
-    header.U16(uint16(entry.name.size()));
-    header.U16(uint16(9 + (entry.zip64 ? 20 : 0)));
+    PutSharedFields(entry, header);
     header.Text(entry.name);
     // The extended timestamp: the modification time only.
     header.U16(kTimestampTag);
@@ -327,23 +334,10 @@ status_t ZipWriter::_WriteFile(Entry& entry, const std::string& path, uint64 exp
 
 void ZipWriter::_AppendCentralHeader(const Entry& entry, std::vector<uint8>* block)
 {
-    uint16 time = 0, date = 0;
-    DosTime(entry.mtime, &time, &date);
     Bytes header;
     header.U32(kCentralSignature);
     header.U16(kMadeByUnix);
-    header.U16(entry.zip64                       ? kVersionZip64
-               : entry.method == kMethodDeflated ? kVersionDeflated
-                                                 : kVersionStored);
-    header.U16(entry.flags);
-    header.U16(entry.method);
-    header.U16(time);
-    header.U16(date);
-    header.U32(entry.crc);
-    header.U32(entry.zip64 ? kMax32 : uint32(entry.compressed));
-    header.U32(entry.zip64 ? kMax32 : uint32(entry.size));
-    header.U16(uint16(entry.name.size()));
-    header.U16(uint16(9 + (entry.zip64 ? 20 : 0)));
+    PutSharedFields(entry, header);
     header.U16(0); // comment
     header.U16(0); // disk
     header.U16(0); // internal attributes

@@ -7,6 +7,7 @@
 #include "FolderCleanup.h"
 #include "HostTypes.h"
 #include "InstallJournal.h"
+#include "PlanWalk.h"
 #include "ProcessFacts.h"
 #include "SectionRemoval.h"
 #include "Sha256.h"
@@ -30,15 +31,6 @@ std::string ParentOf(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-// The folder part of path, as a view into it.
-std::string_view ParentView(std::string_view path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string_view::npos || slash == 0)
         return "/";
     return path.substr(0, slash);
 }

@@ -3,9 +3,6 @@
 #include "Configuration.h"
 #include "InstallJournal.h"
 
-namespace
-{
-
 // The folder part of path, as a view into it.
 std::string_view ParentView(std::string_view path)
 {
@@ -14,8 +11,6 @@ std::string_view ParentView(std::string_view path)
         return "/";
     return path.substr(0, slash);
 }
-
-} // namespace
 
 PlanWalk::PlanWalk(const std::string& tag, const std::string& installationId,
                    const std::unordered_set<std::string_view>& recorded)

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+// The folder part of path, as a view into it ("/" for an entry of the root).
+std::string_view ParentView(std::string_view path);
+
 class PlanWalk
 {
 public:
