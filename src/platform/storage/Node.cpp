@@ -503,8 +503,19 @@ namespace
 
 status_t SetTimes(int fd, const std::string& path, const struct timespec times[2])
 {
-    return fd >= 0 ? SystemCalls::SetTimes(fd, times)
-                   : SystemCalls::SetTimesAt(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    if (fd >= 0)
+        return SystemCalls::SetTimes(fd, times);
+    // A link's stored attributes hold only while its change time does, which setting its
+    // times moves: they are kept for the link as it is afterwards.
+    struct stat st;
+    std::vector<AttributeStore::Attribute> stored;
+    if (SystemCalls::GetLinkStat(path.c_str(), &st) != B_OK ||
+        AttributeStore::Read(st, path, &stored) != B_OK)
+        stored.clear();
+    status_t status = SystemCalls::SetTimesAt(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    if (status == B_OK && !stored.empty() && SystemCalls::GetLinkStat(path.c_str(), &st) == B_OK)
+        status = AttributeStore::Write(st, path, stored);
+    return status;
 }
 
 } // namespace
