@@ -57,7 +57,7 @@ std::map<std::string, std::string> AttributeTree(const std::string& root)
     tree["."] = Attributes(root);
     if (fs::is_directory(fs::symlink_status(root))) {
         for (const auto& entry : fs::recursive_directory_iterator(root))
-            tree[fs::relative(entry.path(), root).string()] = Attributes(entry.path());
+            tree[entry.path().lexically_relative(root).string()] = Attributes(entry.path());
     }
     return tree;
 }
