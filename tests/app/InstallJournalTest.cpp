@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -718,4 +719,51 @@ TEST_F(InstallJournalTest, DeepTreesAreInstalledAndRemovedWhole)
                std::chrono::duration<double>(removed - installed).count());
         TreeOps::Remove(sources / "Deep");
     }
+}
+
+TEST_F(InstallJournalTest, MovesIntoAFolderOfTheUsersLostToAPowerCutAreUndoneAroundTheUsersFile)
+{
+    // Every item goes into the user's folder, beside a file of the user's of another name.
+    const std::string applications = fHome + "/Applications";
+    const std::string mine = applications + "/my own notes.txt";
+    ASSERT_TRUE(scratch::WriteFile(mine, "the user's own notes\n"));
+    std::string installer = BuildPackage("1.0", true, true);
+    auto names = [&applications] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(applications))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> installed{"Docs", "Notes", "Tool", "my own notes.txt"};
+    int cutAfterAnnouncing = 0;
+    for (const char* hook :
+         {"VELQUOR_TEST_CUT_POWER_AFTER_RECORDS", "VELQUOR_TEST_KILL_AFTER_RECORDS"}) {
+        bool completed = false;
+        for (int records = 1; records <= 60 && !completed; records++) {
+            const std::string where = std::string(hook) + " " + std::to_string(records);
+            Outcome killed = RunWith(Install(installer), hook, std::to_string(records));
+            completed = killed.status == 0;
+            if (!completed) {
+                ASSERT_EQ(killed.status, 128 + SIGKILL) << where << killed.err;
+            }
+            const std::string journal = scratch::ReadFile(fDestination / "Sample/.velquor-journal");
+            cutAfterAnnouncing += !completed && journal.find("\ninto\t") != std::string::npos;
+            // The next run undoes the cut one first: nothing of it is left to be renamed
+            // aside or saved, and the user's file is untouched.
+            Outcome again = RunProgram(Install(installer));
+            ASSERT_EQ(again.status, 0) << where << ": " << again.out << again.err;
+            EXPECT_EQ(names(), installed) << where << ": " << again.out;
+            EXPECT_EQ(scratch::ReadFile(mine), "the user's own notes\n") << where;
+            Outcome removal = RunProgram({Deinstaller("1.0"), "--unattended"});
+            EXPECT_EQ(removal.status, 0) << where << ": " << removal.err;
+            EXPECT_EQ(names(), std::vector<std::string>{"my own notes.txt"}) << where;
+            EXPECT_EQ(scratch::ReadFile(mine), "the user's own notes\n") << where;
+            fs::remove_all(fDestination / "Sample");
+        }
+        EXPECT_TRUE(completed) << hook;
+    }
+    // Some cuts came after the folder was announced, with moves into it not on the disk.
+    EXPECT_GT(cutAfterAnnouncing, 0);
+    fs::remove(mine);
 }
