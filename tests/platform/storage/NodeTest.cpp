@@ -313,6 +313,27 @@ TEST(Node, TimesAreSetWithoutFollowingLinks)
     BEntry((dir / "link").c_str()).Remove();
 }
 
+TEST(Node, ALinksAttributesOutliveSettingItsTimes)
+{
+    // In the order an installed item's dates are given: creation, modification, access.
+    scratch::Dir dir;
+    ASSERT_EQ(symlink("target", (dir / "link").c_str()), 0);
+    BNode link((dir / "link").c_str());
+    std::string value = "Product";
+    ASSERT_EQ(link.WriteAttrString("InstallBy", &value), B_OK);
+    ASSERT_EQ(link.SetCreationTime(400000000), B_OK);
+    ASSERT_EQ(link.SetModificationTime(500000000), B_OK);
+    ASSERT_EQ(link.SetAccessTime(600000000), B_OK);
+    BNode again((dir / "link").c_str());
+    std::string back;
+    EXPECT_EQ(again.ReadAttrString("InstallBy", &back), B_OK);
+    EXPECT_EQ(back, "Product");
+    time_t created = 0;
+    EXPECT_EQ(again.GetCreationTime(&created), B_OK);
+    EXPECT_EQ(created, 400000000);
+    BEntry((dir / "link").c_str()).Remove();
+}
+
 TEST(Node, CreationTimeWithoutAStoredValueIsTheBirthTime)
 {
     scratch::Dir dir;
