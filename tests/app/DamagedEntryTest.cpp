@@ -43,7 +43,9 @@ TEST(DamagedEntry, EntriesBeforeABrokenOneLeaveNoTraceWhenTheRunEndsOrIsUndone)
     scratch::WriteFile(sources / "Tree/a.txt", "placeholder\n");
     fixtures::ZipEntry cut{"Tree/b.txt", "second entry"};
     cut.method = 8; // a stored deflate block that ends after two of its five bytes
-    cut.deflated = std::string("\x00\x05\x00\xfa\xff" "se", 7);
+    cut.deflated = std::string("\x00\x05\x00\xfa\xff"
+                               "se",
+                               7);
     fixtures::ZipEntry shorter{"Tree/b.txt", "second entry"};
     shorter.declared = 4096;
     const std::vector<Damage> damages = {
@@ -92,8 +94,7 @@ TEST(DamagedEntry, EntriesBeforeABrokenOneLeaveNoTraceWhenTheRunEndsOrIsUndone)
             EXPECT_TRUE(fs::exists(destination / "Sample/Tool"));
             for (const std::string& path : left) {
                 EXPECT_EQ(path.find("Tree"), std::string::npos) << path;
-                EXPECT_EQ(path.find(".txt"), path == "mine.txt" ? 4u : std::string::npos)
-                    << path;
+                EXPECT_EQ(path.find(".txt"), path == "mine.txt" ? 4u : std::string::npos) << path;
                 EXPECT_EQ(path.find(".velquor-unpack"), std::string::npos) << path;
             }
             // The deinstaller is told of what stands, nothing of the broken item.

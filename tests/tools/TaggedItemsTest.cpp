@@ -3,8 +3,8 @@
 // installation id, its file type), the deinstaller lists each entry once and removes them.
 #include "BuilderFixtures.h"
 
-#include "ConfigurationLoader.h"
 #include "Configuration.h"
+#include "ConfigurationLoader.h"
 #include "InstallJournal.h"
 #include "Message.h"
 #include "Node.h"
@@ -64,8 +64,8 @@ std::map<std::string, std::string> AttributeTree(const std::string& root)
 
 int RunQuiet(const std::string& program, const std::string& arguments, const scratch::Dir& work)
 {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuoted(program) +
-                                " " + arguments + " >" + ShellQuoted(work / ".out") + " 2>" +
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + ShellQuoted(program) + " " +
+                                arguments + " >" + ShellQuoted(work / ".out") + " 2>" +
                                 ShellQuoted(work / ".err") + " </dev/null";
     const int raw = std::system(command.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -97,14 +97,14 @@ TEST(TaggedItems, EveryKindIsTaggedAsAWalkWouldAndRemovedByTheDeinstaller)
                        R"({"app_name": "Kinds", "version": "2.0", "release_date": "03/04/2025",
         "company": "Kinds Co", "support_email": "help@kinds.example",
         "install_folder_name": "Kinds", "opt_created_folder": "Kinds", "opt_log": true,
-        "install_file": [)" + items + "]}");
+        "install_file": [)" +
+                           items + "]}");
     auto built = RunBuilder({"--stub", VELQUOR_STUB, "--deinstaller", VELQUOR_DEINSTALLER,
                              work / "m.json", work / "Installer"},
                             work);
     ASSERT_EQ(built.status, 0) << built.err;
-    ASSERT_EQ(RunQuiet(work / "Installer", "--unattended --destination " +
-                                          ShellQuoted(destination.Path()),
-                  work),
+    ASSERT_EQ(RunQuiet(work / "Installer",
+                       "--unattended --destination " + ShellQuoted(destination.Path()), work),
               0)
         << scratch::ReadFile(work / ".err");
 
