@@ -451,8 +451,19 @@ private:
 
     void Trashed(const JournalFile::Record& record)
     {
-        const std::string& original = record[1];
-        const std::string& trashed = record[2];
+        // The earlier installation folder holds this journal until the run's own folder is
+        // cleared: it comes back after that.
+        if (record[1] == fInstallFolder) {
+            fTrashedInstallFolder = record[2];
+            return;
+        }
+        Restore(record[1], record[2]);
+    }
+
+public:
+    // Brings back from the Trash what was at original, when that place is free again.
+    static void Restore(const std::string& original, const std::string& trashed)
+    {
         if (!Exists(trashed) || Exists(original))
             return;
         if (TreeOps::Move(trashed, original) == B_OK) {
@@ -461,6 +472,10 @@ private:
         }
     }
 
+    // Where the earlier installation folder went in the Trash, empty when it did not.
+    const std::string& TrashedInstallFolder() const { return fTrashedInstallFolder; }
+
+private:
     const std::string& fInstallFolder;
     const std::string& fTag;
     bool fRun;
@@ -468,6 +483,7 @@ private:
     // Places an original comes back to: what the user put there meanwhile must move.
     std::set<std::string> fRestored;
     std::vector<std::string> fFailures;
+    std::string fTrashedInstallFolder;
 };
 
 // Places an original comes back to, from the journal's records.
@@ -690,5 +706,7 @@ std::vector<std::string> InstallJournal::Undo(const std::string& installFolder, 
     std::vector<std::string> failures = std::move(records.Failures());
     if (failures.empty())
         ClearInstallFolder(installFolder, parsed.state, run, undo);
+    if (run && !records.TrashedInstallFolder().empty())
+        RecordUndo::Restore(installFolder, records.TrashedInstallFolder());
     return failures;
 }

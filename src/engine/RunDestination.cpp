@@ -155,8 +155,9 @@ bool RunDestination::TrashEarlierFolder(bool plainName)
     std::vector<std::string> names;
     bool onlySaved = TreeOps::List(installFolder, &names) == B_OK && names.size() == 1 &&
                      names[0] == "Saved Files";
+    fState.trashedFolder.clear();
     if (plainName && !onlySaved && LibExists(installFolder.c_str()) &&
-        LibTrash(BPath(installFolder.c_str()))) {
+        LibTrash(BPath(installFolder.c_str()), false, &fState.trashedFolder)) {
         // Said where the user reads (standard output when unattended) and in the log.
         const std::string note = "Moved the existing folder '" + installFolder + "' to the Trash.";
         fOutput.UpdateStatus("%s", note.c_str());

@@ -4,10 +4,10 @@
 #include "RunJournal.h"
 
 #include "Configuration.h"
-#include "RunOutput.h"
-#include "RunState.h"
 #include "LibAlert.h"
 #include "LibFile.h"
+#include "RunOutput.h"
+#include "RunState.h"
 #include "TreeOps.h"
 
 #include <cstdio>
@@ -20,11 +20,16 @@ bool RunJournal::Begin()
     RunState* run = &fState;
     fJournalFolder = run->installFolder;
     run->installationId = JournalFile::UniqueId();
-    status_t status = fJournal.Begin(run->installFolder, fConfig.GetString(config::kAppName),
-                                     fConfig.GetString(config::kVersion), run->tag,
-                                     run->installationId);
-    if (status == B_OK && fJournal.IsOpen() && fJournal.HasBegun())
+    status_t status =
+        fJournal.Begin(run->installFolder, fConfig.GetString(config::kAppName),
+                       fConfig.GetString(config::kVersion), run->tag, run->installationId);
+    if (status == B_OK && fJournal.IsOpen() && fJournal.HasBegun()) {
+        // The earlier folder this run moved to the Trash comes back when the run is undone;
+        // should this record be lost, the folder is still in the Trash, named in the notes.
+        if (!run->trashedFolder.empty())
+            fJournal.Note({"trashed", run->installFolder, run->trashedFolder});
         return true;
+    }
     // Without its journal nothing of the run could be undone: it changes nothing. The
     // installation folder it has just made goes again (it holds nothing else).
     fJournal.Close();

@@ -76,6 +76,9 @@ struct RunState {
     std::vector<std::string> failures;
     // Notes from the start of the run (an earlier installation undone or removed).
     std::vector<std::string> notes;
+    // Where the earlier installation folder of the name went in the Trash, if it did:
+    // the journal records it, so that undoing the run brings it back.
+    std::string trashedFolder;
     // Folders the run created for destinations and links (deepest first per creation),
     // which the deinstaller removes again when they are empty.
     std::vector<std::string> created;

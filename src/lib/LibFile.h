@@ -51,6 +51,8 @@ bool LibSymLink(const char* target, const char* linkPath);
 // "<leaf> copy 1", "<leaf> copy 2"... With replace, it takes the leaf itself and what the
 // Trash held under it is removed. True when the entry is in the Trash.
 bool LibTrash(const BPath& path, bool replace = false);
+// The same, telling where in the Trash the entry went.
+bool LibTrash(const BPath& path, bool replace, std::string* trashedAs);
 // Renames the entry aside inside its own folder, to the first free name of "<leaf>
 // copy", "<leaf> copy 1", "<leaf> copy 2"... True when renamed.
 bool LibDuplicate(const char* path);

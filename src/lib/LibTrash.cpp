@@ -30,6 +30,11 @@ LibString LibCopyName(const char* leaf, int32 index)
 
 bool LibTrash(const BPath& path, bool replace)
 {
+    return LibTrash(path, replace, nullptr);
+}
+
+bool LibTrash(const BPath& path, bool replace, std::string* trashedAs)
+{
     if (path.InitCheck() != B_OK || path.Leaf() == nullptr || path.Leaf()[0] == '\0')
         return false;
     std::string source = path.Path();
@@ -57,8 +62,11 @@ bool LibTrash(const BPath& path, bool replace)
     if (Trash::WriteInfo(name, source.c_str(), time(nullptr), replace) != B_OK)
         return false;
     status_t status = TreeOps::Move(source, target);
-    if (status == B_OK)
+    if (status == B_OK) {
+        if (trashedAs != nullptr)
+            *trashedAs = target;
         return true;
+    }
     if (!BEntry(target.c_str()).Exists())
         Trash::RemoveInfo(name);
     return false;

@@ -4,6 +4,7 @@
 #include "../package/ArchiveFixtures.h"
 #include "ConfigurationLoader.h"
 #include "InstallerFixture.h"
+#include "Trash.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,28 @@ std::vector<std::string> Paths(const std::string& root)
     for (const auto& entry : fs::recursive_directory_iterator(root))
         paths.push_back(fs::relative(entry.path(), root).string());
     return paths;
+}
+
+// An installer of the items Tool and Tree (from sources), Tree's archive broken by damage.
+std::string BuildDamaged(const scratch::Dir& work, const scratch::Dir& sources,
+                         const Damage& damage)
+{
+    Package package(work.Path());
+    package.AddItem(sources / "Tool", Meta("False", "User Selected"));
+    package.AddItem(sources / "Tree", Meta("False", "User Selected"));
+    const std::string installer = package.Build();
+    std::string zip = fixtures::MakeZip({fixtures::FolderEntry("Tree"),
+                                         {"Tree/a.txt", "first entry"},
+                                         damage.second,
+                                         {"Tree/c.txt", "third entry"}});
+    if (damage.flipData)
+        zip[zip.find("second entry") + 3] ^= 0x20;
+    LibAppResource resources(installer.c_str(), B_READ_WRITE);
+    if (resources.AddResource(config::kArchiveResourceType, config::kItemResourceBase + 1,
+                              zip.data(), zip.size(), "Tree") != B_OK ||
+        resources.Sync() != B_OK)
+        return std::string();
+    return installer;
 }
 
 } // namespace
@@ -60,24 +83,8 @@ TEST(DamagedEntry, EntriesBeforeABrokenOneLeaveNoTraceWhenTheRunEndsOrIsUndone)
             scratch::Dir destination("damaged-destination");
             // A user's file beside the installation folder stays in every case.
             scratch::WriteFile(destination / "mine.txt", "mine\n");
-            Package package(work.Path());
-            package.AddItem(sources / "Tool", Meta("False", "User Selected"));
-            package.AddItem(sources / "Tree", Meta("False", "User Selected"));
-            const std::string installer = package.Build();
-            std::string zip = fixtures::MakeZip({fixtures::FolderEntry("Tree"),
-                                                 {"Tree/a.txt", "first entry"},
-                                                 damage.second,
-                                                 {"Tree/c.txt", "third entry"}});
-            if (damage.flipData)
-                zip[zip.find("second entry") + 3] ^= 0x20;
-            {
-                LibAppResource resources(installer.c_str(), B_READ_WRITE);
-                ASSERT_EQ(resources.AddResource(config::kArchiveResourceType,
-                                                config::kItemResourceBase + 1, zip.data(),
-                                                zip.size(), "Tree"),
-                          B_OK);
-                ASSERT_EQ(resources.Sync(), B_OK);
-            }
+            const std::string installer = BuildDamaged(work, sources, damage);
+            ASSERT_FALSE(installer.empty());
 
             Outcome run = RunProgram({installer, "--unattended", "--destination",
                                       destination.Path(), "--on-failure", onFailure});
@@ -110,6 +117,45 @@ TEST(DamagedEntry, EntriesBeforeABrokenOneLeaveNoTraceWhenTheRunEndsOrIsUndone)
                 tool += std::string(record) == destination / "Sample/Tool" ? 1 : 0;
             }
             EXPECT_EQ(tool, 1);
+        }
+    }
+}
+
+// An undone run gives back the earlier installation folder it moved to the Trash, with
+// what the user kept in it; a run that is kept leaves it in the Trash, as it said.
+TEST(DamagedEntry, AnUndoneRunBringsBackTheEarlierFolderItTrashed)
+{
+    if (scratch::BuildDir().empty())
+        GTEST_SKIP() << "run under CTest, which names the build folder";
+    scratch::Dir sources("trashed-sources");
+    scratch::WriteFile(sources / "Tool", "#!/bin/sh\necho tool\n");
+    scratch::WriteFile(sources / "Tree/a.txt", "placeholder\n");
+    const Damage damage{"bad checksum", {"Tree/b.txt", "second entry"}, true};
+    for (const char* onFailure : {"undo", "keep"}) {
+        SCOPED_TRACE(onFailure);
+        scratch::Dir work("trashed-work");
+        scratch::Dir destination("trashed-destination");
+        scratch::WriteFile(destination / "Sample/notes.txt", "the user's notes\n");
+        const std::string installer = BuildDamaged(work, sources, damage);
+        ASSERT_FALSE(installer.empty());
+        std::string trash;
+        ASSERT_EQ(Trash::GetFolder(&trash, true), B_OK);
+        const std::string trashed = Trash::TrashPath("Sample");
+
+        Outcome run = RunProgram({installer, "--unattended", "--destination", destination.Path(),
+                                  "--on-failure", onFailure});
+        EXPECT_EQ(run.status, 4) << run.err;
+        EXPECT_NE(run.out.find("to the Trash"), std::string::npos) << run.out;
+        if (std::string(onFailure) == "undo") {
+            EXPECT_EQ(Paths(destination.Path()),
+                      (std::vector<std::string>{"Sample", "Sample/notes.txt"}));
+            EXPECT_EQ(scratch::ReadFile(destination / "Sample/notes.txt"), "the user's notes\n");
+            EXPECT_FALSE(fs::exists(trashed)) << trashed;
+        } else {
+            EXPECT_TRUE(fs::exists(destination / "Sample/Tool"));
+            EXPECT_EQ(scratch::ReadFile(trashed + "/notes.txt"), "the user's notes\n");
+            fs::remove_all(trashed);
+            Trash::RemoveInfo("Sample");
         }
     }
 }
