@@ -8,6 +8,7 @@
 #include "Entry.h"
 #include "HostTypes.h"
 #include "Node.h"
+#include "Path.h"
 #include "SymLink.h"
 #include "Trash.h"
 #include "TreeOps.h"
@@ -35,13 +36,6 @@ bool StatOf(const std::string& path, struct stat* st)
 bool Exists(const std::string& path)
 {
     return TreeOps::Exists(path);
-}
-
-// The folder part of path.
-std::string ParentOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string sId; // the id of the journal being undone, for HasTag
@@ -619,7 +613,7 @@ int32 InstallJournal::NotePlaced(const std::string& path, const std::string& fro
         return Note(record);
     // The folder is announced on the disk once; the moves into it after that need no
     // flush each, as undoing finds the run's entries there by their id.
-    const std::string folder = ParentOf(path);
+    const std::string folder(BPath::ParentText(path));
     if (fAnnounced.count(folder) == 0) {
         struct stat folderStat;
         if (!StatOf(folder, &folderStat) || Note({"into", folder}) < 0)
@@ -643,11 +637,11 @@ bool InstallJournal::MayDefer(const std::string& path, const std::string& from) 
     struct stat fromStat, folderStat;
     if (!StatOf(from, &fromStat))
         return false;
-    const auto announced = fAnnounced.find(ParentOf(path));
+    const auto announced = fAnnounced.find(std::string(BPath::ParentText(path)));
     if (announced != fAnnounced.end())
         return fromStat.st_dev == announced->second;
-    return StatOf(ParentOf(path), &folderStat) && S_ISDIR(folderStat.st_mode) &&
-           fromStat.st_dev == folderStat.st_dev;
+    return StatOf(std::string(BPath::ParentText(path)), &folderStat) &&
+           S_ISDIR(folderStat.st_mode) && fromStat.st_dev == folderStat.st_dev;
 }
 
 void InstallJournal::ConfirmPlaced(int32 number, const std::string& path)

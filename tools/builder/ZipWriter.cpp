@@ -156,6 +156,23 @@ template <class Entry> void PutSharedFields(const Entry& entry, Bytes& header)
     header.U16(uint16(9 + (entry.zip64 ? 20 : 0)));
 }
 
+// The name and the extra fields both headers end with: the extended timestamp (the
+// modification time only) and, for a large entry, the Zip64 sizes.
+template <class Entry> void PutNameAndExtraFields(const Entry& entry, Bytes& header)
+{
+    header.Text(entry.name);
+    header.U16(kTimestampTag);
+    header.U16(5);
+    header.U8(1);
+    header.U32(entry.mtime);
+    if (entry.zip64) {
+        header.U16(kZip64Tag);
+        header.U16(16);
+        header.U64(entry.size);
+        header.U64(entry.compressed);
+    }
+}
+
 } // namespace
 
 struct ZipWriter::Deflater {
@@ -254,18 +271,7 @@ status_t ZipWriter::_WriteLocalHeader(Entry& entry)
     Bytes header;
     header.U32(kLocalSignature);
     PutSharedFields(entry, header);
-    header.Text(entry.name);
-    // The extended timestamp: the modification time only.
-    header.U16(kTimestampTag);
-    header.U16(5);
-    header.U8(1);
-    header.U32(entry.mtime);
-    if (entry.zip64) {
-        header.U16(kZip64Tag);
-        header.U16(16);
-        header.U64(entry.size);
-        header.U64(entry.compressed);
-    }
+    PutNameAndExtraFields(entry, header);
     return fSink.Write(header.Data(), header.Size());
 }
 
@@ -344,17 +350,7 @@ void ZipWriter::_AppendCentralHeader(const Entry& entry, std::vector<uint8>* blo
     const bool folder = S_ISDIR(entry.mode);
     header.U32((entry.mode << 16) | (folder ? kDosFolderBit : 0));
     header.U32(uint32(entry.offset));
-    header.Text(entry.name);
-    header.U16(kTimestampTag);
-    header.U16(5);
-    header.U8(1);
-    header.U32(entry.mtime);
-    if (entry.zip64) {
-        header.U16(kZip64Tag);
-        header.U16(16);
-        header.U64(entry.size);
-        header.U64(entry.compressed);
-    }
+    PutNameAndExtraFields(entry, header);
     block->insert(block->end(), header.Data(), header.Data() + header.Size());
 }
 

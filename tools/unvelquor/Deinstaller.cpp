@@ -7,6 +7,7 @@
 #include "FolderCleanup.h"
 #include "HostTypes.h"
 #include "InstallJournal.h"
+#include "Path.h"
 #include "PlanWalk.h"
 #include "ProcessFacts.h"
 #include "SectionRemoval.h"
@@ -25,14 +26,6 @@ namespace
 bool Exists(const std::string& path)
 {
     return TreeOps::Exists(path);
-}
-
-std::string ParentOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
 }
 
 } // namespace
@@ -54,7 +47,7 @@ status_t Deinstaller::Load(const char* executablePath)
     std::string self = executablePath != nullptr ? executablePath : "";
     fMovedFrom.clear();
     if (!self.empty() || GetExecutablePath(&self) == B_OK) {
-        std::string own = ParentOf(self);
+        std::string own(BPath::ParentText(self));
         std::string recorded = loaded.GetString(config::kRecordInstallFolder);
         while (recorded.size() > 1 && recorded.back() == '/')
             recorded.pop_back();
@@ -205,7 +198,7 @@ Deinstaller::_PlanRoots(std::unordered_set<std::string_view>* recorded)
     }
     std::vector<std::string_view> roots;
     for (std::string_view path : order) {
-        if (recorded->count(ParentView(path)) == 0)
+        if (recorded->count(BPath::ParentText(path)) == 0)
             roots.push_back(path);
     }
     return roots;
@@ -304,13 +297,13 @@ void Deinstaller::_RemovePlanned()
         return same;
     };
     for (const std::string& path : fRemove) {
-        if (removing.count(ParentView(path)) != 0)
+        if (removing.count(BPath::ParentText(path)) != 0)
             continue;
         std::vector<std::string> kept;
         status_t status = TreeOps::Prune(path, {}, unchanged, &kept);
         // What stays keeps the folders around it.
         for (const std::string& entry : kept) {
-            for (std::string_view at = entry; at.size() > path.size(); at = ParentView(at)) {
+            for (std::string_view at = entry; at.size() > path.size(); at = BPath::ParentText(at)) {
                 auto found = removing.find(at);
                 if (found != removing.end())
                     fRemoved[found->second] = false;

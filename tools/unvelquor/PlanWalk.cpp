@@ -2,15 +2,7 @@
 
 #include "Configuration.h"
 #include "InstallJournal.h"
-
-// The folder part of path, as a view into it.
-std::string_view ParentView(std::string_view path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string_view::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
+#include "Path.h"
 
 PlanWalk::PlanWalk(const std::string& tag, const std::string& installationId,
                    const std::unordered_set<std::string_view>& recorded)
@@ -31,7 +23,7 @@ bool PlanWalk::_Visit(const TreeOps::Visit& visit, std::vector<size_t>* chain)
 {
     if (!fSeen.insert({visit.st.st_dev, visit.st.st_ino}).second)
         return false;
-    std::string_view parent = ParentView(visit.path);
+    std::string_view parent = BPath::ParentText(visit.path);
     while (!chain->empty() && fWalked[chain->back()].path != parent)
         chain->pop_back();
     bool tagged = !fTag.empty() && visit.values[0] == fTag &&

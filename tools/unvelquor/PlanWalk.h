@@ -16,9 +16,6 @@
 #include <utility>
 #include <vector>
 
-// The folder part of path, as a view into it ("/" for an entry of the root).
-std::string_view ParentView(std::string_view path);
-
 class PlanWalk
 {
 public:

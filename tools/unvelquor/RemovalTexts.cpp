@@ -1,23 +1,11 @@
 #include "RemovalTexts.h"
 
 #include "Environment.h"
+#include "Path.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
-
-namespace
-{
-
-std::string ParentOf(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-} // namespace
 
 std::string RemovalTexts::MiddleEllipsis(const std::string& text, size_t width)
 {
@@ -47,8 +35,8 @@ std::vector<std::string> RemovalTexts::Summary(const std::vector<std::string>& r
     std::map<std::string, size_t> inside; // top-level entry -> entries below it
     for (const std::string& path : remove) {
         std::string top = path;
-        while (removing.count(ParentOf(top)) != 0)
-            top = ParentOf(top);
+        while (removing.count(std::string(BPath::ParentText(top))) != 0)
+            top = std::string(BPath::ParentText(top));
         if (top == path)
             inside.emplace(top, 0);
         else

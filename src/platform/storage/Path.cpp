@@ -17,6 +17,14 @@ std::string CurrentFolder()
 
 } // namespace
 
+std::string_view BPath::ParentText(std::string_view path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos || slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
 std::string BPath::Normalize(const std::string& path)
 {
     if (path.empty())

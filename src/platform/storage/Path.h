@@ -7,6 +7,7 @@
 #include "SupportDefs.h"
 
 #include <string>
+#include <string_view>
 
 class BEntry;
 class BDirectory;
@@ -47,6 +48,9 @@ public:
     // Lexical normal form of an absolute or relative path (made absolute); empty for an
     // empty input.
     static std::string Normalize(const std::string& path);
+    // The folder part of a path given as text, of any length, as a view into it: "/" for
+    // an entry of the root or a name without a folder part.
+    static std::string_view ParentText(std::string_view path);
 
 private:
     std::string fPath;
